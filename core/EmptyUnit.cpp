@@ -1,0 +1,1 @@
+// Lets a library target exist before any of its folders holds a source file.
