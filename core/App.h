@@ -1,0 +1,21 @@
+#pragma once
+// App services the game calls: quitting, the version, opening an outside link.
+#include <string>
+
+namespace sr {
+
+struct App {
+    /// Asks the main loop to end after this frame.
+    static void quit();
+    static bool quitRequested();
+    static void resetQuit();
+    /// The app's version string, e.g. "0.1.0".
+    static std::string version();
+    /// Opens an http(s) link in the user's browser; other schemes are refused (false).
+    /// The link is passed as one argument to the opener, never through a shell.
+    static bool openURL(const std::string& url);
+    /// Headless runs record links instead of opening them.
+    static void setOpenUrlRecorder(void (*recorder)(const std::string&));
+};
+
+}  // namespace sr

@@ -1,0 +1,60 @@
+#pragma once
+// Base class of the game's behaviour classes. The world calls them in a fixed order each
+// frame (see World.h): Awake when the object first becomes active, OnEnable each time it is
+// enabled, Start once before its first Update (deferred to the next frame's start phase, so
+// that code which copies a template can set the copy's fields first), FixedUpdate at every
+// physics step, Update each frame, LateUpdate after all movement, OnTriggerEnter when one of
+// its colliders begins to overlap a trigger, OnDisable and OnDestroy at the end.
+#include <functional>
+
+#include "core/Component.h"
+#include "core/Sequence.h"
+
+namespace sr {
+
+class Collider;
+
+class Behaviour : public Component {
+public:
+    /// Once, when the object first becomes active (right after a template copy is built).
+    virtual void awake() {}
+    /// Each time the behaviour becomes enabled and its object active.
+    virtual void onEnable() {}
+    /// Once, at the start phase of the first frame after creation, before the first update.
+    virtual void start() {}
+    /// At every physics step (0.02 s of game time), before the physics world steps.
+    virtual void fixedUpdate() {}
+    /// Once per frame.
+    virtual void update() {}
+    /// Once per frame, after every update, sequence and delayed call.
+    virtual void lateUpdate() {}
+    /// When a collider of this object begins to overlap another and a trigger is involved.
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    /// When the behaviour is disabled, its object deactivated, or before destruction.
+    virtual void onDisable() {}
+    /// Once, before the behaviour is deleted.
+    virtual void onDestroy() {}
+
+    /// Runs a sequence owned by this behaviour: at once up to its first wait. Ignored (the
+    /// sequence is dropped) while the behaviour is not active and enabled.
+    SequenceId startSequence(Sequence sequence);
+    /// Ends one sequence of this behaviour (no effect if it already ended).
+    void stopSequence(SequenceId id);
+    /// Ends every sequence this behaviour owns.
+    void stopAllSequences();
+    /// Runs `call` after `delaySeconds` of game time, unless the object is destroyed first.
+    void invoke(std::function<void()> call, float delaySeconds);
+    /// Drops every pending delayed call of this behaviour.
+    void cancelInvokes();
+
+    bool started() const { return started_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;
+};
+
+}  // namespace sr

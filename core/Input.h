@@ -1,0 +1,89 @@
+#pragma once
+// Input state of one frame, filled by the platform (or a test, or the autopilot) before the
+// frame runs. Pixel coordinates have their origin at the top-left corner, y downwards.
+//
+// The virtual input layer: the axes "Horizontal" and "Vertical" (each -1..1) and the button
+// "B0" combine every source a player can use: the on-screen joystick and button, a game
+// controller, the keyboard (WASD / arrow keys for the stick, F and Space for B0) and an
+// autopilot. The first source that is off centre wins, in that order of priority:
+// autopilot, on-screen joystick, controller, keyboard.
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/Math.h"
+
+namespace sr {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0.0f};       ///< pixels
+    Vec2 deltaPosition{0.0f};  ///< pixels moved this frame
+    TouchPhase phase = TouchPhase::Began;
+    bool beganOverUI = false;  ///< the touch started on an interactive UI element
+    /// Movement this frame in inches of screen (pixels / dpi): the swipe unit of the camera.
+    Vec2 scaledDelta(float dpi) const { return deltaPosition / (dpi > 1.0f ? dpi : 96.0f); }
+};
+
+class Input {
+public:
+    // ---- raw state, written by the platform ------------------------------------------
+    /// Starts a new frame: keys pressed/released this frame are forgotten, deltas zeroed.
+    void beginFrame();
+    /// Key names are lower case: "a".."z", "0".."9", "space", "escape", "return", "up",
+    /// "down", "left", "right", "f11", "left shift", "tab"...
+    void setKey(std::string_view key, bool down);
+    void setMouseButton(int button, bool down);  ///< 0 primary, 1 secondary, 2 middle
+    void setMousePosition(const Vec2& pixels);   ///< also accumulates the frame's movement
+    void setScreenSize(int width, int height, float dpi = 96.0f);
+    std::vector<Touch>& touches() { return touches_; }
+    /// Controller left stick (-1..1, y up) and buttons.
+    Vec2 controllerStick{0.0f};
+    bool controllerB0 = false;
+    bool controllerPause = false;
+    /// On-screen joystick (-1..1, y up) and on-screen B0, written by the UI system.
+    Vec2 screenStick{0.0f};
+    bool screenB0 = false;
+    /// Autopilot: when `autopilotActive`, its stick and button win over every other source.
+    bool autopilotActive = false;
+    Vec2 autopilotStick{0.0f};
+    bool autopilotB0 = false;
+
+    // ---- queries, for game code ------------------------------------------------------
+    bool getKey(std::string_view key) const;
+    bool getKeyDown(std::string_view key) const;
+    bool getKeyUp(std::string_view key) const;
+    bool getMouseButton(int button) const;
+    bool getMouseButtonDown(int button) const;
+    bool getMouseButtonUp(int button) const;
+    Vec2 mousePosition() const { return mouse_; }
+    /// "Mouse X" / "Mouse Y": the pointer's movement this frame as a fraction of the screen
+    /// width / height (y up); "Horizontal" / "Vertical": the virtual stick. Others give 0.
+    float getAxis(std::string_view name) const;
+    /// "B0": the virtual bomb button from any source.
+    bool getButton(std::string_view name) const;
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+    float screenDpi() const { return dpi_; }
+    /// The virtual stick after combining sources, each axis -1..1.
+    Vec2 virtualStick() const;
+
+private:
+    std::unordered_set<std::string> held_, pressed_, released_;
+    std::array<bool, 3> mouseHeld_{}, mousePressed_{}, mouseReleased_{};
+    Vec2 mouse_{0.0f};
+    Vec2 mouseDelta_{0.0f};
+    bool mouseKnown_ = false;
+    std::vector<Touch> touches_;
+    int width_ = 1280;
+    int height_ = 720;
+    float dpi_ = 96.0f;
+};
+
+}  // namespace sr

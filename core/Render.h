@@ -1,0 +1,226 @@
+#pragma once
+// What the renderer draws, as plain components: meshes with materials, the camera, the sun,
+// particle emitters, trails and world-space sprites. The platform's renderer reads the
+// world's registries of these each frame; nothing here talks to a GPU.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Behaviour.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Mesh.h"
+#include "core/Texture.h"
+
+namespace sr {
+
+/// How a material is drawn.
+enum class ShaderKind {
+    Lit,          ///< flat-shaded, sun + ambient + fog, vertex colours × colour × main texture
+    Unlit,        ///< colour × vertex colour × texture, no lighting (markers, effects)
+    Terrain,      ///< lit, blends four textures by height and slope (see Material::terrain*)
+    Water,        ///< transparent, scrolling main texture
+    Transparent,  ///< lit, alpha blended
+    Additive,     ///< unlit, added to the background (glows, flashes)
+};
+
+class Material {
+public:
+    std::string name;
+    ShaderKind shader = ShaderKind::Lit;
+    Vec4 color{1.0f};            ///< RGBA tint, 0..1
+    Vec4 emission{0.0f};         ///< added after lighting
+    Vec2 textureOffset{0.0f};    ///< main texture offset in UV units
+    Vec2 textureScale{1.0f};     ///< main texture tiling
+    /// Textures by property name; "_MainTex" is the main texture. The terrain shader reads
+    /// four slots named by the terrain system (Material::terrainSlots).
+    std::unordered_map<std::string, TexturePtr> textures;
+
+    TexturePtr texture(const std::string& property) const;
+    void setTexture(const std::string& property, TexturePtr t) { textures[property] = std::move(t); }
+    TexturePtr mainTexture() const { return texture("_MainTex"); }
+    void setMainTexture(TexturePtr t) { setTexture("_MainTex", std::move(t)); }
+
+    /// Texture property names of the terrain shader, lowest ground first: low/wet ground,
+    /// grass, steep rock, high ground.
+    static const std::vector<std::string>& terrainSlots();
+    /// World units per terrain texture repeat.
+    float terrainTiling = 40.0f;
+    /// Heights (world units) where the terrain's bands change: sand → grass → high ground.
+    Vec3 terrainBands{4.0f, 40.0f, 90.0f};
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+class MeshRenderer final : public Component {
+public:
+    MeshPtr mesh;
+    /// Shared material: editing it changes every renderer that shares it.
+    MaterialPtr sharedMaterial;
+    /// This renderer's own material: copied from the shared one on first use.
+    Material& material();
+    bool castShadows = true;
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
+
+private:
+    bool ownsMaterial_ = false;
+};
+
+class Camera final : public Component {
+public:
+    float fieldOfView = 60.0f;  ///< vertical, degrees
+    float nearClip = 0.5f;
+    float farClip = 1000.0f;    ///< also where the fog fades into the sky
+    Vec4 skyTop{0.35f, 0.58f, 0.90f, 1.0f};
+    Vec4 skyHorizon{0.78f, 0.87f, 0.96f, 1.0f};
+    /// The camera drawn on screen: the live camera on the object tagged "MainCamera", or the
+    /// first live camera.
+    static Camera* main();
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
+};
+
+/// The sun: a directional light along its transform's forward, plus hemispheric ambient.
+class Light final : public Component {
+public:
+    Vec3 color{1.0f, 0.96f, 0.88f};
+    float intensity = 1.0f;
+    Vec3 ambientSky{0.55f, 0.62f, 0.75f};
+    Vec3 ambientGround{0.30f, 0.27f, 0.22f};
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
+};
+
+/// Camera-facing billboard particles, simulated here (deterministically, with a generator of
+/// its own so that effects never disturb the game's random sequence) and drawn by the
+/// platform.
+class ParticleEmitter final : public Behaviour {
+public:
+    struct Particle {
+        Vec3 position;  ///< world space
+        Vec3 velocity;
+        float age;
+        float lifetime;
+        float size;
+        float spin;
+    };
+    // Emission
+    bool playOnAwake = true;
+    bool looping = true;
+    float duration = 1.0f;        ///< seconds of emission per loop
+    float rate = 10.0f;           ///< particles per second while playing
+    int burst = 0;                ///< particles emitted at once when playing starts
+    int maxParticles = 500;
+    Vec3 shapeScale{1.0f};        ///< box (or sphere, with sphereShape) the particles start in
+    bool sphereShape = true;
+    // Each particle
+    float lifetime = 1.0f;
+    float lifetimeJitter = 0.3f;  ///< fraction
+    float startSpeed = 5.0f;
+    Vec3 direction{0.0f, 1.0f, 0.0f};  ///< local-space base direction
+    float spread = 1.0f;          ///< 0 along direction … 1 any direction
+    float startSize = 1.0f;
+    float endSize = 2.0f;
+    Vec4 startColor{1.0f};
+    Vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};
+    float gravity = 0.0f;         ///< units/s² downwards (negative rises)
+    float damping = 0.0f;         ///< velocity loss per second, fraction
+    bool additive = false;
+    bool worldSpace = true;
+    bool useUnscaledTime = false;
+    TexturePtr texture;           ///< soft round sprite if empty
+
+    /// Starts emitting (from the start of a loop; bursts fire again).
+    void play();
+    /// Stops emitting; living particles fade out by age.
+    void stop();
+    bool isPlaying() const { return playing_; }
+    /// Removes every particle now.
+    void clear() { particles_.clear(); }
+    const std::vector<Particle>& particles() const { return particles_; }
+    /// Advances the simulation; called by update() with the frame time.
+    void simulate(float dt);
+
+    void awake() override;
+    void update() override;
+    void onEnable() override;
+
+private:
+    void emit(int count);
+    float rand01();
+    std::vector<Particle> particles_;
+    bool playing_ = false;
+    float playTime_ = 0.0f;
+    float emitDebt_ = 0.0f;
+    std::uint32_t rng_ = 0x12345u;
+};
+
+/// A ribbon that follows its object for `time` seconds, coloured along its length.
+class Trail final : public Behaviour {
+public:
+    struct Point {
+        Vec3 position;
+        float age;
+    };
+    float time = 1.0f;          ///< seconds a point lives
+    float startWidth = 1.0f;
+    float endWidth = 0.0f;
+    float minVertexDistance = 0.5f;
+    /// Colour keys from the head (0) to the tail (1), evenly spaced; at least one.
+    std::vector<Vec4> gradient{{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
+    bool additive = false;
+    /// Colour at fraction t (0 head … 1 tail) of the gradient.
+    Vec4 colorAt(float t) const;
+    const std::vector<Point>& points() const { return points_; }
+    void clear() { points_.clear(); }
+    void lateUpdate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    std::vector<Point> points_;
+};
+
+/// A flat coloured quad in the world, facing along its transform's forward (the floating
+/// health bars). Size in world units; the quad's left edge stays put when `pivotLeft`.
+class SpriteRenderer final : public Component {
+public:
+    Vec4 color{1.0f};
+    Vec2 size{1.0f, 1.0f};
+    bool pivotLeft = false;
+    TexturePtr texture;
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
+};
+
+/// Shakes the camera it sits on: trauma (0..1) decays over time and the renderer adds the
+/// resulting offset to the view. Trauma adds up and is capped at 1.
+class CameraShake final : public Behaviour {
+public:
+    float decayPerSecond = 1.2f;
+    float maxOffset = 1.5f;    ///< world units at full trauma
+    float maxAngle = 4.0f;     ///< degrees at full trauma
+    void addTrauma(float amount);
+    float trauma() const { return trauma_; }
+    Vec3 offset() const { return offset_; }       ///< local-space position offset now
+    Vec3 angleOffset() const { return angles_; }  ///< Euler degrees now
+    void lateUpdate() override;
+
+private:
+    float trauma_ = 0.0f;
+    float phase_ = 0.0f;
+    Vec3 offset_{0.0f};
+    Vec3 angles_{0.0f};
+};
+
+}  // namespace sr

@@ -1,0 +1,190 @@
+#pragma once
+// UI widgets as components. Layout follows anchors: a widget's rectangle is placed inside
+// its parent's (the screen for a root) by anchorMin/anchorMax (fractions of the parent,
+// 0,0 = top-left, 1,1 = bottom-right), then offset by anchoredPosition and grown by
+// sizeDelta, in reference pixels of a 1280 × 720 screen scaled by the screen height.
+// An object's widgets are visible while the object is active in the hierarchy; children
+// draw over parents, later siblings over earlier ones.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Behaviour.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Texture.h"
+
+namespace sr {
+
+class World;
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;  ///< pixels, top-left origin
+    bool contains(const Vec2& p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+};
+
+class UIRect final : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};           ///< point of the rect placed at the anchored position
+    Vec2 anchoredPosition{0.0f};      ///< reference pixels from the anchor point (y down)
+    Vec2 sizeDelta{100.0f, 40.0f};    ///< reference pixels added to the anchored span
+    /// The rectangle in screen pixels for the given screen size.
+    Rect screenRect(int screenW, int screenH) const;
+    /// Screen pixels per reference pixel.
+    static float scaleFor(int screenW, int screenH);
+    static constexpr float kReferenceHeight = 720.0f;
+
+    /// Convenience setters.
+    UIRect& anchors(Vec2 mn, Vec2 mx) { anchorMin = mn; anchorMax = mx; return *this; }
+    UIRect& at(Vec2 pos, Vec2 size) { anchoredPosition = pos; sizeDelta = size; return *this; }
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class UIText final : public Component {
+public:
+    std::string text;
+    float fontSize = 28.0f;  ///< reference pixels
+    Vec4 color{1.0f};
+    TextAlign align = TextAlign::Center;
+    bool shadow = true;
+};
+
+/// A coloured (optionally textured) rectangle; `fillAmount` < 1 shows only its left part.
+class UIImage final : public Component {
+public:
+    Vec4 color{1.0f};
+    float fillAmount = 1.0f;
+    float cornerRadius = 0.0f;  ///< reference pixels
+    TexturePtr texture;
+    /// Takes touches and clicks, so that they count as "over UI".
+    bool raycastTarget = false;
+};
+
+/// A bar showing a 0..1 fraction, moving to a new value smoothly or at once, with an
+/// optional number caption.
+class UIFillBar final : public Behaviour {
+public:
+    Vec4 fillColor{0.3f, 0.85f, 0.35f, 1.0f};
+    Vec4 backColor{0.0f, 0.0f, 0.0f, 0.45f};
+    float animationSpeed = 2.0f;  ///< fractions per real second
+    /// Sets the fraction to show (values above 1 are kept; the bar draws at most full).
+    void setFraction(float f, bool instantly = false);
+    float target() const { return target_; }
+    /// The fraction drawn now (animates toward target()).
+    float shown() const { return shown_; }
+    /// Caption number drawn on the bar, or none.
+    void setCaption(float value) { caption_ = value; hasCaption_ = true; }
+    void clearCaption() { hasCaption_ = false; }
+    bool hasCaption() const { return hasCaption_; }
+    float caption() const { return caption_; }
+    void update() override;
+
+private:
+    float target_ = 1.0f;
+    float shown_ = 1.0f;
+    float caption_ = 0.0f;
+    bool hasCaption_ = false;
+};
+
+class UISlider final : public Component {
+public:
+    float value = 0.0f;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool interactable = true;
+    std::function<void(float)> onValueChanged;
+    /// Sets the value (clamped), calling onValueChanged when it changed and `notify`.
+    void set(float v, bool notify = true);
+};
+
+class UIToggle final : public Component {
+public:
+    bool isOn = false;
+    std::string label;
+    std::function<void(bool)> onValueChanged;
+    void set(bool on, bool notify = true);
+};
+
+class UIDropdown final : public Component {
+public:
+    std::vector<std::string> options;
+    int value = 0;
+    bool expanded = false;
+    std::function<void(int)> onValueChanged;
+    void set(int index, bool notify = true);
+};
+
+/// A button bound to one call, typically a game operation with a string or int argument.
+class UIButton final : public Component {
+public:
+    std::string label;
+    Vec4 color{0.15f, 0.45f, 0.85f, 0.92f};
+    Vec4 textColor{1.0f};
+    float fontSize = 28.0f;
+    bool interactable = true;
+    std::function<void()> onClick;
+    /// Binds `call(argument)`; keeps the argument for display in tests and logs.
+    void bind(std::function<void(const std::string&)> call, std::string argument);
+    void bind(std::function<void(int)> call, int argument);
+    std::string argument;  ///< the bound argument as text
+    /// Runs the bound call (what a click does).
+    void click();
+};
+
+/// A background panel; nothing more than a styled rectangle that blocks touches.
+class UIPanel final : public Component {
+public:
+    Vec4 color{0.05f, 0.08f, 0.12f, 0.75f};
+    float cornerRadius = 12.0f;
+};
+
+/// Named triggers for canned UI animations (e.g. "fadeTransition": a black fade over 1 s).
+class UIAnimator final : public Behaviour {
+public:
+    void setTrigger(const std::string& name);
+    const std::string& state() const { return state_; }
+    /// Real seconds since the current state began.
+    float stateTime() const { return stateTime_; }
+    void update() override;
+
+private:
+    std::string state_;
+    float stateTime_ = 0.0f;
+};
+
+/// The on-screen joystick: a drag area; dragging from its centre sets the virtual stick.
+class UIJoystick final : public Component {
+public:
+    float radius = 90.0f;  ///< reference pixels of full deflection
+    Vec2 stick{0.0f};      ///< current value, -1..1, y up
+    Vec2 knobCenter{0.0f}; ///< where the drag began, screen pixels
+    int fingerId = -2;     ///< finger holding it; -1 the mouse; -2 none
+};
+
+/// The on-screen "B0" button: held while a finger or the mouse presses it.
+class UIHoldButton final : public Component {
+public:
+    std::string label = "BOMB";
+    bool held = false;
+    int fingerId = -2;
+};
+
+/// Pointer handling shared by every platform: hit tests, clicks, drags, the on-screen
+/// joystick and B0, and each touch's "began over UI" flag. Runs at the input phase.
+class UISystem {
+public:
+    /// Updates widgets from this frame's input (mouse and touches) and writes the
+    /// on-screen stick and B0 into the input. Called once per frame before World::frame.
+    static void process(World& world);
+    /// The interactive widget object under a screen point, or nullptr.
+    static GameObject* hit(World& world, const Vec2& point);
+    /// Clicks the active button on the object with this name; false when there is none.
+    static bool click(World& world, const std::string& objectName);
+    /// Every active object with a UIRect, in draw order (parents before children).
+    static std::vector<GameObject*> drawOrder(World& world);
+};
+
+}  // namespace sr

@@ -1,0 +1,214 @@
+#pragma once
+// The engine: owns every scene object, runs the frame, the clock, sequences, delayed calls,
+// destruction, scene loads and the object pool, and holds the facades' shared state (input,
+// audio volume, screen size, physics backend). One world is current at a time; game code
+// reaches it through World::current() or the static helpers.
+//
+// Frame order (World::frame):
+//   input (filled by the platform before the call) → Start of new behaviours → fixed steps
+//   (each: FixedUpdate, physics step, trigger entries) as many as scaled time allows →
+//   Update → sequences whose wait is over → delayed calls that are due → LateUpdate →
+//   end-of-frame destruction → scene load if one was asked for. The platform then draws.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Behaviour.h"
+#include "core/GameObject.h"
+#include "core/Input.h"
+#include "core/Template.h"
+#include "core/Time.h"
+
+namespace sr {
+
+class PhysicsBackend;
+class Collider;
+
+/// A trigger overlap that began in the last physics step, as reported by the backend.
+struct TriggerContact {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world game code talks to (the most recently constructed one still alive).
+    static World& current();
+    static bool hasCurrent();
+
+    // ---- objects ----------------------------------------------------------------------
+    /// New empty, active object at the root.
+    GameObject* create(std::string name);
+    /// New empty, active object under `parent` at local pose zero.
+    GameObject* createChild(GameObject& parent, std::string name);
+    /// Copies a template: "<name>(Clone)", at `position`/`rotation` (world space) or the
+    /// template's own, under `parent` if given (world pose kept). Awake and OnEnable of the
+    /// whole copy run before this returns; Start waits for the next start phase.
+    GameObject* instantiate(const Template& t, std::optional<Vec3> position = std::nullopt,
+                            std::optional<Quat> rotation = std::nullopt, GameObject* parent = nullptr);
+    /// Marks an object and its children for removal at the end of this frame (or after
+    /// `delaySeconds` of game time). Its sequences and delayed calls end at once.
+    void destroy(GameObject* go, float delaySeconds = 0.0f);
+    /// Removes an object and its children now. Never call it on the object whose
+    /// behaviour or sequence is running.
+    void destroyImmediate(GameObject* go);
+    /// Keeps a root object (and its children) across scene loads.
+    void dontDestroyOnLoad(GameObject* go);
+    /// Object by id, or nullptr when it is gone.
+    GameObject* get(ObjectId id) const;
+
+    /// First active object with this name, or nullptr.
+    GameObject* find(std::string_view name) const;
+    /// First active object with this tag, or nullptr.
+    GameObject* findWithTag(std::string_view tag) const;
+    /// Every active object with this tag, in creation order.
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    /// Number of live objects (active or not, pooled ones excluded).
+    std::size_t objectCount() const;
+    /// Calls `fn` for every live object, in creation order.
+    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+
+    // ---- object pool ------------------------------------------------------------------
+    /// A copy of `t` from the pool (or a new one) at the pose given: indistinguishable from
+    /// a fresh instantiate(), name, tag, fields and lifecycle included.
+    GameObject* spawn(const Template& t, const Vec3& position, const Quat& rotation, GameObject* parent = nullptr);
+    /// Returns a pooled copy: it is switched off at once and recycled at the end of the frame.
+    /// Objects that did not come from spawn() are destroyed instead.
+    void despawn(GameObject* go);
+    /// Copies parked in the pool for `t`.
+    std::size_t pooledCount(const Template& t) const;
+
+    // ---- scenes -----------------------------------------------------------------------
+    using SceneBuilder = std::function<void(World&)>;
+    /// Registers what scene `index` contains.
+    void registerScene(int index, SceneBuilder builder);
+    /// Asks for scene `index` to replace the current one at the end of this frame.
+    void loadScene(int index);
+    /// Builds scene `index` now (used at start-up, before the first frame).
+    void loadSceneNow(int index);
+    int activeScene() const { return activeScene_; }
+
+    // ---- frame and time ---------------------------------------------------------------
+    /// Runs one frame of `realSeconds` (clamped to the clock's maximumDeltaTime).
+    void frame(float realSeconds);
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+
+    // ---- shared facade state ----------------------------------------------------------
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    /// Global audio volume 0..1 applied on top of every emitter.
+    float masterVolume = 1.0f;
+    /// Display quality level (0 low … 2 high), read by the renderer.
+    int qualityLevel = 2;
+    /// The physics implementation, or nullptr (no physics: bodies do not move).
+    PhysicsBackend* physics() const { return physics_; }
+    void setPhysics(PhysicsBackend* p) { physics_ = p; }
+
+    /// Live components of one facade type, in the order they became live (renderers,
+    /// colliders, emitters...). Facade components add and remove themselves.
+    template <class T>
+    std::vector<T*>& registry() {
+        auto& slot = registries_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Registry<T>>();
+        return static_cast<Registry<T>*>(slot.get())->items;
+    }
+    template <class T>
+    void registerLive(T* c) { registry<T>().push_back(c); }
+    template <class T>
+    void unregisterLive(T* c) {
+        auto& v = registry<T>();
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (v[i] == c) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(i)); return; }
+    }
+
+    /// Number of sequences alive (suspended or running).
+    std::size_t sequenceCount() const;
+
+    // ---- used by Behaviour and the awaitables -------------------------------------------
+    SequenceId startSequence(Behaviour& owner, Sequence s);
+    void stopSequence(Behaviour& owner, SequenceId id);
+    void stopAllSequences(const Behaviour& owner);
+    void invoke(Behaviour& owner, std::function<void()> call, float delay);
+    void cancelInvokes(const Behaviour& owner);
+    void setWait(std::coroutine_handle<> h, WaitKind kind, double seconds, std::function<bool()> cond);
+    void componentEnabledChanged(Component& c);
+    void activeChanged(GameObject& go);
+    void attached(GameObject& go, Component& c);
+    /// Delivers trigger entries from a physics step to the behaviours of both objects.
+    void deliverTriggers(const std::vector<TriggerContact>& contacts);
+
+private:
+    struct RegistryBase { virtual ~RegistryBase() = default; };
+    template <class T>
+    struct Registry : RegistryBase { std::vector<T*> items; };
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        std::uint32_t generation = 1;
+    };
+    struct Entry;
+    struct Invoke {
+        Behaviour* owner;
+        ObjectId ownerId;
+        double due;
+        long long frameSet;
+        std::function<void()> call;
+    };
+    struct DelayedDestroy {
+        ObjectId id;
+        double due;
+    };
+
+    GameObject* newObject(std::string name);
+    void buildFromTemplate(GameObject& go, const Template& t);
+    void wake(GameObject& go);  // Awake + OnEnable + activation hooks, recursively
+    void setLive(GameObject& go, bool live, bool viaDestroy);
+    void setComponentLive(Component& c, bool live, bool viaDestroy);
+    void freeObject(GameObject& go);  // deletes the object and its children now
+    void recycle(GameObject& go);
+    void endOfFrameDestruction();
+    void runStarts();
+    void runFixedSteps();
+    void runSequences();
+    void runInvokes();
+    void resume(Entry& e);
+    void collectGarbage();
+    void unloadScene();
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<GameObject*> order_;  // live objects in creation order (nullptr = removed)
+    std::vector<Behaviour*> behaviours_;  // every behaviour, creation order (nullptr = removed)
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<ObjectId> pendingDestroy_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<std::unique_ptr<Entry>> sequences_;
+    Entry* running_ = nullptr;
+    std::uint64_t nextSequenceId_ = 1;
+    std::vector<Invoke> invokes_;
+    std::unordered_map<const Template*, std::vector<GameObject*>> pool_;
+    std::vector<GameObject*> pendingRecycle_;
+    std::unordered_map<int, SceneBuilder> scenes_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    Clock clock_;
+    double fixedAccumulator_ = 0.0;
+    Input input_;
+    PhysicsBackend* physics_ = nullptr;
+    std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
+    World* previous_ = nullptr;
+    bool inFixedStep_ = false;
+};
+
+}  // namespace sr
