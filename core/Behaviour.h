@@ -54,7 +54,7 @@ private:
     friend class GameObject;
     bool awoken_ = false;
     bool started_ = false;
-    bool enableCalled_ = false;
+    std::size_t behaviourIndex_ = 0;  // place in the world's behaviour list
 };
 
 }  // namespace sr

@@ -116,6 +116,8 @@ private:
     bool building_ = false;      // inside a template build: lifecycle calls wait
     bool persistent_ = false;    // kept across scene loads
     bool pooled_ = false;        // parked in the object pool
+    bool fromPool_ = false;      // made by World::spawn, so despawn may recycle it
+    std::size_t orderIndex_ = 0; // place in the world's creation-order list
     const struct Template* template_ = nullptr;  // template it was copied from, for the pool
 };
 

@@ -5,6 +5,7 @@
 // down, positive y turns it right, positive z lifts the right wing, as a
 // left-handed engine reports them.
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace sr {

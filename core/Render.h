@@ -152,6 +152,7 @@ public:
     void awake() override;
     void update() override;
     void onEnable() override;
+    void onDisable() override;
 
 private:
     void emit(int count);

@@ -1,0 +1,191 @@
+#include "core/Render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameObject.h"
+#include "core/World.h"
+
+namespace sr {
+
+TexturePtr Material::texture(const std::string& property) const {
+    auto it = textures.find(property);
+    return it == textures.end() ? nullptr : it->second;
+}
+
+const std::vector<std::string>& Material::terrainSlots() {
+    static const std::vector<std::string> slots{"Texture2D_590B3693", "Texture2D_DC9C8D63", "Texture2D_F339D360",
+                                                "Texture2D_34A98D6B"};
+    return slots;
+}
+
+Material& MeshRenderer::material() {
+    if (!ownsMaterial_) {
+        sharedMaterial = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material{});
+        ownsMaterial_ = true;
+    }
+    return *sharedMaterial;
+}
+
+void MeshRenderer::onActivated() { world().registerLive(this); }
+void MeshRenderer::onDeactivated() { world().unregisterLive(this); }
+void Camera::onActivated() { world().registerLive(this); }
+void Camera::onDeactivated() { world().unregisterLive(this); }
+void Light::onActivated() { world().registerLive(this); }
+void Light::onDeactivated() { world().unregisterLive(this); }
+void SpriteRenderer::onActivated() { world().registerLive(this); }
+void SpriteRenderer::onDeactivated() { world().unregisterLive(this); }
+
+Camera* Camera::main() {
+    if (!World::hasCurrent()) return nullptr;
+    auto& cams = World::current().registry<Camera>();
+    for (Camera* c : cams)
+        if (c->gameObject().compareTag("MainCamera")) return c;
+    return cams.empty() ? nullptr : cams.front();
+}
+
+// ---- particles -------------------------------------------------------------------------
+
+float ParticleEmitter::rand01() {
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
+}
+
+void ParticleEmitter::awake() {
+    // Each emitter gets its own stream, seeded from its identity, so effects differ but
+    // never touch the game's random sequence.
+    rng_ = 0x9E3779B9u ^ (gameObject().id().index * 2654435761u) ^ gameObject().id().generation;
+    if (rng_ == 0) rng_ = 1;
+}
+
+void ParticleEmitter::onEnable() {
+    world().registerLive(this);
+    if (playOnAwake) play();
+}
+
+void ParticleEmitter::play() {
+    playing_ = true;
+    playTime_ = 0.0f;
+    emitDebt_ = 0.0f;
+    if (burst > 0) emit(burst);
+}
+
+void ParticleEmitter::stop() { playing_ = false; }
+
+void ParticleEmitter::emit(int count) {
+    const Transform& t = transform();
+    const Vec3 origin = t.position();
+    const Quat rot = t.rotation();
+    const Vec3 scale = t.lossyScale() * shapeScale;
+    const Vec3 baseDir = safeNormalize(rot * direction);
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        Vec3 local;
+        if (sphereShape) {
+            // Uniform point in the unit ball by rejection: cheap and unbiased.
+            do {
+                local = Vec3(rand01(), rand01(), rand01()) * 2.0f - 1.0f;
+            } while (glm::dot(local, local) > 1.0f);
+            local *= 0.5f;
+        } else {
+            local = Vec3(rand01(), rand01(), rand01()) - 0.5f;
+        }
+        Vec3 randomDir;
+        do {
+            randomDir = Vec3(rand01(), rand01(), rand01()) * 2.0f - 1.0f;
+        } while (glm::dot(randomDir, randomDir) > 1.0f || glm::dot(randomDir, randomDir) < 1e-4f);
+        randomDir = glm::normalize(randomDir);
+        const Vec3 dir = safeNormalize(lerp(baseDir == vec3::zero ? randomDir : baseDir, randomDir, spread));
+        Particle p;
+        p.position = origin + rot * (local * scale);
+        p.velocity = (dir == vec3::zero ? randomDir : dir) * startSpeed * (0.75f + 0.5f * rand01());
+        p.age = 0.0f;
+        p.lifetime = std::max(0.05f, lifetime * (1.0f + lifetimeJitter * (rand01() * 2.0f - 1.0f)));
+        p.size = 0.8f + 0.4f * rand01();
+        p.spin = rand01() * 6.2831853f;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEmitter::simulate(float dt) {
+    if (dt <= 0.0f) return;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity.y -= gravity * dt;
+        if (damping > 0.0f) p.velocity *= std::max(0.0f, 1.0f - damping * dt);
+        p.position += p.velocity * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+    if (!playing_) return;
+    playTime_ += dt;
+    emitDebt_ += rate * dt;
+    const int n = static_cast<int>(emitDebt_);
+    if (n > 0) {
+        emitDebt_ -= static_cast<float>(n);
+        emit(n);
+    }
+    if (playTime_ >= duration) {
+        if (looping) {
+            playTime_ = std::fmod(playTime_, std::max(duration, 1e-3f));
+        } else {
+            playing_ = false;
+        }
+    }
+}
+
+void ParticleEmitter::update() {
+    simulate(useUnscaledTime ? world().clock().unscaledDeltaTime : world().clock().deltaTime);
+}
+
+// ---- trails ----------------------------------------------------------------------------
+
+Vec4 Trail::colorAt(float t) const {
+    if (gradient.empty()) return Vec4(1.0f);
+    if (gradient.size() == 1) return gradient.front();
+    t = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(gradient.size() - 1);
+    const std::size_t i = std::min(static_cast<std::size_t>(t), gradient.size() - 2);
+    const float f = t - static_cast<float>(i);
+    return gradient[i] + (gradient[i + 1] - gradient[i]) * f;
+}
+
+void Trail::onEnable() {
+    world().registerLive(this);
+    points_.clear();
+}
+
+void Trail::onDisable() { world().unregisterLive(this); }
+
+void Trail::lateUpdate() {
+    const float dt = world().clock().deltaTime;
+    for (auto& p : points_) p.age += dt;
+    while (!points_.empty() && points_.front().age > time) points_.erase(points_.begin());
+    const Vec3 here = transform().position();
+    if (points_.empty() || glm::length(points_.back().position - here) >= minVertexDistance)
+        points_.push_back({here, 0.0f});
+    else
+        points_.back().position = here;  // the head always sits on the object
+}
+
+// ---- camera shake ----------------------------------------------------------------------
+
+void CameraShake::addTrauma(float amount) { trauma_ = std::clamp(trauma_ + amount, 0.0f, 1.0f); }
+
+void CameraShake::lateUpdate() {
+    const float dt = world().clock().unscaledDeltaTime;
+    trauma_ = std::max(0.0f, trauma_ - decayPerSecond * dt);
+    phase_ += dt * 25.0f;
+    // Shake grows with trauma squared: small hits barely move, big blasts jolt.
+    const float s = trauma_ * trauma_;
+    auto wave = [this](float k) { return std::sin(phase_ * k) * 0.6f + std::sin(phase_ * k * 2.3f + 1.7f) * 0.4f; };
+    offset_ = Vec3(wave(1.0f), wave(1.31f), 0.0f) * (maxOffset * s);
+    angles_ = Vec3(wave(0.87f), wave(1.13f), wave(0.71f)) * (maxAngle * s);
+}
+
+}  // namespace sr
+
+namespace sr {
+void ParticleEmitter::onDisable() { world().unregisterLive(this); }
+}  // namespace sr
