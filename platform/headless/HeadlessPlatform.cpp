@@ -1,0 +1,19 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+#include "core/App.h"
+#include "core/UI.h"
+#include "core/World.h"
+
+namespace sr {
+
+bool HeadlessPlatform::beginFrame(World& world) {
+    Input& in = world.input();
+    in.beginFrame();
+    in.setScreenSize(width_, height_);
+    UISystem::process(world);
+    return !App::quitRequested();
+}
+
+void HeadlessPlatform::endFrame(World&) {}
+
+}  // namespace sr
