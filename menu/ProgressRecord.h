@@ -1,0 +1,78 @@
+#pragma once
+// The progress record: money, owned aircraft and upgrade levels, persisted as one compact JSON
+// file whose form is fixed (keys in field order, integers only). ProgressRecord holds the
+// arithmetic on a record, its JSON form, and the crash-safe file operations that keep the
+// player's progress alive through torn writes, damaged files and records from older builds.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One upgrade kind of one aircraft.
+struct Datas {
+    std::vector<int> ald;  // per-level gain, value at level 0, first price, price step per level
+    int level = 0;         // levels bought, 0 to 10
+};
+
+// One aircraft: its upgrade kinds (index = kind) and its purchase price.
+struct convToArray {
+    std::vector<Datas> Saddas;
+    int MyPrice = 0;
+};
+
+// The whole record.
+struct toSave {
+    std::vector<convToArray> AllUpgrades;  // index = aircraft index
+    std::vector<int> maxValues;            // full scale of each kind's workshop bar
+    int TotalMoney = 0;
+    int totalPlanesUnlocked = 0;           // highest owned aircraft index
+    int SelectedPlane = 0;
+};
+
+bool operator==(const Datas& a, const Datas& b);
+bool operator==(const convToArray& a, const convToArray& b);
+bool operator==(const toSave& a, const toSave& b);
+
+class ProgressRecord {
+public:
+    /// Upgrade kinds every aircraft carries: speed, handling, altitude, health, blast radius,
+    /// fuel, bomb-bay capacity.
+    static constexpr int kUpgradeKinds = 7;
+    /// Coefficients every upgrade kind carries in ald.
+    static constexpr int kCoefficients = 4;
+
+    /// Performance value of the kind: ald[1] + ald[0] * level. Missing coefficients count as 0;
+    /// the result saturates at the int range instead of overflowing.
+    static int statValue(const Datas& d);
+    /// Price of the next level: ald[2] + ald[3] * level, with the same rules as statValue.
+    static int upgradeCost(const Datas& d);
+
+    /// The record's file form: compact JSON, keys in field order, integers only.
+    static std::string toJson(const toSave& record);
+    /// Strict parse of the file form: nullopt unless the text is one JSON object whose known
+    /// keys hold the right types (integers that fit an int). Unknown keys are ignored; missing
+    /// keys keep the constructor values. Does not check that entries are complete.
+    static std::optional<toSave> parse(std::string_view json);
+
+    /// True when every index the game reads exists: at least one aircraft, kUpgradeKinds
+    /// Saddas with kCoefficients ald each on every aircraft, kUpgradeKinds maxValues and a
+    /// SelectedPlane that indexes an aircraft.
+    static bool isComplete(const toSave& record);
+    /// Fills what isComplete misses from defaults (the same aircraft index of defaults, or its
+    /// last aircraft beyond its end): missing kinds, missing coefficients, missing maxValues,
+    /// an empty aircraft list gets defaults' first aircraft; a SelectedPlane without an entry
+    /// becomes 0. Everything present is kept. defaults must itself be complete.
+    static void fillFrom(toSave& record, const toSave& defaults);
+
+    /// Path of the backup of the record file at path: path + ".bak".
+    static std::string backupPath(const std::string& path);
+    /// Reads the record file at path; never fails. A missing file gives defaults. A file that
+    /// does not parse is kept aside as "<path>.damaged-<time>" and replaced by the backup (when
+    /// it parses) or else by defaults. A file with missing entries is kept aside likewise and
+    /// rewritten with the entries filled from defaults. Each repair prints one line to stderr.
+    static toSave load(const std::string& path, const toSave& defaults);
+    /// Writes the record to path atomically. The file it replaces becomes the backup when it
+    /// parses, or is kept aside as damaged when it does not (and is never overwritten if that
+    /// fails). False, with one line to stderr, when the record could not be written.
+    static bool save(const std::string& path, const toSave& record);
+};

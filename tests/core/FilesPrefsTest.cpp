@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "core/Files.h"
+#include "core/Prefs.h"
+#include "support/TempDataDir.h"
+
+using namespace sr;
+using sr::test::TempDataDir;
+using sr::test::TempDataDirTest;
+
+namespace {
+
+// Sets or clears an environment variable for one scope and puts the old value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void writeRaw(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(Files::writeTextAtomic(path, text));
+}
+
+} // namespace
+
+TEST(Files, DataDirPrecedence) {
+    TempDataDir root;
+    const std::string r = root.path();
+    Files::setDataDir("");  // the cases below set their own override
+    struct Case {
+        const char* what;
+        std::optional<std::string> explicitDir, skyrainEnv, xdg, home;
+        std::string expected;
+    } cases[] = {
+        {"explicit beats everything", r + "/cli", r + "/env", r + "/xdg", r + "/home", r + "/cli"},
+        {"env var beats XDG", std::nullopt, r + "/env", r + "/xdg", r + "/home", r + "/env"},
+        {"XDG beats home", std::nullopt, std::nullopt, r + "/xdg", r + "/home", r + "/xdg/skyrain"},
+        {"home fallback", std::nullopt, std::nullopt, std::nullopt, r + "/home",
+         r + "/home/.local/share/skyrain"},
+        {"relative XDG is ignored", std::nullopt, std::nullopt, std::string("rel/xdg"), r + "/home",
+         r + "/home/.local/share/skyrain"},
+        {"empty env var is ignored", std::nullopt, std::string(""), r + "/xdg", r + "/home",
+         r + "/xdg/skyrain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvVar env("SKYRAIN_DATA_DIR", c.skyrainEnv);
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        Files::setDataDir(c.explicitDir.value_or(""));
+        EXPECT_EQ(Files::dataDir(), c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << "created on demand";
+        EXPECT_EQ(Files::dataPath("prefs.json"), c.expected + "/prefs.json");
+        Files::setDataDir("");
+    }
+}
+
+TEST_F(TempDataDirTest, FilesWriteReplacesAndLeavesNoTemporaries) {
+    const std::string path = dataDir.file("a.txt");
+    EXPECT_FALSE(Files::readText(path).has_value());
+    EXPECT_TRUE(Files::writeTextAtomic(path, "first"));
+    EXPECT_TRUE(Files::writeTextAtomic(path, std::string("sec\0nd", 6)));
+    EXPECT_EQ(Files::readText(path), std::string("sec\0nd", 6));
+    EXPECT_TRUE(Files::writeTextAtomic(path, ""));
+    EXPECT_EQ(Files::readText(path), std::string()) << "an empty file reads as empty, not missing";
+    EXPECT_EQ(dataDir.filesStartingWith(""), std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(Files::readText(dataDir.path()).has_value()) << "a directory is not a file";
+}
+
+TEST_F(TempDataDirTest, FilesFailedWriteLeavesOldFileUntouched) {
+    const std::string path = dataDir.file("rec.json");
+    writeRaw(path, "old content");
+
+    // Into a directory that does not exist.
+    EXPECT_FALSE(Files::writeTextAtomic(dataDir.file("missing/rec.json"), "x"));
+
+    // Over a directory: the temporary is written, the rename fails.
+    std::filesystem::create_directories(dataDir.file("sub/inner"));
+    EXPECT_FALSE(Files::writeTextAtomic(dataDir.file("sub"), "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dataDir.file("sub/inner")));
+
+    // The disk "fills up" in the middle of the write (a file-size limit stands in for it).
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    auto* prevHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool wrote = Files::writeTextAtomic(path, std::string(100000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, prevHandler);
+    EXPECT_FALSE(wrote);
+
+    EXPECT_EQ(Files::readText(path), "old content");
+    EXPECT_EQ(dataDir.filesStartingWith("rec.json"), std::vector<std::string>{"rec.json"})
+        << "no temporary left behind";
+    EXPECT_EQ(dataDir.filesStartingWith("sub"), std::vector<std::string>{"sub"});
+}
+
+TEST_F(TempDataDirTest, FilesKeepAsideNeverOverwrites) {
+    const std::string path = dataDir.file("p.json");
+    EXPECT_FALSE(Files::keepAside(path, "damaged").has_value()) << "nothing to keep";
+    writeRaw(path, "one");
+    const auto first = Files::keepAside(path, "damaged");
+    writeRaw(path, "two");
+    const auto second = Files::keepAside(path, "damaged");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(first->rfind(path + ".damaged-", 0), 0u);
+    EXPECT_EQ(Files::readText(*first), "one");
+    EXPECT_EQ(Files::readText(*second), "two");
+    EXPECT_EQ(Files::readText(path), "two") << "the original stays in place";
+}
+
+TEST_F(TempDataDirTest, FilesCopyRenameRemove) {
+    const std::string a = dataDir.file("a"), b = dataDir.file("b"), c = dataDir.file("c");
+    writeRaw(a, "payload");
+    EXPECT_TRUE(Files::copy(a, b));
+    EXPECT_TRUE(Files::rename(b, c));
+    EXPECT_FALSE(Files::exists(b));
+    EXPECT_EQ(Files::readText(c), "payload");
+    EXPECT_TRUE(Files::remove(c));
+    EXPECT_TRUE(Files::remove(c)) << "removing a missing file leaves it missing";
+    EXPECT_FALSE(Files::copy(c, b));
+    EXPECT_FALSE(Files::rename(c, b));
+}
+
+using PrefsTest = TempDataDirTest;
+
+TEST_F(PrefsTest, AbsentKeyGivesEachReaderItsOwnDefault) {
+    EXPECT_FALSE(Prefs::hasKey("RenderDistance"));
+    EXPECT_EQ(Prefs::getFloat("RenderDistance", 850.0f), 850.0f);
+    EXPECT_EQ(Prefs::getFloat("RenderDistance", 650.0f), 650.0f);
+    EXPECT_EQ(Prefs::getInt("Level", 0), 0);
+    EXPECT_EQ(Prefs::getInt("Level", 1), 1);
+    EXPECT_TRUE(Prefs::flush());
+    EXPECT_FALSE(Files::exists(dataDir.file("prefs.json"))) << "reads alone write nothing";
+}
+
+TEST_F(PrefsTest, ValuesPersistAcrossReloadOnlyOnceFlushed) {
+    Prefs::setInt("Level", 5);
+    Prefs::setFloat("Music", 0.6f);
+    Prefs::setInt("yAxisInverted", -1);
+    Prefs::reload();
+    EXPECT_FALSE(Prefs::hasKey("Level")) << "unflushed changes are dropped by reload";
+
+    Prefs::setInt("Level", 5);
+    Prefs::setFloat("Music", 0.6f);
+    Prefs::setFloat("Tiny", 1e-7f);
+    Prefs::setFloat("Negative", -3.25f);
+    Prefs::setInt("yAxisInverted", -1);
+    EXPECT_TRUE(Prefs::flush());
+    Prefs::reload();
+    EXPECT_EQ(Prefs::getInt("Level", 0), 5);
+    EXPECT_EQ(Prefs::getFloat("Music", 0.0f), 0.6f) << "floats read back bit for bit";
+    EXPECT_EQ(Prefs::getFloat("Tiny", 0.0f), 1e-7f);
+    EXPECT_EQ(Prefs::getFloat("Negative", 0.0f), -3.25f);
+    EXPECT_EQ(Prefs::getInt("yAxisInverted", 1), -1);
+    const auto text = Files::readText(dataDir.file("prefs.json"));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("0.6"), std::string::npos);
+    EXPECT_EQ(text->find("0.600000"), std::string::npos) << "no float-to-double noise in the file";
+
+    Prefs::deleteAll();
+    EXPECT_TRUE(Prefs::flush());
+    Prefs::reload();
+    EXPECT_FALSE(Prefs::hasKey("Level"));
+}
+
+TEST_F(PrefsTest, IntAndFloatOfOneKeyDoNotMix) {
+    Prefs::setFloat("F", 2.0f);
+    Prefs::setInt("I", 3);
+    Prefs::setFloat("Swap", 1.5f);
+    Prefs::setInt("Swap", 7);  // the last set decides the type
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "in memory" : "after reload");
+        EXPECT_EQ(Prefs::getInt("F", -9), -9);
+        EXPECT_EQ(Prefs::getFloat("F", -9.0f), 2.0f) << "a whole float stays a float";
+        EXPECT_EQ(Prefs::getFloat("I", -9.0f), -9.0f);
+        EXPECT_EQ(Prefs::getInt("I", -9), 3);
+        EXPECT_EQ(Prefs::getInt("Swap", -9), 7);
+        EXPECT_EQ(Prefs::getFloat("Swap", -9.0f), -9.0f);
+        EXPECT_TRUE(Prefs::hasKey("F"));
+        ASSERT_TRUE(Prefs::flush());
+        Prefs::reload();
+    }
+}
+
+TEST_F(PrefsTest, NonFiniteFloatsAreNotStored) {
+    Prefs::setFloat("Senstivity", 2.0f);
+    Prefs::setFloat("Senstivity", std::numeric_limits<float>::quiet_NaN());
+    Prefs::setFloat("Senstivity", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Prefs::getFloat("Senstivity", 1.0f), 2.0f);
+}
+
+TEST_F(PrefsTest, ForeignValuesInTheFileAreSkipped) {
+    writeRaw(dataDir.file("prefs.json"),
+             R"({"s":"text","b":true,"n":null,"big":99999999999,"neg":-4,"f":0.25,"huge":1e300})");
+    Prefs::reload();
+    EXPECT_FALSE(Prefs::hasKey("s"));
+    EXPECT_FALSE(Prefs::hasKey("b"));
+    EXPECT_FALSE(Prefs::hasKey("n"));
+    EXPECT_FALSE(Prefs::hasKey("big")) << "does not fit an int";
+    EXPECT_FALSE(Prefs::hasKey("huge")) << "does not fit a float";
+    EXPECT_EQ(Prefs::getInt("neg", 0), -4);
+    EXPECT_EQ(Prefs::getFloat("f", 0.0f), 0.25f);
+}
+
+TEST_F(PrefsTest, DamagedFileIsKeptAsideAndDefaultsUsed) {
+    const std::string path = dataDir.file("prefs.json");
+    const std::string damaged[] = {"{\"Level\":3,\"Mus", "", "[1,2,3]", "\"Level\"", "{\"a\":1}}"};
+    for (const std::string& content : damaged) {
+        SCOPED_TRACE(content);
+        for (const auto& name : dataDir.filesStartingWith("prefs.json."))
+            Files::remove(dataDir.file(name));
+        writeRaw(path, content);
+        Prefs::reload();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Prefs::getInt("Level", 1), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+        const auto aside = dataDir.filesStartingWith("prefs.json.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Files::readText(dataDir.file(aside[0])), content);
+        EXPECT_FALSE(Files::exists(path)) << "the next start does not complain again";
+
+        Prefs::setInt("Level", 2);
+        EXPECT_TRUE(Prefs::flush());
+        Prefs::reload();
+        EXPECT_EQ(Prefs::getInt("Level", 1), 2);
+    }
+}
+
+TEST_F(PrefsTest, FlushWritesToTheDirectoryTheValuesCameFrom) {
+    Prefs::setInt("Level", 4);
+    TempDataDir other;  // switches Files and reloads Prefs: the value above is dropped
+    Prefs::setInt("Level", 9);
+    Files::setDataDir(dataDir.path());  // changing the directory without reload...
+    EXPECT_TRUE(Prefs::flush());        // ...still writes where the values were loaded
+    EXPECT_TRUE(Files::exists(other.file("prefs.json")));
+    EXPECT_FALSE(Files::exists(dataDir.file("prefs.json")));
+}
