@@ -6,6 +6,7 @@
 // physics step, Update each frame, LateUpdate after all movement, OnTriggerEnter when one of
 // its colliders begins to overlap a trigger, OnDisable and OnDestroy at the end.
 #include <functional>
+#include <vector>
 
 #include "core/Component.h"
 #include "core/Sequence.h"
@@ -52,9 +53,11 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class SequenceEntry;
     bool awoken_ = false;
     bool started_ = false;
     std::size_t behaviourIndex_ = 0;  // place in the world's behaviour list
+    mutable std::vector<SequenceEntry*> sequences_;  // live sequences this behaviour owns
 };
 
 }  // namespace sr

@@ -12,9 +12,14 @@ Quat angleAxis(float deg, const Vec3& axis) {
 }
 
 Quat euler(float xDeg, float yDeg, float zDeg) {
-    // Applied z, then x, then y: the rotation applied first stands rightmost.
-    return glm::normalize(angleAxis(yDeg, vec3::up) * angleAxis(xDeg, vec3::right) *
-                          angleAxis(zDeg, vec3::forward));
+    // qy · qx · qz (z applied first) multiplied out by hand: this runs for every spinning
+    // object every frame.
+    const float hx = xDeg * kDeg2Rad * 0.5f, hy = yDeg * kDeg2Rad * 0.5f, hz = zDeg * kDeg2Rad * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    return Quat(cx * cy * cz + sx * sy * sz, sx * cy * cz + cx * sy * sz, cx * sy * cz - sx * cy * sz,
+                cx * cy * sz - sx * sy * cz);
 }
 
 namespace {

@@ -11,7 +11,8 @@ namespace {
 World* gCurrent = nullptr;
 }
 
-struct World::Entry {
+class SequenceEntry {
+public:
     std::uint64_t id = 0;
     Behaviour* owner = nullptr;
     std::coroutine_handle<> root;
@@ -23,6 +24,12 @@ struct World::Entry {
     bool dead = false;
     bool running = false;
     void kill() {
+        if (!dead && owner) {
+            // Owners track their own entries so that stopping or destroying one object
+            // never has to scan every sequence in the world.
+            auto& mine = owner->sequences_;
+            mine.erase(std::remove(mine.begin(), mine.end(), this), mine.end());
+        }
         dead = true;
         if (!running && root) {
             root.destroy();
@@ -39,8 +46,9 @@ World::World() {
 
 World::~World() {
     // Take everything down in an orderly way so that components can unregister.
-    for (auto* go : std::vector<GameObject*>(order_))
-        if (go && !go->transform().parent()) freeObject(*go);
+    // freeObject clears the entries of everything it frees, children included.
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (GameObject* go = order_[i]; go && !go->transform().parent()) freeObject(*go);
     for (auto& [t, list] : pool_)
         for (auto* go : list) freeObject(*go);
     pool_.clear();
@@ -70,6 +78,7 @@ GameObject* World::newObject(std::string name) {
     GameObject* go = slot.object.get();
     go->orderIndex_ = order_.size();
     order_.push_back(go);
+    ++liveObjects_;
     return go;
 }
 
@@ -124,6 +133,7 @@ void World::attached(GameObject& go, Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         b->behaviourIndex_ = behaviours_.size();
         behaviours_.push_back(b);
+        ++liveBehaviours_;
     }
     if (!go.building_ && go.activeInHierarchy()) {
         if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->awoken_) {
@@ -222,13 +232,18 @@ void World::freeObject(GameObject& go) {
     for (auto& c : go.components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             if (b->awoken_) b->onDestroy();
-            if (b->behaviourIndex_ < behaviours_.size() && behaviours_[b->behaviourIndex_] == b)
+            if (b->behaviourIndex_ < behaviours_.size() && behaviours_[b->behaviourIndex_] == b) {
                 behaviours_[b->behaviourIndex_] = nullptr;
+                --liveBehaviours_;
+            }
         }
         c->onDestroyed();
     }
     go.transform().setParent(nullptr, true);
-    if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) order_[go.orderIndex_] = nullptr;
+    if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) {
+        order_[go.orderIndex_] = nullptr;
+        --liveObjects_;
+    }
     const std::uint32_t index = go.id_.index;
     Slot& slot = slots_[index];
     ++slot.generation;
@@ -259,12 +274,7 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     return out;
 }
 
-std::size_t World::objectCount() const {
-    std::size_t n = 0;
-    for (auto* go : order_)
-        if (go) ++n;
-    return n;
-}
+std::size_t World::objectCount() const { return liveObjects_; }
 
 void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
     for (std::size_t i = 0; i < order_.size(); ++i)
@@ -287,6 +297,7 @@ GameObject* World::spawn(const Template& t, const Vec3& position, const Quat& ro
     go->activeSelf_ = true;
     go->orderIndex_ = order_.size();
     order_.push_back(go);
+    ++liveObjects_;
     go->building_ = true;
     if (parent) go->transform().setParent(&parent->transform(), false);
     go->transform().setPosition(position);
@@ -314,8 +325,10 @@ void World::recycle(GameObject& go) {
     for (auto& c : go.components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             if (b->awoken_) b->onDestroy();
-            if (b->behaviourIndex_ < behaviours_.size() && behaviours_[b->behaviourIndex_] == b)
+            if (b->behaviourIndex_ < behaviours_.size() && behaviours_[b->behaviourIndex_] == b) {
                 behaviours_[b->behaviourIndex_] = nullptr;
+                --liveBehaviours_;
+            }
         }
         c->onDestroyed();
     }
@@ -324,7 +337,10 @@ void World::recycle(GameObject& go) {
     go.transform().setLocalPosition(vec3::zero);
     go.transform().setLocalRotation(identityQuat());
     go.transform().setLocalScale(vec3::one);
-    if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) order_[go.orderIndex_] = nullptr;
+    if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) {
+        order_[go.orderIndex_] = nullptr;
+        --liveObjects_;
+    }
     // A recycled copy is a new object: old handles to it must read as absent.
     Slot& slot = slots_[go.id_.index];
     ++slot.generation;
@@ -347,8 +363,8 @@ void World::registerScene(int index, SceneBuilder builder) { scenes_[index] = st
 void World::loadScene(int index) { pendingScene_ = index; }
 
 void World::unloadScene() {
-    for (auto* go : std::vector<GameObject*>(order_))
-        if (go && !go->transform().parent() && !go->persistent_ && get(go->id())) freeObject(*go);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (GameObject* go = order_[i]; go && !go->transform().parent() && !go->persistent_) freeObject(*go);
     for (auto& [t, list] : pool_)
         for (auto* go : list) {
             go->pooled_ = false;
@@ -381,6 +397,7 @@ SequenceId World::startSequence(Behaviour& owner, Sequence s) {
     e->current = e->root;
     e->frameSet = clock_.frameCount;
     Entry* raw = e.get();
+    owner.sequences_.push_back(raw);
     sequences_.push_back(std::move(e));
     resume(*raw);
     return SequenceId{raw->id};
@@ -408,13 +425,12 @@ void World::setWait(std::coroutine_handle<> h, WaitKind kind, double seconds, st
 }
 
 void World::stopSequence(Behaviour& owner, SequenceId id) {
-    for (auto& e : sequences_)
-        if (!e->dead && e->id == id.value && e->owner == &owner) e->kill();
+    for (Entry* e : std::vector<Entry*>(owner.sequences_))
+        if (e->id == id.value) e->kill();
 }
 
 void World::stopAllSequences(const Behaviour& owner) {
-    for (auto& e : sequences_)
-        if (!e->dead && e->owner == &owner) e->kill();
+    while (!owner.sequences_.empty()) owner.sequences_.back()->kill();
 }
 
 std::size_t World::sequenceCount() const {
@@ -586,11 +602,8 @@ void World::collectGarbage() {
         vec.resize(w);
     };
     // Compact only when holes pile up, so a quiet frame costs nothing here.
-    if (objectCount() * 2 < order_.size()) compact(order_, [](GameObject* g, std::size_t i) { g->orderIndex_ = i; });
-    std::size_t liveBehaviours = 0;
-    for (auto* b : behaviours_)
-        if (b) ++liveBehaviours;
-    if (liveBehaviours * 2 < behaviours_.size())
+    if (liveObjects_ * 2 < order_.size()) compact(order_, [](GameObject* g, std::size_t i) { g->orderIndex_ = i; });
+    if (liveBehaviours_ * 2 < behaviours_.size())
         compact(behaviours_, [](Behaviour* b, std::size_t i) { b->behaviourIndex_ = i; });
 }
 

@@ -157,7 +157,7 @@ private:
         std::unique_ptr<GameObject> object;
         std::uint32_t generation = 1;
     };
-    struct Entry;
+    using Entry = SequenceEntry;
     struct Invoke {
         Behaviour* owner;
         ObjectId ownerId;
@@ -190,6 +190,8 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // live objects in creation order (nullptr = removed)
     std::vector<Behaviour*> behaviours_;  // every behaviour, creation order (nullptr = removed)
+    std::size_t liveObjects_ = 0;
+    std::size_t liveBehaviours_ = 0;
     std::vector<Behaviour*> pendingStart_;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
