@@ -32,6 +32,18 @@ void orientedAwayFrom(MeshBuilder& b, std::vector<Vec3> pts, const Vec3& inside)
     b.polygon(pts);
 }
 
+bool planar(const std::vector<Vec3>& p) {
+    const Vec3 raw = newellNormal(p);
+    if (glm::length(raw) < 1e-10f) return true;  // degenerate: emit() drops it anyway
+    const Vec3 n = glm::normalize(raw);
+    float size = 0.0f;
+    for (const auto& q : p) size = std::max(size, glm::distance(q, p[0]));
+    for (const auto& q : p) {
+        if (std::fabs(glm::dot(q - p[0], n)) > 1e-3f * size) return false;
+    }
+    return true;
+}
+
 float signedArea(const std::vector<Vec2>& p) {
     float a = 0.0f;
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -95,6 +107,11 @@ void MeshBuilder::polygon(const std::vector<Vec3>& points) {
     while (world.size() > 1 && glm::distance(world.front(), world.back()) < 1e-6f) world.pop_back();
     if (world.size() < 3) return;
     if (flipped_.back()) std::reverse(world.begin(), world.end());
+    if (world.size() > 3 && !planar(world)) {
+        // A warped quad has no single face normal: shade its triangles separately.
+        for (std::size_t i = 1; i + 1 < world.size(); ++i) emit({world[0], world[i], world[i + 1]}, {0u, 1u, 2u});
+        return;
+    }
     std::vector<std::uint32_t> fan;
     for (std::uint32_t i = 1; i + 1 < world.size(); ++i) {
         fan.insert(fan.end(), {0u, i, i + 1});

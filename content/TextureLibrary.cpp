@@ -1,0 +1,210 @@
+#include "content/TextureLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "content/TileNoise.h"
+#include "core/Math.h"
+
+namespace sr::content {
+
+namespace {
+
+constexpr float kTwoPi = 6.283185307179586f;
+
+using Shader = std::function<Vec4(float u, float v)>;
+
+std::uint8_t byte(float c) { return static_cast<std::uint8_t>(std::lround(glm::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+
+Vec3 col(int r, int g, int b) { return Vec3(r, g, b) / 255.0f; }
+
+TexturePtr paint(const std::string& name, int size, bool tiles, const Shader& shader) {
+    auto t = std::make_shared<Texture>(name, size, size);
+    t->repeat = tiles;
+    const float inv = 1.0f / static_cast<float>(size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            // Pixel centres: u runs 0..1 exactly once across the image, so the tile wraps.
+            const Vec4 c = shader((static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv);
+            t->set(x, y, byte(c.x), byte(c.y), byte(c.z), byte(c.w));
+        }
+    }
+    return t;
+}
+
+// Ground textures share one recipe: a base colour mixed towards a second colour by broad
+// noise, speckled by fine noise, so the ground never reads as a flat fill.
+Vec4 ground(const TileNoise& n, float u, float v, const Vec3& a, const Vec3& b, float speckle) {
+    const float broad = n.fbm(u, v, 4, 4);
+    const float fine = n.value(u, v, 64) - 0.5f;
+    Vec3 c = glm::mix(a, b, glm::smoothstep(0.3f, 0.7f, broad));
+    c *= 1.0f + fine * speckle;
+    return Vec4(c, 1.0f);
+}
+
+TexturePtr sand(int variant) {
+    TileNoise n(101 + variant);
+    const Vec3 a = variant == 0 ? col(216, 198, 150) : col(190, 170, 128);
+    const Vec3 b = variant == 0 ? col(196, 176, 126) : col(160, 138, 100);
+    return paint(variant == 0 ? "ground_sand" : "ground_sand_dark", TextureLibrary::kGroundSize, true,
+                 [=](float u, float v) {
+                     Vec4 c = ground(n, u, v, a, b, 0.25f);
+                     // Wind ripples: an integer number of waves across the tile keeps it seamless.
+                     const float warp = n.fbm(u, v, 8, 2) * 2.0f;
+                     const float ripple = std::sin(kTwoPi * (v * 12.0f + u * 2.0f) + warp * 3.0f);
+                     c = Vec4(Vec3(c) * (1.0f + 0.05f * ripple), 1.0f);
+                     return c;
+                 });
+}
+
+TexturePtr dirt() {
+    TileNoise n(111);
+    return paint("ground_dirt", TextureLibrary::kGroundSize, true, [=](float u, float v) {
+        Vec4 c = ground(n, u, v, col(128, 98, 68), col(104, 78, 54), 0.35f);
+        // Pebbles: bright blobs where a mid-frequency noise peaks.
+        const float p = n.value(u + 0.37f, v + 0.11f, 32);
+        if (p > 0.78f) c = Vec4(glm::mix(Vec3(c), col(158, 146, 128), (p - 0.78f) * 4.0f), 1.0f);
+        return c;
+    });
+}
+
+TexturePtr grass(int variant) {
+    TileNoise n(201 + variant);
+    static const char* const kNames[3] = {"ground_grass", "ground_grass_lush", "ground_grass_dry"};
+    const Vec3 a[3] = {col(96, 152, 62), col(70, 138, 56), col(140, 156, 76)};
+    const Vec3 b[3] = {col(76, 128, 50), col(58, 114, 46), col(118, 130, 62)};
+    return paint(kNames[variant], TextureLibrary::kGroundSize, true, [=](float u, float v) {
+        Vec4 c = ground(n, u, v, a[variant], b[variant], 0.4f);
+        // Blades: streaks that are taller than wide.
+        const float blades = n.value(u * 1.0f, v, 128) * 0.6f + n.value(u, v, 64) * 0.4f;
+        c = Vec4(Vec3(c) * (0.86f + 0.28f * blades), 1.0f);
+        if (variant == 1) {
+            const float f = n.value(u + 0.5f, v + 0.25f, 64);
+            if (f > 0.9f) c = Vec4(glm::mix(Vec3(c), col(240, 230, 120), 0.7f), 1.0f);
+        }
+        return c;
+    });
+}
+
+TexturePtr rock(int variant) {
+    TileNoise n(301 + variant);
+    return paint(variant == 0 ? "ground_rock" : "ground_rock_layered", TextureLibrary::kGroundSize, true,
+                 [=](float u, float v) {
+                     if (variant == 0) {
+                         Vec4 c = ground(n, u, v, col(124, 122, 116), col(98, 96, 92), 0.3f);
+                         const float crack = n.ridged(u, v, 4, 3);
+                         return Vec4(Vec3(c) * (1.0f - 0.45f * glm::smoothstep(0.75f, 0.95f, crack)), 1.0f);
+                     }
+                     Vec4 c = ground(n, u, v, col(138, 116, 94), col(110, 92, 76), 0.3f);
+                     const float warp = n.fbm(u, v, 4, 3);
+                     const float strata = std::sin(kTwoPi * (v * 9.0f + warp * 1.5f));
+                     return Vec4(Vec3(c) * (1.0f + 0.1f * strata), 1.0f);
+                 });
+}
+
+TexturePtr snow(int variant) {
+    TileNoise n(401 + variant);
+    return paint(variant == 0 ? "ground_snow" : "ground_snow_rocky", TextureLibrary::kGroundSize, true,
+                 [=](float u, float v) {
+                     Vec4 c = ground(n, u, v, col(240, 244, 250), col(214, 224, 238), 0.08f);
+                     if (variant == 1) {
+                         const float r = n.fbm(u + 0.3f, v, 8, 3);
+                         const float k = glm::smoothstep(0.62f, 0.7f, r);
+                         c = Vec4(glm::mix(Vec3(c), col(112, 110, 108) * (0.8f + 0.4f * r), k), 1.0f);
+                     }
+                     return c;
+                 });
+}
+
+TexturePtr water() {
+    TileNoise n(501);
+    return paint("water", TextureLibrary::kGroundSize, true, [=](float u, float v) {
+        const float warp = n.fbm(u, v, 4, 3);
+        float w = 0.0f;
+        // Crossing wave trains with whole numbers of crests per tile.
+        w += std::sin(kTwoPi * (u * 6.0f + v * 2.0f) + warp * 4.0f);
+        w += std::sin(kTwoPi * (u * -3.0f + v * 7.0f) + warp * 5.0f) * 0.7f;
+        w += std::sin(kTwoPi * (u * 11.0f - v * 5.0f) + warp * 7.0f) * 0.35f;
+        w += (n.fbm(u, v, 8, 3) - 0.5f) * 0.8f;
+        w = w / 2.4f * 0.5f + 0.5f;
+        const Vec3 deep = col(30, 92, 160), light = col(92, 168, 222);
+        Vec3 c = glm::mix(deep, light, glm::clamp(w, 0.0f, 1.0f));
+        const float glint = glm::smoothstep(0.82f, 0.95f, w);
+        c = glm::mix(c, Vec3(0.92f, 0.97f, 1.0f), glint * 0.6f);
+        return Vec4(c, 0.72f + 0.12f * glint);
+    });
+}
+
+TexturePtr softParticle() {
+    return paint("particle_soft", 64, false, [](float u, float v) {
+        const float r = glm::length(Vec2(u - 0.5f, v - 0.5f)) * 2.0f;
+        const float a = glm::clamp(1.0f - r * r, 0.0f, 1.0f);
+        return Vec4(1.0f, 1.0f, 1.0f, a * a);
+    });
+}
+
+TexturePtr smokePuff() {
+    TileNoise n(601);
+    return paint("smoke_puff", 64, false, [=](float u, float v) {
+        const float r = glm::length(Vec2(u - 0.5f, v - 0.5f)) * 2.0f;
+        const float lump = n.fbm(u, v, 4, 4);
+        const float edge = glm::clamp(1.0f - r / (0.6f + 0.45f * lump), 0.0f, 1.0f);
+        const float shade = 0.72f + 0.28f * (1.0f - v) * lump + 0.1f;
+        return Vec4(Vec3(glm::clamp(shade, 0.0f, 1.0f)), glm::smoothstep(0.0f, 0.6f, edge) * (0.5f + 0.5f * lump));
+    });
+}
+
+TexturePtr cloud() {
+    TileNoise n(701);
+    return paint("cloud", 128, false, [=](float u, float v) {
+        // A few overlapping puffs with a flatter base, as fair-weather clouds have.
+        const Vec2 p(u - 0.5f, (v - 0.5f) * 1.4f);
+        float d = 0.0f;
+        const Vec3 puffs[4] = {{0.0f, 0.05f, 0.32f}, {-0.2f, 0.12f, 0.22f}, {0.22f, 0.1f, 0.24f}, {0.05f, -0.12f, 0.22f}};
+        for (const auto& q : puffs) {
+            const float r = glm::length(p - Vec2(q.x, q.y)) / q.z;
+            d = std::max(d, 1.0f - r);
+        }
+        const float detail = n.fbm(u, v, 4, 4);
+        // The window keeps the noise from reaching the sprite's border as a hard edge.
+        const float window = glm::smoothstep(0.5f, 0.38f, std::max(std::fabs(u - 0.5f), std::fabs(v - 0.5f)));
+        const float a = glm::smoothstep(0.0f, 0.45f, d + (detail - 0.5f) * 0.35f) * window;
+        const float base = glm::smoothstep(0.75f, 0.35f, v);
+        const float shade = 0.8f + 0.2f * base;
+        return Vec4(shade, shade, std::min(1.0f, shade + 0.03f), a * 0.95f);
+    });
+}
+
+TexturePtr white() {
+    return paint("white", 4, true, [](float, float) { return Vec4(1.0f); });
+}
+
+}  // namespace
+
+TextureLibrary::TextureLibrary() {
+    terrain_[0] = {sand(0), dirt(), sand(1)};
+    terrain_[1] = {grass(0), grass(1), grass(2)};
+    terrain_[2] = {rock(0), rock(1)};
+    terrain_[3] = {snow(0), snow(1)};
+    for (const auto& list : terrain_) {
+        for (const auto& t : list) textures_.push_back(t);
+    }
+    for (auto&& t : {water(), softParticle(), smokePuff(), cloud(), white()}) textures_.push_back(t);
+    for (const auto& t : textures_) names_.push_back(t->name);
+}
+
+const TexturePtr& TextureLibrary::texture(std::string_view name) const {
+    static const TexturePtr kNone;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) return textures_[i];
+    }
+    return kNone;
+}
+
+const std::vector<TexturePtr>& TextureLibrary::terrainList(int k) const {
+    static const std::vector<TexturePtr> kNone;
+    return (k >= 0 && k < kTerrainLists) ? terrain_[static_cast<std::size_t>(k)] : kNone;
+}
+
+}  // namespace sr::content

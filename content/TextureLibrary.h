@@ -1,0 +1,38 @@
+#pragma once
+// Every texture of the game, generated once and looked up by name: the four terrain texture
+// lists, water, particle sprites and clouds. Terrain and water textures tile seamlessly;
+// sprites are clamped and fade to transparent at their edges.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Texture.h"
+
+namespace sr::content {
+
+class TextureLibrary {
+public:
+    /// Number of terrain texture lists, in the terrain shader's slot order.
+    static constexpr int kTerrainLists = 4;
+    /// Side in pixels of every terrain and water texture.
+    static constexpr int kGroundSize = 256;
+
+    /// Builds every texture; the result is the same on every run.
+    TextureLibrary();
+
+    /// The texture of that name, or an empty pointer when there is none.
+    const TexturePtr& texture(std::string_view name) const;
+    /// Every texture name, in table order.
+    const std::vector<std::string>& names() const { return names_; }
+    /// Terrain list k, lowest ground first: 0 sand and dirt, 1 grass, 2 rock, 3 snow.
+    /// Each holds two or more variants; an empty list for k outside 0..3.
+    const std::vector<TexturePtr>& terrainList(int k) const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<TexturePtr> textures_;
+    std::array<std::vector<TexturePtr>, kTerrainLists> terrain_;
+};
+
+}  // namespace sr::content
