@@ -120,4 +120,9 @@ const std::vector<std::string>& ModelLibrary::playerAircraft() {
     return kPlanes;
 }
 
+const ModelLibrary& ModelLibrary::shared() {
+    static const ModelLibrary instance;
+    return instance;
+}
+
 }  // namespace sr::content

@@ -35,6 +35,9 @@ class ModelLibrary {
 public:
     /// Builds every model; the result is the same on every run.
     ModelLibrary();
+    /// One library for the whole program run, built on first use; scenes that load again
+    /// share it instead of generating everything anew.
+    static const ModelLibrary& shared();
 
     /// The mesh of a model, or an empty pointer when no model has that name. The meshes are
     /// shared: editing one changes it for every user.

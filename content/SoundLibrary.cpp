@@ -266,4 +266,9 @@ std::string_view SoundLibrary::slotClip(int slot) {
     return kClips[static_cast<std::size_t>(slot)].name;
 }
 
+const SoundLibrary& SoundLibrary::shared() {
+    static const SoundLibrary instance;
+    return instance;
+}
+
 }  // namespace sr::content

@@ -17,6 +17,9 @@ public:
 
     /// Builds every clip, the music included; the result is the same on every run.
     SoundLibrary();
+    /// One library for the whole program run, built on first use; scenes that load again
+    /// share it instead of generating everything anew.
+    static const SoundLibrary& shared();
 
     /// The clip of that name, or an empty pointer when there is none.
     const AudioClipPtr& clip(std::string_view name) const;

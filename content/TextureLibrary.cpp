@@ -207,4 +207,9 @@ const std::vector<TexturePtr>& TextureLibrary::terrainList(int k) const {
     return (k >= 0 && k < kTerrainLists) ? terrain_[static_cast<std::size_t>(k)] : kNone;
 }
 
+const TextureLibrary& TextureLibrary::shared() {
+    static const TextureLibrary instance;
+    return instance;
+}
+
 }  // namespace sr::content

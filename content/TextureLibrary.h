@@ -20,6 +20,9 @@ public:
 
     /// Builds every texture; the result is the same on every run.
     TextureLibrary();
+    /// One library for the whole program run, built on first use; scenes that load again
+    /// share it instead of generating everything anew.
+    static const TextureLibrary& shared();
 
     /// The texture of that name, or an empty pointer when there is none.
     const TexturePtr& texture(std::string_view name) const;
