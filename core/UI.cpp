@@ -1,0 +1,114 @@
+#include "core/UI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/GameObject.h"
+#include "core/World.h"
+
+namespace sr {
+
+// ---- layout ----------------------------------------------------------------------------
+
+float UIRect::scaleFor(int /*screenW*/, int screenH) {
+    // Only the height scales the layout: a wider screen shows more room at the sides
+    // instead of stretching every widget.
+    return screenH > 0 ? static_cast<float>(screenH) / kReferenceHeight : 1.0f;
+}
+
+Rect UIRect::screenRect(int screenW, int screenH) const {
+    // Objects without a rect in between are plain groups: a widget lays out inside the
+    // nearest ancestor that has one, or the screen.
+    Rect parent{0.0f, 0.0f, static_cast<float>(std::max(screenW, 0)), static_cast<float>(std::max(screenH, 0))};
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (const auto* pr = t->gameObject().getComponent<UIRect>()) {
+            parent = pr->screenRect(screenW, screenH);
+            break;
+        }
+    const float s = scaleFor(screenW, screenH);
+    const float minX = parent.x + anchorMin.x * parent.w, maxX = parent.x + anchorMax.x * parent.w;
+    const float minY = parent.y + anchorMin.y * parent.h, maxY = parent.y + anchorMax.y * parent.h;
+    Rect r;
+    r.w = (maxX - minX) + sizeDelta.x * s;
+    r.h = (maxY - minY) + sizeDelta.y * s;
+    // The pivot sits at the same fraction of the anchor span, moved by anchoredPosition.
+    const float px = minX + (maxX - minX) * pivot.x + anchoredPosition.x * s;
+    const float py = minY + (maxY - minY) * pivot.y + anchoredPosition.y * s;
+    r.x = px - pivot.x * r.w;
+    r.y = py - pivot.y * r.h;
+    return r;
+}
+
+// ---- fill bar --------------------------------------------------------------------------
+
+void UIFillBar::setFraction(float f, bool instantly) {
+    if (!std::isfinite(f)) f = 0.0f;
+    target_ = f;
+    if (instantly) shown_ = f;
+}
+
+void UIFillBar::update() {
+    // Real time, so that bars keep moving while the game is paused or slowed.
+    const float dt = World::current().clock().unscaledDeltaTime;
+    const float step = std::max(animationSpeed, 0.0f) * dt;
+    if (shown_ < target_) shown_ = std::min(shown_ + step, target_);
+    else if (shown_ > target_) shown_ = std::max(shown_ - step, target_);
+}
+
+// ---- value widgets ---------------------------------------------------------------------
+
+void UISlider::set(float v, bool notify) {
+    if (!std::isfinite(v)) return;
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = std::clamp(v, lo, hi);
+    if (v == value) return;
+    value = v;
+    if (notify && onValueChanged) onValueChanged(value);
+}
+
+void UIToggle::set(bool on, bool notify) {
+    if (on == isOn) return;
+    isOn = on;
+    if (notify && onValueChanged) onValueChanged(isOn);
+}
+
+void UIDropdown::set(int index, bool notify) {
+    if (options.empty()) index = 0;
+    else index = std::clamp(index, 0, static_cast<int>(options.size()) - 1);
+    if (index == value) return;
+    value = index;
+    if (notify && onValueChanged) onValueChanged(value);
+}
+
+// ---- button ----------------------------------------------------------------------------
+
+void UIButton::bind(std::function<void(const std::string&)> call, std::string arg) {
+    argument = arg;
+    onClick = [call = std::move(call), arg = std::move(arg)] {
+        if (call) call(arg);
+    };
+}
+
+void UIButton::bind(std::function<void(int)> call, int arg) {
+    argument = std::to_string(arg);
+    onClick = [call = std::move(call), arg] {
+        if (call) call(arg);
+    };
+}
+
+void UIButton::click() {
+    // Copy first: the call may rebind or destroy this very button.
+    if (auto call = onClick) call();
+}
+
+// ---- animator --------------------------------------------------------------------------
+
+void UIAnimator::setTrigger(const std::string& name) {
+    state_ = name;
+    stateTime_ = 0.0f;
+}
+
+void UIAnimator::update() { stateTime_ += World::current().clock().unscaledDeltaTime; }
+
+}  // namespace sr

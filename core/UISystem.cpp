@@ -1,0 +1,344 @@
+// Pointer handling for the UI widgets, shared by the desktop and the headless platform.
+//
+// Every pointer (each touch, or the mouse while no touch exists) is followed from the frame
+// it goes down to the frame it comes up. What it pressed is remembered by pointer id, so a
+// button clicks only when the same pointer is released over the same button, a slider keeps
+// following the finger that grabbed it, and a touch keeps its "began over UI" flag for its
+// whole life even when the platform rebuilds the touch list every frame.
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/GameObject.h"
+#include "core/UI.h"
+#include "core/World.h"
+
+namespace sr {
+
+namespace {
+
+constexpr int kMousePointer = -1;
+constexpr int kNoPointer = -2;
+
+enum class Part { None, Blocker, Button, Slider, Toggle, DropdownHeader, DropdownRow, Joystick, Hold };
+
+struct Hit {
+    GameObject* go = nullptr;
+    Part part = Part::None;
+    int row = -1;
+};
+
+struct Capture {
+    ObjectId id;
+    Part part = Part::None;
+    int row = -1;
+};
+
+struct UIPointerState {
+    std::unordered_map<int, Capture> captures;  // pointer id → what it went down on
+    std::unordered_map<int, bool> overUI;       // finger id → began over UI
+    bool mouseDown = false;                     // the primary button was seen going down
+};
+
+// The state belongs to one world. It is found through a token in the world's own registry,
+// so a new world that happens to reuse a dead world's address starts with a clean state.
+UIPointerState& stateFor(World& world) {
+    static std::unordered_map<const World*, std::unique_ptr<UIPointerState>> states;
+    auto& token = world.registry<UIPointerState>();
+    if (!token.empty()) return *token.front();
+    auto& slot = states[&world];
+    slot = std::make_unique<UIPointerState>();
+    token.push_back(slot.get());
+    return *slot;
+}
+
+template <class T>
+T* live(GameObject* go) {
+    if (!go) return nullptr;
+    T* c = go->getComponent<T>();
+    return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+struct Screen {
+    int w = 0, h = 0;
+};
+
+Rect rectOf(const GameObject& go, Screen s) { return go.getComponent<UIRect>()->screenRect(s.w, s.h); }
+
+// The expanded list of a drop-down: one row per option, each as tall as the closed control,
+// directly below it (the UI renderer draws it there, over everything else).
+Rect dropdownRow(const Rect& header, int row) {
+    return {header.x, header.y + header.h * static_cast<float>(row + 1), header.w, header.h};
+}
+
+Hit hitAt(const std::vector<GameObject*>& order, const Vec2& p, Screen s) {
+    // Open lists draw on top of every widget, so they are tested first.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto* dd = live<UIDropdown>(*it);
+        if (!dd || !dd->expanded) continue;
+        const Rect header = rectOf(**it, s);
+        for (int i = 0; i < static_cast<int>(dd->options.size()); ++i)
+            if (dropdownRow(header, i).contains(p)) return {*it, Part::DropdownRow, i};
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* go = *it;
+        if (!rectOf(*go, s).contains(p)) continue;
+        if (live<UIJoystick>(go)) return {go, Part::Joystick};
+        if (live<UIHoldButton>(go)) return {go, Part::Hold};
+        if (live<UISlider>(go)) return {go, Part::Slider};
+        if (live<UIToggle>(go)) return {go, Part::Toggle};
+        if (live<UIDropdown>(go)) return {go, Part::DropdownHeader};
+        if (live<UIButton>(go)) return {go, Part::Button};
+        if (live<UIPanel>(go)) return {go, Part::Blocker};
+        if (auto* img = live<UIImage>(go); img && img->raycastTarget) return {go, Part::Blocker};
+    }
+    return {};
+}
+
+void releaseJoystick(UIJoystick& js) {
+    js.fingerId = kNoPointer;
+    js.stick = Vec2(0.0f);
+}
+
+void releaseHold(UIHoldButton& hb) {
+    hb.fingerId = kNoPointer;
+    hb.held = false;
+}
+
+// Ends what a pointer holds without clicking anything: the pointer vanished, or the widget did.
+void cancel(World& world, int pointer, const Capture& c) {
+    GameObject* go = world.get(c.id);
+    if (!go) return;
+    if (c.part == Part::Joystick)
+        if (auto* js = go->getComponent<UIJoystick>(); js && js->fingerId == pointer) releaseJoystick(*js);
+    if (c.part == Part::Hold)
+        if (auto* hb = go->getComponent<UIHoldButton>(); hb && hb->fingerId == pointer) releaseHold(*hb);
+}
+
+void dragSlider(GameObject& go, UISlider& sl, const Vec2& p, Screen s) {
+    const Rect r = rectOf(go, s);
+    const float f = r.w > 0.0f ? std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
+    sl.set(sl.minValue + f * (sl.maxValue - sl.minValue));
+}
+
+void dragJoystick(UIJoystick& js, const Vec2& p, Screen s) {
+    const float reach = js.radius * UIRect::scaleFor(s.w, s.h);
+    if (reach <= 0.0f) return;
+    Vec2 v = (p - js.knobCenter) / reach;
+    v.y = -v.y;  // screen y runs down, the stick's up
+    const float len = glm::length(v);
+    js.stick = len > 1.0f ? v / len : v;
+}
+
+bool closeOpenDropdowns(const std::vector<GameObject*>& order) {
+    bool closed = false;
+    for (GameObject* go : order)
+        if (auto* dd = live<UIDropdown>(go); dd && dd->expanded) {
+            dd->expanded = false;
+            closed = true;
+        }
+    return closed;
+}
+
+struct Pointer {
+    int id = kMousePointer;
+    Vec2 pos{0.0f};
+    bool began = false;
+    bool ended = false;
+    Touch* touch = nullptr;
+};
+
+}  // namespace
+
+std::vector<GameObject*> UISystem::drawOrder(World& world) {
+    std::vector<GameObject*> out;
+    std::vector<GameObject*> stack;
+    world.forEachObject([&](GameObject& root) {
+        if (root.transform().parent() || !root.activeSelf()) return;
+        stack.assign(1, &root);
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (go->getComponent<UIRect>()) out.push_back(go);
+            const auto& kids = go->transform().children();
+            // Reversed onto the stack so that siblings come out in their own order.
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                if ((*it)->gameObject().activeSelf()) stack.push_back(&(*it)->gameObject());
+        }
+    });
+    return out;
+}
+
+GameObject* UISystem::hit(World& world, const Vec2& point) {
+    const Input& in = world.input();
+    return hitAt(drawOrder(world), point, {in.screenWidth(), in.screenHeight()}).go;
+}
+
+bool UISystem::click(World& world, const std::string& objectName) {
+    UIButton* target = nullptr;
+    world.forEachObject([&](GameObject& go) {
+        if (target || go.name() != objectName || !go.activeInHierarchy()) return;
+        if (auto* b = live<UIButton>(&go); b && b->interactable) target = b;
+    });
+    if (!target) return false;
+    target->click();
+    return true;
+}
+
+void UISystem::process(World& world) {
+    Input& in = world.input();
+    UIPointerState& st = stateFor(world);
+    const Screen screen{in.screenWidth(), in.screenHeight()};
+    std::vector<GameObject*> order = drawOrder(world);
+
+    // This frame's pointers. SDL also reports touches as mouse events; those are filtered
+    // on the platform side, and the mouse is ignored altogether while fingers are down.
+    std::vector<Pointer> pointers;
+    if (!in.touches().empty()) {
+        for (Touch& t : in.touches()) {
+            Pointer p;
+            p.id = t.fingerId;
+            p.pos = t.position;
+            // A finger first seen after its Began frame is taken as beginning now.
+            p.began = t.phase == TouchPhase::Began || !st.overUI.count(t.fingerId);
+            p.ended = t.phase == TouchPhase::Ended;
+            p.touch = &t;
+            pointers.push_back(p);
+        }
+        st.mouseDown = false;
+    } else {
+        const bool down = in.getMouseButtonDown(0), up = in.getMouseButtonUp(0), held = in.getMouseButton(0);
+        if (down || up || held) {
+            Pointer p;
+            p.pos = in.mousePosition();
+            // Pressed and released within one frame is a click too.
+            p.began = down || !st.mouseDown;
+            p.ended = !held;
+            pointers.push_back(p);
+        }
+        st.mouseDown = held;
+    }
+
+    // Pointers that vanished without coming up let go of what they held, with no click.
+    auto present = [&](int id) {
+        return std::any_of(pointers.begin(), pointers.end(), [id](const Pointer& p) { return p.id == id; });
+    };
+    for (auto it = st.captures.begin(); it != st.captures.end();) {
+        if (present(it->first)) { ++it; continue; }
+        cancel(world, it->first, it->second);
+        it = st.captures.erase(it);
+    }
+    for (auto it = st.overUI.begin(); it != st.overUI.end();)
+        it = present(it->first) && !in.touches().empty() ? std::next(it) : st.overUI.erase(it);
+
+    for (Pointer& p : pointers) {
+        if (p.began) {
+            if (auto old = st.captures.find(p.id); old != st.captures.end()) {
+                cancel(world, p.id, old->second);
+                st.captures.erase(old);
+            }
+            Hit h = hitAt(order, p.pos, screen);
+            // An open list takes the next press: one elsewhere only closes it, so that a
+            // stray tap beside a drop-down never presses what lies under it.
+            const bool onOpenList = h.part == Part::DropdownRow ||
+                                    (h.part == Part::DropdownHeader && live<UIDropdown>(h.go)->expanded);
+            if (!onOpenList && closeOpenDropdowns(order)) {
+                h.part = Part::Blocker;
+                h.row = -1;
+            }
+            Capture c{h.go ? h.go->id() : ObjectId{}, h.part, h.row};
+            if (h.part == Part::Joystick) {
+                auto* js = live<UIJoystick>(h.go);
+                if (js->fingerId == kNoPointer) {
+                    js->fingerId = p.id;
+                    js->knobCenter = p.pos;
+                    js->stick = Vec2(0.0f);
+                } else {
+                    c.part = Part::Blocker;  // another pointer already steers it
+                }
+            } else if (h.part == Part::Hold) {
+                auto* hb = live<UIHoldButton>(h.go);
+                if (hb->fingerId == kNoPointer) {
+                    hb->fingerId = p.id;
+                    hb->held = true;
+                } else {
+                    c.part = Part::Blocker;
+                }
+            } else if (h.part == Part::Slider && !live<UISlider>(h.go)->interactable) {
+                c.part = Part::Blocker;
+            }
+            if (h.part != Part::None) st.captures[p.id] = c;
+            if (p.touch) st.overUI[p.id] = h.part != Part::None;
+        }
+        if (p.touch) p.touch->beganOverUI = st.overUI[p.id];
+
+        auto cap = st.captures.find(p.id);
+        if (cap == st.captures.end()) continue;
+        const Capture c = cap->second;
+        GameObject* go = world.get(c.id);
+        if (c.part == Part::Slider)
+            if (auto* sl = live<UISlider>(go); sl && sl->interactable) dragSlider(*go, *sl, p.pos, screen);
+        if (c.part == Part::Joystick)
+            if (auto* js = live<UIJoystick>(go); js && js->fingerId == p.id) dragJoystick(*js, p.pos, screen);
+        if (!p.ended) continue;
+
+        st.captures.erase(cap);
+        cancel(world, p.id, c);  // joystick and hold button let go
+        const Hit h = hitAt(order, p.pos, screen);
+        if (!go || h.go != go || h.part != c.part || h.row != c.row) continue;
+        bool changed = false;
+        if (c.part == Part::Button) {
+            if (auto* b = live<UIButton>(go); b && b->interactable) {
+                b->click();
+                changed = true;
+            }
+        } else if (c.part == Part::Toggle) {
+            if (auto* tg = live<UIToggle>(go)) {
+                tg->set(!tg->isOn);
+                changed = true;
+            }
+        } else if (c.part == Part::DropdownHeader) {
+            if (auto* dd = live<UIDropdown>(go)) dd->expanded = !dd->expanded;
+        } else if (c.part == Part::DropdownRow) {
+            if (auto* dd = live<UIDropdown>(go)) {
+                dd->expanded = false;
+                dd->set(c.row);
+                changed = true;
+            }
+        }
+        // A click may switch panels on and off: later pointers see the screen as it is now.
+        if (changed) order = drawOrder(world);
+    }
+
+    // Widgets switched off while held let go; nothing else may keep them held.
+    for (auto it = st.captures.begin(); it != st.captures.end();) {
+        const Capture& c = it->second;
+        GameObject* go = world.get(c.id);
+        const bool gone = (c.part == Part::Joystick && !live<UIJoystick>(go)) || (c.part == Part::Hold && !live<UIHoldButton>(go));
+        if (!gone) { ++it; continue; }
+        cancel(world, it->first, c);
+        it = st.captures.erase(it);
+    }
+    auto holds = [&](int pointer, const GameObject* go, Part part) {
+        auto it = st.captures.find(pointer);
+        return it != st.captures.end() && it->second.part == part && world.get(it->second.id) == go;
+    };
+
+    Vec2 stick{0.0f};
+    bool b0 = false;
+    for (GameObject* go : order) {
+        if (auto* js = live<UIJoystick>(go)) {
+            if (js->fingerId != kNoPointer && !holds(js->fingerId, go, Part::Joystick)) releaseJoystick(*js);
+            if (stick == Vec2(0.0f)) stick = js->stick;
+        }
+        if (auto* hb = live<UIHoldButton>(go)) {
+            if (hb->fingerId != kNoPointer && !holds(hb->fingerId, go, Part::Hold)) releaseHold(*hb);
+            b0 = b0 || hb->held;
+        }
+    }
+    in.screenStick = stick;
+    in.screenB0 = b0;
+}
+
+}  // namespace sr

@@ -1,0 +1,60 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/sdl/Mixer.h"
+
+namespace sr {
+
+namespace {
+
+void SDLCALL pull(void* userdata, Uint8* stream, int bytes) {
+    const int channels = 2;
+    const int frames = bytes / static_cast<int>(sizeof(float) * channels);
+    static_cast<Mixer*>(userdata)->mix(reinterpret_cast<float*>(stream), frames, channels);
+}
+
+}  // namespace
+
+bool SdlAudio::open() {
+    if (device_) return true;
+    if (!subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "skyrain: no audio (%s); playing silent\n", SDL_GetError());
+            return false;
+        }
+        subsystem_ = true;
+    }
+    if (!mixer_) mixer_ = std::make_unique<Mixer>();
+    SDL_AudioSpec want{};
+    want.freq = Mixer::kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 12 ms: short enough that a bomb sounds with its flash
+    want.callback = pull;
+    want.userdata = mixer_.get();
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the device really runs at.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        std::fprintf(stderr, "skyrain: no audio device (%s); playing silent\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+        return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlAudio::update(World& world) {
+    if (device_ && mixer_) mixer_->sync(world);
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace sr

@@ -1,0 +1,170 @@
+#include "platform/sdl/SdlInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace sr {
+
+namespace {
+
+constexpr float kStickDeadZone = 0.15f;
+constexpr float kTriggerPressed = 0.3f;
+
+std::string keyName(SDL_Keycode sym) {
+    std::string name = SDL_GetKeyName(sym);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Mouse events come in window coordinates; the game measures in the pixels it was given
+// (the drawable on high-DPI screens), so scale by the ratio between the two.
+Vec2 mousePixels(Uint32 windowId, int x, int y, int windowW, int windowH) {
+    float sx = 1.0f, sy = 1.0f;
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            sx = static_cast<float>(windowW) / static_cast<float>(ww);
+            sy = static_cast<float>(windowH) / static_cast<float>(wh);
+        }
+    }
+    return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+float axis(SDL_GameController* gc, SDL_GameControllerAxis a) {
+    return std::max(-1.0f, static_cast<float>(SDL_GameControllerGetAxis(gc, a)) / 32767.0f);
+}
+
+// Radial dead zone, rescaled so that the stick still reaches full deflection smoothly.
+Vec2 deadZoned(Vec2 v) {
+    const float len = glm::length(v);
+    if (len <= kStickDeadZone) return Vec2(0.0f);
+    const float scaled = std::min((len - kStickDeadZone) / (1.0f - kStickDeadZone), 1.0f);
+    return v * (scaled / len);
+}
+
+int mouseButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+int SdlInput::fingerSlot(SDL_FingerID finger) {
+    if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
+    int id = 0;
+    auto used = [&](int n) {
+        return std::any_of(fingers_.begin(), fingers_.end(), [n](const auto& f) { return f.second == n; });
+    };
+    while (used(id)) ++id;
+    fingers_[finger] = id;
+    return id;
+}
+
+void SdlInput::beginFrame(Input& input) {
+    auto& touches = input.touches();
+    for (auto it = touches.begin(); it != touches.end();) {
+        if (it->phase == TouchPhase::Ended) {
+            const int id = it->fingerId;
+            std::erase_if(fingers_, [id](const auto& f) { return f.second == id; });
+            it = touches.erase(it);
+            continue;
+        }
+        it->phase = TouchPhase::Stationary;
+        it->deltaPosition = Vec2(0.0f);
+        ++it;
+    }
+    input.beginFrame();
+}
+
+void SdlInput::handleEvent(const SDL_Event& e, Input& input, int windowW, int windowH) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const std::string name = keyName(e.key.keysym.sym);
+            if (!name.empty()) input.setKey(name, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, reported as touch too
+            input.setMousePosition(mousePixels(e.motion.windowID, e.motion.x, e.motion.y, windowW, windowH));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            input.setMousePosition(mousePixels(e.button.windowID, e.button.x, e.button.y, windowW, windowH));
+            const int b = mouseButton(e.button.button);
+            if (b >= 0) input.setMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, reported as touch too
+            const Vec2 pos{e.tfinger.x * static_cast<float>(windowW), e.tfinger.y * static_cast<float>(windowH)};
+            const int id = fingerSlot(e.tfinger.fingerId);
+            auto& touches = input.touches();
+            auto it = std::find_if(touches.begin(), touches.end(), [id](const Touch& t) { return t.fingerId == id; });
+            if (e.type == SDL_FINGERDOWN || it == touches.end()) {
+                if (it == touches.end()) it = touches.insert(touches.end(), Touch{});
+                *it = Touch{};
+                it->fingerId = id;
+                it->position = pos;
+                it->phase = TouchPhase::Began;
+            } else {
+                it->deltaPosition += pos - it->position;
+                it->position = pos;
+                // A finger that went down this frame stays "Began" until the next frame.
+                if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+            }
+            if (e.type == SDL_FINGERUP) it->phase = TouchPhase::Ended;
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
+            if (!gc) break;
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+            // SDL reports controllers present at start-up once more; keep one reference.
+            if (controllers_.count(id)) SDL_GameControllerClose(gc);
+            else controllers_[id] = gc;
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+                SDL_GameControllerClose(it->second);
+                controllers_.erase(it);
+            }
+            break;
+        default: break;
+    }
+}
+
+void SdlInput::pollControllers(Input& input) {
+    Vec2 stick{0.0f};
+    bool b0 = false, pause = false;
+    for (const auto& [id, gc] : controllers_) {
+        Vec2 v = deadZoned({axis(gc, SDL_CONTROLLER_AXIS_LEFTX), -axis(gc, SDL_CONTROLLER_AXIS_LEFTY)});
+        if (v == Vec2(0.0f)) {
+            // The d-pad steers too, for pads whose stick is worn or missing.
+            v.x = static_cast<float>(SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) -
+                                     SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+            v.y = static_cast<float>(SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP) -
+                                     SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+        }
+        if (stick == Vec2(0.0f)) stick = v;
+        b0 = b0 || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A) ||
+             axis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed;
+        pause = pause || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_START);
+    }
+    input.controllerStick = stick;
+    input.controllerB0 = b0;
+    input.controllerPause = pause;
+}
+
+}  // namespace sr
