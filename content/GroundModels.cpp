@@ -209,25 +209,28 @@ Model commandPost() {
     }
     b.color(blue);
     b.box({0.0f, 1.6f, 7.1f}, {3.0f, 3.2f, 0.3f});
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i) {
+        const float a = 3.14159265f * 0.5f + 3.14159265f * static_cast<float>(i) / 5.0f;
+        const float r = (i % 2 == 0) ? 3.0f : 1.2f;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
     // White star on the roof so it also reads from above.
     b.color(wall);
     {
-        std::vector<Vec2> star;
-        for (int i = 0; i < 10; ++i) {
-            const float a = 3.14159265f * 0.5f + 3.14159265f * static_cast<float>(i) / 5.0f;
-            const float r = (i % 2 == 0) ? 3.0f : 1.2f;
-            star.push_back({r * std::cos(a), r * std::sin(a)});
-        }
         auto s = b.scope(MeshBuilder::at({0.0f, 9.05f, 4.2f}, {-90.0f + 25.0f, 0.0f, 0.0f}));
         b.extrude(star, 0.2f);
     }
-    // Flag pole with a blue and yellow flag, and a radio mast.
+    // Flag pole with the same star on a blue flag, and a radio mast.
     b.color(rgb(200, 200, 204));
     b.cylinder({7.5f, 7.0f, 5.0f}, 0.18f, 9.0f, 6);
     b.color(blue);
     b.box({9.3f, 14.6f, 5.0f}, {3.4f, 2.2f, 0.12f});
-    b.color(rgb(250, 210, 40));
-    b.box({9.3f, 14.6f, 5.0f}, {3.42f, 0.5f, 0.16f});
+    b.color(wall);
+    {
+        auto s = b.scope(MeshBuilder::at({9.3f, 14.6f, 5.0f}, {}, Vec3(0.25f)));
+        b.extrude(star, 0.8f);
+    }
     b.color(kMetal);
     b.frustum({-6.0f, 9.0f, -3.0f}, 0.3f, 0.08f, 8.0f, 4);
     b.color(rgb(230, 60, 50));

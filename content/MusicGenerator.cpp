@@ -139,13 +139,22 @@ void addWrapped(std::vector<float>& mix, long start, long count, Voice&& voice) 
 
 }  // namespace
 
+namespace {
+
+// The tune is made of eight-bar sections, so the loop always holds a whole number of them.
+int wholeSections(int bars) { return std::max(8, bars / 8 * 8); }
+
+long eighthSamples(float bpm) { return std::lround(kRate * 30.0 / bpm); }
+
+}  // namespace
+
 double MusicGenerator::loopSeconds() const {
-    return static_cast<double>(settings_.bars) * 4.0 * 60.0 / settings_.bpm;
+    return static_cast<double>(eighthSamples(settings_.bpm) * 8 * wholeSections(settings_.bars)) / kRate;
 }
 
 std::vector<float> MusicGenerator::render() const {
-    const int bars = std::max(8, settings_.bars / 8 * 8);
-    const long eighth = std::lround(kRate * 30.0 / settings_.bpm);
+    const int bars = wholeSections(settings_.bars);
+    const long eighth = eighthSamples(settings_.bpm);
     const long barLen = eighth * 8;
     const auto total = static_cast<std::size_t>(barLen * bars);
     std::vector<float> pads(total), bass(total), lead(total), arp(total), drums(total);
@@ -299,7 +308,7 @@ std::vector<float> MusicGenerator::render() const {
     };
     for (int bar = 0; bar < bars; ++bar) {
         const long b = bar * barLen;
-        const bool breakdown = bar >= 24 && bar < 28;  // the minor section opens without kick
+        const bool breakdown = (bar / 8) % 4 == 3 && bar % 8 < 4;  // the minor section opens without kick
         for (int beat = 0; beat < 4; ++beat) {
             if (!breakdown && beat % 2 == 0) stamp(kick, b + beat * 2 * eighth, 1.0f);
             if (beat % 2 == 1) stamp(snare, b + beat * 2 * eighth, 0.55f);

@@ -13,14 +13,14 @@ class MusicGenerator {
 public:
     struct Settings {
         float bpm = 120.0f;        ///< beats per minute; a bar has four beats
-        int bars = 32;             ///< loop length in bars, a multiple of 8 (32 at 120 bpm = 64 s)
+        int bars = 32;             ///< loop length in bars, rounded down to a multiple of 8 (at least 8)
         std::uint64_t seed = 7;    ///< picks the melody
     };
 
     MusicGenerator() = default;
     explicit MusicGenerator(const Settings& settings) : settings_(settings) {}
 
-    /// Length of the loop in seconds.
+    /// Length of the loop in seconds (whole samples per eighth note; 64 s by default).
     double loopSeconds() const;
     /// The whole loop as mono samples at AudioClip::kSampleRate, peak 0.8.
     std::vector<float> render() const;

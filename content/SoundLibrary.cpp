@@ -214,6 +214,35 @@ std::vector<float> engineLoop() {
     return s;
 }
 
+// Jet engine: a roar of filtered noise under a turbine whine. As with the propeller loop,
+// the whine's partials are whole over the loop and the noise is filtered round it.
+std::vector<float> jetEngineLoop() {
+    constexpr float kLoop = 2.0f;
+    const auto n = static_cast<std::size_t>(samples(kLoop));
+    Rng rng(42);
+    std::vector<float> noise(n);
+    for (auto& v : noise) v = rng.signedUnit();
+    std::vector<float> s(n);
+    LowPass roar1, roar2;
+    BandPass hiss;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const float low = roar2.process(roar1.process(noise[i], 500.0f), 500.0f);
+            const float high = hiss.process(noise[i], 2500.0f, 0.7f);
+            if (pass == 1) s[i] = low * 3.0f + high * 0.25f;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double whine = std::sin(kTwoPi * 1250.0 * t) + 0.4 * std::sin(kTwoPi * 2500.0 * t + 1.0) +
+                             0.25 * std::sin(kTwoPi * 3125.0 * t + 2.0);
+        const double wobble = 1.0 + 0.15 * std::sin(kTwoPi * 3.0 * t);
+        s[i] += static_cast<float>(whine * wobble * 0.05);
+    }
+    normalize(s, 0.8f);
+    return s;
+}
+
 struct ClipEntry {
     std::string_view name;
     std::vector<float> (*make)();
@@ -233,6 +262,7 @@ constexpr std::array kClips{
     ClipEntry{"pickup", pickupChime, false},
     ClipEntry{"purchase", purchaseSound, false},
     ClipEntry{"engine_loop", engineLoop, true},
+    ClipEntry{"engine_jet_loop", jetEngineLoop, true},
     ClipEntry{"music", [] { return MusicGenerator().render(); }, true},
 };
 

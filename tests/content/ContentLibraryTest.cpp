@@ -379,6 +379,7 @@ TEST_F(SoundLibraryTest, ClipsHaveSaneLengthsAndLevels) {
         {"victory", 1.0f, 5.0f, false},           {"defeat", 1.0f, 5.0f, false},
         {"button_click", 0.02f, 0.2f, false},     {"pickup", 0.2f, 1.5f, false},
         {"purchase", 0.2f, 1.5f, false},          {"engine_loop", 0.5f, 5.0f, true},
+        {"engine_jet_loop", 0.5f, 5.0f, true},
         {"music", 60.0f, 180.0f, true},
     };
     for (const auto& c : cases) {
