@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/sdl/Mixer.h"
@@ -16,17 +19,35 @@ void SDLCALL pull(void* userdata, Uint8* stream, int bytes) {
     static_cast<Mixer*>(userdata)->mix(reinterpret_cast<float*>(stream), frames, channels);
 }
 
+// Sound libraries below SDL (ALSA above all) print a screenful of their own errors when
+// there is no sound card. Those go nowhere while the device opens; our one notice says it.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 bool SdlAudio::open() {
     if (device_) return true;
-    if (!subsystem_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "skyrain: no audio (%s); playing silent\n", SDL_GetError());
-            return false;
-        }
-        subsystem_ = true;
-    }
     if (!mixer_) mixer_ = std::make_unique<Mixer>();
     SDL_AudioSpec want{};
     want.freq = Mixer::kSampleRate;
@@ -35,12 +56,16 @@ bool SdlAudio::open() {
     want.samples = 512;  // about 12 ms: short enough that a bomb sounds with its flash
     want.callback = pull;
     want.userdata = mixer_.get();
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the device really runs at.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    {
+        QuietStderr quiet;
+        if (!subsystem_) subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to whatever the device really runs at.
+        if (subsystem_) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
     if (!device_) {
         std::fprintf(stderr, "skyrain: no audio device (%s); playing silent\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
         return false;
     }
