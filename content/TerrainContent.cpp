@@ -1,0 +1,139 @@
+#include "content/TerrainContent.h"
+
+#include <memory>
+
+#include "content/TextureLibrary.h"
+#include "core/Physics.h"
+#include "core/Render.h"
+#include "terrain/InfiniteTerrainChunkey.h"
+#include "terrain/ProceduralMesh.h"
+
+namespace sr::content {
+
+namespace {
+
+// Chunk centres stand 358.8 apart; twelve cells of 29.9 span exactly that, so neighbouring
+// chunks share their edge vertices and the ground has no seams.
+constexpr float kDensity = 29.9f;
+// The octave sum lies within about ±0.8, 95 % of it within ±0.45: with 110 the hills rise
+// to about 50 and their rare crests are cut at 75, well below the first aircraft's start
+// altitude (100–120). The noise is symmetric, so about half the ground lies below the water
+// at 0: lakes and sounds between the hills, their floors cut flat at −20.
+constexpr float kScale1 = 110.0f;
+constexpr float kMinimumHeight = -20.0f;
+constexpr float kMaximumHeight = 75.0f;
+// Half the side of the water plane: beyond the outermost chunk edges (1076.4 + 179.4).
+constexpr float kWaterHalfSize = 1300.0f;
+constexpr float kWaterThickness = 4.0f;
+
+const TextureLibrary& textures() { return TextureLibrary::shared(); }
+
+MaterialPtr makeTerrainMaterial() {
+    auto m = std::make_shared<Material>();
+    m->name = "terrain";
+    m->shader = ShaderKind::Terrain;
+    // Sand just around the shore, grass over the hills, the high-ground texture on the crests
+    // that reach the clamp.
+    m->terrainTiling = 45.0f;
+    m->terrainBands = Vec3(3.0f, 30.0f, 60.0f);
+    return m;
+}
+
+// One material for every chunk of the run: setDaTexture writes the chosen combination into it.
+const MaterialPtr& terrainMaterial() {
+    static const MaterialPtr material = makeTerrainMaterial();
+    return material;
+}
+
+textureCombos terrainPresets() {
+    const TextureLibrary& t = textures();
+    return textureCombos{t.terrainList(0), t.terrainList(1), t.terrainList(2), t.terrainList(3)};
+}
+
+Template makeChunkTemplate() {
+    Template t;
+    t.name = "ProceduralMesh";
+    t.tag = "terrain";
+    t.build = [](GameObject& go) {
+        // Other code finds a chunk by the exact name "ProceduralMesh" (a crashing enemy
+        // aircraft digs into it), so chunks drop the copy suffix. Naming them here rather
+        // than in the grid keeps every copy, pooled or fresh, consistent.
+        go.setName("ProceduralMesh");
+        auto* renderer = go.addComponent<MeshRenderer>();
+        renderer->sharedMaterial = terrainMaterial();
+        // The chunk goes live before its collider: its first build hands the collider the
+        // finished mesh, so the physics builds the shape once instead of twice.
+        go.addComponent<ProceduralMesh>()->takeTemplateValues(ProceduralMesh::templateValues(&terrainChunkTemplate()));
+        go.addComponent<MeshCollider>();
+    };
+    return t;
+}
+
+void setChunkValues(ChunkTemplateValues& v) {
+    v.density = kDensity;
+    v.scale1 = kScale1;
+    v.minimumTerrainHeight = kMinimumHeight;
+    v.maximumTerrainHeight = kMaximumHeight;
+    v.treesNum = 80;
+    v.levelOfDetail = 1;
+    v.presets = terrainPresets();
+}
+
+MeshPtr makeWaterMesh() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Water";
+    const float s = kWaterHalfSize;
+    // Laid out like a one-cell chunk: row 0 on the +z edge, both triangles facing up.
+    m->vertices = {{-s, 0.0f, s}, {s, 0.0f, s}, {-s, 0.0f, -s}, {s, 0.0f, -s}};
+    m->uvs = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    m->triangles = {0, 3, 2, 3, 0, 1};
+    m->recalculateNormals();
+    m->recalculateBounds();
+    return m;
+}
+
+void buildWater(World& world) {
+    static const MeshPtr mesh = makeWaterMesh();
+    auto mat = std::make_shared<Material>();
+    mat->name = "water";
+    mat->shader = ShaderKind::Water;
+    mat->color = Vec4(0.32f, 0.58f, 0.78f, 0.78f);
+    mat->setMainTexture(textures().texture("water"));
+
+    GameObject* go = world.create("Water");
+    go->setTag("Water");
+    auto* r = go->addComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->sharedMaterial = mat;
+    r->castShadows = false;
+    // Solid and static, its top at the surface: an aircraft touching the water hits it, and
+    // the thickness keeps a fast one from slipping through between two physics steps.
+    auto* box = go->addComponent<BoxCollider>();
+    box->setSize(Vec3(2.0f * kWaterHalfSize, kWaterThickness, 2.0f * kWaterHalfSize));
+    box->setCenter(Vec3(0.0f, -0.5f * kWaterThickness, 0.0f));
+}
+
+}  // namespace
+
+const Template& terrainChunkTemplate() {
+    static const Template chunk = makeChunkTemplate();
+    return chunk;
+}
+
+GameObject* buildTerrainSystem(World& world) {
+    setChunkValues(ProceduralMesh::templateValues(&terrainChunkTemplate()));
+    buildWater(world);
+
+    GameObject* go = world.create("TerrainSystem");
+    // Switched off while its fields are set, so the grid starts with its final values.
+    go->setActive(false);
+    auto* grid = go->addComponent<InfiniteTerrainChunkey>();
+    grid->terrainChunk = &terrainChunkTemplate();
+    grid->frequencyMin = 0.01f;
+    grid->frequencyMax = 0.024f;
+    grid->l = 3;
+    go->setActive(true);
+    return go;
+}
+
+}  // namespace sr::content

@@ -1,0 +1,21 @@
+#pragma once
+// The battle's ground as scene data: the chunk grid on the object "TerrainSystem", the chunk
+// template it copies (the terrain values, one shared terrain material with the four texture
+// lists, the collision mesh) and the water plane at height 0.
+#include "core/GameObject.h"
+#include "core/Template.h"
+#include "core/World.h"
+
+namespace sr::content {
+
+/// Builds the terrain into `world`: the water plane (tag "Water", solid static box whose top
+/// is at y = 0, covering ±1300) and the object "TerrainSystem" with its InfiniteTerrainChunkey,
+/// which starts at once: it draws frequency, seed and textures and spawns its 49 chunks.
+/// Returns the "TerrainSystem" object (owned by the world).
+GameObject* buildTerrainSystem(World& world);
+
+/// The chunk template (name "ProceduralMesh", tag "terrain"); it lives for the whole run and
+/// its ProceduralMesh values are ProceduralMesh::templateValues(&terrainChunkTemplate()).
+const Template& terrainChunkTemplate();
+
+}  // namespace sr::content

@@ -1,0 +1,71 @@
+#pragma once
+// The battle's ground: a fixed (2l + 1)² grid of terrain chunks around the world origin, all
+// copies of one chunk template. The grid owns the noise frequency every chunk builds with,
+// seeds the noise once per battle scene, picks the terrain textures and regenerates the whole
+// terrain for each new level. It lives on the scene object named "TerrainSystem". The mission
+// population and the blast handling are hosted here too.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "core/Behaviour.h"
+#include "core/Handle.h"
+#include "core/Math.h"
+#include "core/Template.h"
+
+namespace sr {
+class World;
+}
+
+struct textureCombos;
+
+class InfiniteTerrainChunkey : public sr::Behaviour {
+public:
+    /// World units between neighbouring chunk centres: 13 × 27.6, in single precision.
+    static constexpr float kChunkSpacing = 13.0f * 27.6f;
+
+    sr::TemplateRef terrainChunk = nullptr;  ///< copied for every grid cell
+    float frequencyMin = 0.01f;              ///< bounds of the noise frequency draws
+    float frequencyMax = 0.024f;
+    /// The noise frequency every chunk builds with; replaced at each start-up and rebuild.
+    static inline float frequency = 0.001f;
+    std::vector<sr::ObjectRef> alt;    ///< the spawned chunks: column a outer, row i inner
+    std::vector<sr::ObjectRef> stuff;  ///< switched by the battle kind; entry 0 is used
+    int l = 3;                         ///< half-width of the grid in chunks
+
+    /// First enable: draws the frequency, then the noise seed in [0, 999999], then the
+    /// template's four texture indices; spawns the chunks under this object (world position
+    /// kept) and schedules SpawnShits 2 s of game time later. Later enables change nothing.
+    void onEnable() override;
+
+    /// New frequency and texture indices, then for every chunk in alt order: its indices,
+    /// CreateShape, setDaTexture and its SpawnTrees sequence (run by this behaviour); then
+    /// SpawnShits at once. The seed and the chunk positions stay.
+    void reBuildTerrain();
+    /// Sets every chunk's levelOfDetail from its distance to the reference point and rebuilds
+    /// it. Does nothing when there is no reference point.
+    void UpdateTheTerrains();
+
+    /// The mission population; the population step fills it in (it places nothing yet).
+    void SpawnShits();
+    /// One replacement step after a target is destroyed; filled in by the population step.
+    void SpawnShitsConsecutively();
+    /// A random location on one of the inner chunks; filled in by the population step, and
+    /// until then the world origin.
+    sr::Vec3 randomFromTerrains();
+
+    /// World position of grid cell (a, i): (a × 13 × 27.6, 0, i × 13 × 27.6) in single precision.
+    static sr::Vec3 cellPosition(int a, int i);
+    /// The level of detail for a chunk `distance` units from the reference point:
+    /// 6 beyond 3000, 3 beyond 1000 up to 3000, 2 up to 1000.
+    static int levelOfDetailAt(float distance);
+    /// The point detail is measured from: the position of the object tagged "Player", or
+    /// nothing when there is none.
+    static std::optional<sr::Vec3> referencePosition(const sr::World& world);
+
+private:
+    /// The template's texture lists (or the first chunk's when the template has no values).
+    const textureCombos* templatePresets() const;
+    std::array<int, 4> drawTextureIndices() const;
+    bool laidOut_ = false;
+};
