@@ -1,0 +1,57 @@
+#include "content/BattleReport.h"
+
+#include <cmath>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "aircraft/PlaneController.h"
+#include "battle/GameManager_S.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+
+namespace sr::content {
+
+namespace {
+
+// Three decimals keep the report readable; the values themselves are deterministic.
+double rounded(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+}  // namespace
+
+std::string battleReport(World& world, int seed) {
+    nlohmann::ordered_json r;
+    r["seed"] = seed;
+    r["level"] = Prefs::getInt("Level", 0);
+    r["playMode"] = GameManager_S::CurrentPlayMode;
+    r["battleKind"] = Prefs::getInt("Playmode", 0);
+    r["frames"] = world.clock().frameCount;
+    r["gameSeconds"] = rounded(world.clock().time);
+
+    const GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm) r["money"] = gm->myDetails.TotalMoney;
+    else r["money"] = nullptr;
+    r["health"] = rounded(PlaneController::Health);
+
+    GameObject* plane = world.findWithTag("Player");
+    const PlaneController* pc = plane ? plane->getComponent<PlaneController>() : nullptr;
+    if (pc) r["fuel"] = rounded(pc->fuel);
+    else r["fuel"] = nullptr;
+    if (plane) {
+        const Vec3 p = plane->transform().position();
+        r["aircraft"] = {rounded(p.x), rounded(p.y), rounded(p.z)};
+    } else {
+        r["aircraft"] = nullptr;
+    }
+
+    std::map<std::string, int> tags;
+    world.forEachObject([&](GameObject& go) {
+        if (!go.destroyPending()) ++tags[go.tag()];
+    });
+    nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+    for (const auto& [tag, n] : tags) counts[tag] = n;
+    r["objects"] = counts;
+    return r.dump();
+}
+
+}  // namespace sr::content

@@ -1,0 +1,94 @@
+#include "content/DefaultRecord.h"
+
+#include <array>
+
+#include "menu/StartMenuWorkshop.h"
+
+namespace sr::content {
+
+namespace {
+
+// ald per kind: gain per level, value at level 0, price of the first level, price step.
+using Kind = std::array<int, 4>;
+
+struct Aircraft {
+    int price;
+    std::array<Kind, ProgressRecord::kUpgradeKinds> kinds;  // speed, handling, altitude, health, blast, fuel, bombs
+};
+
+// Tuning notes.
+// - Speed barely matters in the air: the aircraft flies at (speed + 600) x 0.02 units per
+//   second, so 50 gives 13 u/s and every 10 points add only 0.2 u/s; its second use is the
+//   homing missile, which flies at aircraft 0's speed stat + 1300, so the first aircraft's
+//   speed upgrades also make missiles a little faster.
+// - Handling is the full-stick pitch/bank in degrees and turns 0.05 x handling degrees per
+//   frame: 12 gives 36 degrees a second at 60 frames, a full circle in 10 s.
+// - Altitude is the start height; the ceiling is twice it. Trees and buildings stay well below.
+// - A level-5 attack battle has 4 buildings and up to 15 vehicles, paying twice (buildings)
+//   or 1.6 times (vehicles) their starting health: about 1,500 to 3,000 when won. The first
+//   aircraft's first levels cost 500 to 800, so a won battle buys two or three upgrades;
+//   each level costs half a first price more than the one before.
+// - Later aircraft start stronger in their own direction and cost about two to eight won
+//   battles each.
+constexpr std::array<Aircraft, 4> kAircraft{{
+    // plane_light: the all-rounder the player starts with.
+    {0,
+     {{{10, 50, 500, 250},
+       {1, 12, 600, 300},
+       {5, 110, 500, 250},
+       {10, 100, 700, 350},
+       {1, 6, 800, 400},
+       {10, 100, 500, 250},
+       {2, 20, 600, 300}}}},
+    // plane_twin: tougher, longer-legged, a bigger bay.
+    {6000,
+     {{{10, 60, 700, 350},
+       {1, 12, 700, 350},
+       {5, 120, 600, 300},
+       {15, 140, 800, 400},
+       {1, 7, 900, 450},
+       {10, 130, 600, 300},
+       {2, 26, 700, 350}}}},
+    // plane_jet: fast and nimble, light on armour.
+    {14000,
+     {{{15, 90, 900, 450},
+       {2, 16, 900, 450},
+       {6, 130, 800, 400},
+       {10, 110, 900, 450},
+       {1, 6, 1000, 500},
+       {10, 120, 700, 350},
+       {2, 20, 800, 400}}}},
+    // plane_heavy: slow and heavily armed.
+    {26000,
+     {{{10, 50, 1100, 550},
+       {1, 10, 1100, 550},
+       {5, 120, 1000, 500},
+       {20, 200, 1200, 600},
+       {2, 9, 1300, 650},
+       {15, 160, 1000, 500},
+       {3, 32, 1200, 600}}}},
+}};
+
+// Bar scales: about the best level-10 value of each kind on the stand.
+constexpr std::array<int, ProgressRecord::kUpgradeKinds> kMaxValues{250, 40, 200, 400, 30, 320, 64};
+
+}  // namespace
+
+toSave defaultRecord() {
+    toSave r;
+    for (const Aircraft& a : kAircraft) {
+        convToArray plane;
+        plane.MyPrice = a.price;
+        for (const Kind& k : a.kinds) plane.Saddas.push_back(Datas{{k[0], k[1], k[2], k[3]}, 0});
+        r.AllUpgrades.push_back(std::move(plane));
+    }
+    r.maxValues.assign(kMaxValues.begin(), kMaxValues.end());
+    r.TotalMoney = 0;
+    r.totalPlanesUnlocked = 0;
+    r.SelectedPlane = 0;
+    return r;
+}
+
+void registerGameContent() { StartMenuWorkshop::setDefaultRecord(defaultRecord()); }
+
+}  // namespace sr::content

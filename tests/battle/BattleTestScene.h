@@ -1,0 +1,137 @@
+#pragma once
+// A small battle scene for tests: the camera rig with the main camera, the predictor, the
+// HUD objects the manager writes, ten sound slots and the manager with two aircraft
+// templates. Faster and easier to read than the full content scene, and built the same way
+// (the manager is wired while its object is off). Class-level battle state is reset first.
+#include <string>
+#include <vector>
+
+#include "aircraft/PlaneController.h"
+#include "battle/GameManager_S.h"
+#include "camera/m_cameraController.h"
+#include "core/Audio.h"
+#include "core/GameObject.h"
+#include "core/Physics.h"
+#include "core/Render.h"
+#include "core/Time.h"
+#include "core/UI.h"
+#include "core/World.h"
+
+namespace sr::test {
+
+/// Aircraft templates "PlaneA" and "PlaneB": a root tagged "Player" with a body, an engine
+/// sound, a smoke emitter and the controller, as the content templates have.
+inline const Template& testPlane(int i) {
+    static const std::vector<Template> planes = [] {
+        std::vector<Template> v(2);
+        for (int k = 0; k < 2; ++k) {
+            v[static_cast<std::size_t>(k)].name = k == 0 ? "PlaneA" : "PlaneB";
+            v[static_cast<std::size_t>(k)].tag = "Player";
+            v[static_cast<std::size_t>(k)].build = [](GameObject& go) {
+                go.addComponent<RigidBody>();
+                auto* col = go.addComponent<SphereCollider>();
+                col->setTrigger(true);
+                go.addComponent<SoundEmitter>();
+                go.addComponent<ParticleEmitter>()->playOnAwake = false;
+                go.addComponent<PlaneController>();
+            };
+        }
+        return v;
+    }();
+    return planes[static_cast<std::size_t>(i)];
+}
+
+/// Puts the class-level battle state back to its program-start values.
+inline void resetBattleState() {
+    GameManager_S::waterLevelHeight = 0.0f;
+    GameManager_S::CurrentPlayMode = 0;
+    GameManager_S::currentPowerUp = 0;
+    GameManager_S::bomb1Num = 0;
+    GameManager_S::bomb2Num = 0;
+    GameManager_S::flareNum = 0;
+    GameManager_S::HealthNum = 0;
+    GameManager_S::Money = 0;
+    GameManager_S::chance = 3;
+    GameManager_S::startingText = "Amazing Performance!";
+    PlaneController::Health = 100.0f;
+}
+
+struct BattleTestScene {
+    GameManager_S* gm = nullptr;
+    m_cameraController* rig = nullptr;
+    GameObject* holder = nullptr;
+    GameObject* cam = nullptr;
+    GameObject* predictor = nullptr;
+    std::vector<GameObject*> panels;
+    std::vector<SoundEmitter*> slots;
+    std::vector<UIText*> luckyLabels;  ///< labels of someLuckyButtons[0..4]
+    UIText* chanceLabel = nullptr;
+    UIText* startMessage = nullptr;
+    GameObject* askForAd = nullptr;
+
+    /// The text the manager shows on someLuckyButtons[k].
+    std::string lucky(int k) const { return luckyLabels[static_cast<std::size_t>(k)]->text; }
+    PlaneController* plane() const {
+        GameObject* p = gm->ActivePlane.get();
+        return p ? p->getComponent<PlaneController>() : nullptr;
+    }
+    SoundEmitter* slot(int i) const { return slots[static_cast<std::size_t>(i)]; }
+};
+
+/// Builds the scene into `world`. `planes` become GameManager_S::Planes (nullptr allowed).
+inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRef> planes = {&testPlane(0),
+                                                                                             &testPlane(1)}) {
+    BattleTestScene s;
+    s.holder = world.create("cameraHolder");
+    s.cam = world.createChild(*s.holder, "Main Camera");
+    s.cam->setTag("MainCamera");
+    s.cam->transform().setLocalPosition(Vec3(0.0f, 15.0f, -50.0f));
+    s.cam->transform().setLocalEulerAngles(Vec3(18.0f, 0.0f, 0.0f));
+    s.cam->addComponent<Camera>()->fieldOfView = 40.0f;
+    s.cam->addComponent<CameraShake>();
+    s.rig = s.holder->addComponent<m_cameraController>();
+    s.rig->ca = s.cam;
+
+    s.predictor = world.create("TargerIndicator");
+
+    auto text = [&](GameObject* parent, const std::string& name) {
+        GameObject* go = parent ? world.createChild(*parent, name) : world.create(name);
+        return go->addComponent<UIText>();
+    };
+    for (int i = 0; i < 4; ++i) s.panels.push_back(world.create("Panel" + std::to_string(i)));
+    for (int i = 1; i < 4; ++i) s.panels[static_cast<std::size_t>(i)]->setActive(false);
+    GameObject* hud = s.panels[0];
+    std::vector<GameObject*> lucky;
+    for (int k = 0; k < 5; ++k) {
+        GameObject* button = world.createChild(*hud, "Lucky" + std::to_string(k));
+        button->addComponent<UIButton>();
+        s.luckyLabels.push_back(text(button, "Count"));
+        lucky.push_back(button);
+    }
+    GameObject* chance = world.createChild(*hud, "chanceIndicator");
+    s.chanceLabel = text(chance, "Count");
+    s.startMessage = text(hud, "CustomizableText");
+    s.askForAd = world.createChild(*hud, "AskForAdPanel");
+
+    GameObject* managerObject = world.create("GameManager");
+    managerObject->setActive(false);
+    for (int i = 0; i < 10; ++i) s.slots.push_back(managerObject->addComponent<SoundEmitter>());
+    s.gm = managerObject->addComponent<GameManager_S>();
+    for (GameObject* p : s.panels) s.gm->PlayModeUI.push_back(p);
+    auto bar = [&](const std::string& name) { return world.createChild(*hud, name)->addComponent<UIFillBar>(); };
+    s.gm->HealthIndicator = bar("HealthIndicator");
+    s.gm->EnemyIndicator = bar("EnemyIndicator");
+    s.gm->FuelIndiicator = bar("FuelIndiicator");
+    s.gm->bomb0Indicator = bar("bomb0Indicator");
+    s.gm->LevelIndicator = text(hud, "LevelIndicator");
+    s.gm->MoneyIndicator = text(hud, "MoneyIndicator");
+    s.gm->chanceIndicator = chance;
+    s.gm->TargerIndicator = s.predictor;
+    s.gm->AskForAdPanel = s.askForAd;
+    for (GameObject* b : lucky) s.gm->someLuckyButtons.push_back(b);
+    s.gm->Planes = std::move(planes);
+    managerObject->setActive(true);
+    return s;
+}
+
+}  // namespace sr::test
