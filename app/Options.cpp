@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <string_view>
 
 namespace sr {
 
@@ -112,12 +113,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 std::string usage() {
     std::string s = "usage: skyrain [options]\n\nFly a bomber over generated land, bomb targets, dodge missiles.\n\noptions:\n";
     for (const auto& [name, flag] : flags()) {
+        // A valued flag's help reads "VALUE: what it does".
+        std::string_view help = flag.help, value;
+        if (const auto colon = help.find(": "); flag.takesValue && colon != std::string_view::npos) {
+            value = help.substr(0, colon);
+            help.remove_prefix(colon + 2);
+        }
         std::string left = "  " + name;
-        const std::string help = flag.help;
-        if (flag.takesValue) left += " " + help.substr(0, help.find(':'));
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
-        s += left + (flag.takesValue ? help.substr(help.find(':') + 2) : help) + "\n";
+        if (!value.empty()) left.append(" ").append(value);
+        left.append(left.size() < 24 ? 24 - left.size() : 2, ' ');
+        s.append(left).append(help).append("\n");
     }
     return s;
 }
