@@ -1,5 +1,6 @@
 #include "terrain/InfiniteTerrainChunkey.h"
 
+#include "battle/GameManager_S.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
 #include "core/World.h"
@@ -17,6 +18,8 @@ int InfiniteTerrainChunkey::levelOfDetailAt(float distance) {
 }
 
 std::optional<sr::Vec3> InfiniteTerrainChunkey::referencePosition(const sr::World& world) {
+    if (const GameManager_S* gm = GameManager_S::thisgam.get())
+        if (const sr::GameObject* plane = gm->ActivePlane.get()) return plane->transform().position();
     if (const sr::GameObject* player = world.findWithTag("Player")) return player->transform().position();
     return std::nullopt;
 }

@@ -59,8 +59,8 @@ public:
     /// The level of detail for a chunk `distance` units from the reference point:
     /// 6 beyond 3000, 3 beyond 1000 up to 3000, 2 up to 1000.
     static int levelOfDetailAt(float distance);
-    /// The point detail is measured from: the position of the object tagged "Player", or
-    /// nothing when there is none.
+    /// The point detail is measured from: the battle manager's ActivePlane, else the object
+    /// tagged "Player", else nothing.
     static std::optional<sr::Vec3> referencePosition(const sr::World& world);
 
 private:

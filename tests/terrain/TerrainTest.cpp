@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/GameManager_S.h"
 #include "content/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -362,6 +363,29 @@ TEST_F(GridTest, UpdateTheTerrainsRebuildsByDistanceFromThePlayer) {
     EXPECT_EQ(chunk(3)->levelOfDetail, 3);
     // Heights at shared grid points do not depend on the detail.
     EXPECT_NEAR(chunk(24)->meshData.vertices[0].y, chunk(17)->meshData.vertices[4].y, 1e-3f);
+}
+
+TEST(TerrainDetail, ReferenceIsTheManagersActivePlaneBeforeThePlayerTag) {
+    test::TestWorld tw;
+    GameObject* tagged = tw.world.create("Tagged");
+    tagged->setTag("Player");
+    tagged->transform().setPosition(Vec3(5.0f, 0.0f, 0.0f));
+    GameObject* plane = tw.world.create("Plane");
+    plane->transform().setPosition(Vec3(0.0f, 100.0f, 0.0f));
+    // The manager's own start-up is not needed here: it stays switched off.
+    GameObject* managerObject = tw.world.create("GameManager");
+    managerObject->setActive(false);
+    auto* gm = managerObject->addComponent<GameManager_S>();
+    const Ref<GameManager_S> before = GameManager_S::thisgam;
+    GameManager_S::thisgam = gm;
+
+    EXPECT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), Vec3(5.0f, 0.0f, 0.0f));  // no ActivePlane yet
+    gm->ActivePlane = plane;
+    EXPECT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), Vec3(0.0f, 100.0f, 0.0f));
+    GameManager_S::thisgam = nullptr;
+    tw.world.destroyImmediate(tagged);
+    EXPECT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), std::nullopt);
+    GameManager_S::thisgam = before;
 }
 
 }  // namespace
