@@ -6,12 +6,31 @@
 
 namespace sr {
 
+namespace {
+// Trees already built, by triangle list. Terrain chunks all share one triangle layout, and
+// copying a tree and refitting it to new heights costs a third of building it afresh; the
+// refit recomputes every node's bounds, so the copy is exact for the new vertices.
+struct TreePrototype {
+    std::vector<int> indices;
+    std::unique_ptr<btOptimizedBvh> tree;
+};
+std::vector<TreePrototype>& prototypes() {
+    static std::vector<TreePrototype> list;
+    return list;
+}
+const btOptimizedBvh* findPrototype(const std::vector<int>& indices) {
+    for (const auto& p : prototypes())
+        if (p.indices == indices) return p.tree.get();
+    return nullptr;
+}
+}  // namespace
+
 // Bullet keeps the local bounds in protected members and recomputes them by visiting every
 // triangle six times; the vertex copy already knows them, so they are set directly.
 class BulletMeshShape::Shape : public btBvhTriangleMeshShape {
 public:
-    Shape(btStridingMeshInterface* mesh, const btVector3& qmin, const btVector3& qmax)
-        : btBvhTriangleMeshShape(mesh, true, qmin, qmax, true) {}
+    Shape(btStridingMeshInterface* mesh, const btVector3& qmin, const btVector3& qmax, bool buildTree)
+        : btBvhTriangleMeshShape(mesh, true, qmin, qmax, buildTree) {}
     void setLocalBounds(const btVector3& lo, const btVector3& hi) {
         m_localAabbMin = lo;
         m_localAabbMax = hi;
@@ -49,6 +68,7 @@ void BulletMeshShape::fitQuantization() {
 
 bool BulletMeshShape::build(const Mesh& mesh, const Vec3& scale) {
     shape_.reset();
+    ownBvh_.reset();
     array_.reset();
     const std::size_t n = mesh.vertices.size();
     vertices_.resize(n * 3);
@@ -81,7 +101,17 @@ bool BulletMeshShape::build(const Mesh& mesh, const Vec3& scale) {
                                                           static_cast<int>(3 * sizeof(int)), static_cast<int>(n),
                                                           vertices_.data(), static_cast<int>(3 * sizeof(float)));
     array_->setPremadeAabb(min_, max_);
-    shape_ = std::make_unique<Shape>(array_.get(), quantMin_, quantMax_);
+    if (const btOptimizedBvh* proto = findPrototype(indices_)) {
+        ownBvh_ = std::make_unique<btOptimizedBvh>(*proto);
+        ownBvh_->refit(array_.get(), quantMin_, quantMax_);
+        shape_ = std::make_unique<Shape>(array_.get(), quantMin_, quantMax_, false);
+        shape_->setOptimizedBvh(ownBvh_.get());
+    } else {
+        shape_ = std::make_unique<Shape>(array_.get(), quantMin_, quantMax_, true);
+        // Keep a handful of layouts only: meshes that differ in topology gain nothing here.
+        if (prototypes().size() < 8)
+            prototypes().push_back({indices_, std::make_unique<btOptimizedBvh>(*shape_->getOptimizedBvh())});
+    }
     shape_->setLocalBounds(min_, max_);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 
 #include "core/Mesh.h"
 
@@ -39,6 +40,7 @@ private:
     std::vector<float> vertices_;  // xyz, scaled
     std::vector<int> indices_;     // three per triangle, all valid
     std::unique_ptr<btTriangleIndexVertexArray> array_;
+    std::unique_ptr<btOptimizedBvh> ownBvh_;  // a copied tree (declared before the shape using it)
     std::unique_ptr<Shape> shape_;
     btVector3 min_{0, 0, 0}, max_{0, 0, 0};              // bounds of the vertices
     btVector3 quantMin_{0, 0, 0}, quantMax_{0, 0, 0};    // range the tree is quantised over
