@@ -19,9 +19,9 @@ constexpr float kDensity = 29.9f;
 // to about 50 and their rare crests are cut at 75, well below the first aircraft's start
 // altitude (100–120). The noise is symmetric, so about half the ground lies below the water
 // at 0: lakes and sounds between the hills, their floors cut flat at −20.
-constexpr float kScale1 = 110.0f;
+constexpr float kScale1 = 90.0f;
 constexpr float kMinimumHeight = -20.0f;
-constexpr float kMaximumHeight = 75.0f;
+constexpr float kMaximumHeight = 65.0f;
 // Half the side of the water plane: beyond the outermost chunk edges (1076.4 + 179.4).
 constexpr float kWaterHalfSize = 1300.0f;
 constexpr float kWaterThickness = 4.0f;
@@ -129,8 +129,8 @@ GameObject* buildTerrainSystem(World& world) {
     go->setActive(false);
     auto* grid = go->addComponent<InfiniteTerrainChunkey>();
     grid->terrainChunk = &terrainChunkTemplate();
-    grid->frequencyMin = 0.01f;
-    grid->frequencyMax = 0.024f;
+    grid->frequencyMin = 0.004f;
+    grid->frequencyMax = 0.007f;
     grid->l = 3;
     go->setActive(true);
     return go;
