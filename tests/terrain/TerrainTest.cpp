@@ -235,8 +235,9 @@ TEST_F(GridTest, LaysOutFortyNineChunksUnderTheTerrainSystem) {
 }
 
 TEST_F(GridTest, StartUpDrawsFrequencySeedAndTemplateTextures) {
-    EXPECT_GE(InfiniteTerrainChunkey::frequency, 0.01f);
-    EXPECT_LE(InfiniteTerrainChunkey::frequency, 0.024f);
+    auto* grid = tw.world.find("TerrainSystem")->getComponent<InfiniteTerrainChunkey>();
+    EXPECT_GE(InfiniteTerrainChunkey::frequency, grid->frequencyMin);
+    EXPECT_LE(InfiniteTerrainChunkey::frequency, grid->frequencyMax);
     EXPECT_GE(SimplexField::seed(), 0);
     EXPECT_LE(SimplexField::seed(), 999999);
     const ChunkTemplateValues* values = ProceduralMesh::findTemplateValues(&content::terrainChunkTemplate());
