@@ -1,0 +1,227 @@
+// skyrain_render_check: renders the demo scene or the model gallery in a real window for a
+// fixed number of frames, writes a screenshot and checks that the picture shows what it
+// should: not blank, sky at the top, ground at the bottom, HUD widgets in their colours.
+// Driven by tests/platform/screenshot_test.sh under Xvfb; exit code 0 pass, 1 fail, 77 no
+// display.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "content/DemoScene.h"
+#include "content/Gallery.h"
+#include "core/GameObject.h"
+#include "core/UI.h"
+#include "core/World.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace {
+
+struct Image {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+};
+
+struct Color {
+    double r = 0, g = 0, b = 0;
+};
+
+Color mean(const Image& img, int x0, int y0, int x1, int y1) {
+    Color c;
+    long n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, img.h); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, img.w); ++x) {
+            const unsigned char* p = &img.rgb[(static_cast<std::size_t>(y) * img.w + x) * 3];
+            c.r += p[0];
+            c.g += p[1];
+            c.b += p[2];
+            ++n;
+        }
+    if (n > 0) {
+        c.r /= static_cast<double>(n);
+        c.g /= static_cast<double>(n);
+        c.b /= static_cast<double>(n);
+    }
+    return c;
+}
+
+double distance(const Color& a, const Color& b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+
+double lumaDeviation(const Image& img) {
+    double sum = 0, sum2 = 0;
+    const std::size_t n = static_cast<std::size_t>(img.w) * img.h;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = 0.3 * img.rgb[i * 3] + 0.59 * img.rgb[i * 3 + 1] + 0.11 * img.rgb[i * 3 + 2];
+        sum += l;
+        sum2 += l * l;
+    }
+    const double m = sum / static_cast<double>(n);
+    return std::sqrt(std::max(0.0, sum2 / static_cast<double>(n) - m * m));
+}
+
+int failures = 0;
+
+void expect(bool ok, const std::string& what, const Color& seen) {
+    std::printf("%s %-46s (seen %.0f, %.0f, %.0f)\n", ok ? "ok  " : "FAIL", what.c_str(), seen.r, seen.g, seen.b);
+    if (!ok) ++failures;
+}
+
+bool bluish(const Color& c) { return c.b > 150 && c.b > c.r + 15 && c.b >= c.g; }
+
+sr::Rect rectOf(sr::World& world, const char* name, int w, int h) {
+    sr::GameObject* go = world.find(name);
+    const sr::UIRect* r = go ? go->getComponent<sr::UIRect>() : nullptr;
+    return r ? r->screenRect(w, h) : sr::Rect{};
+}
+
+void checkDemo(sr::World& world, const Image& img) {
+    const double dev = lumaDeviation(img);
+    expect(dev > 12.0, "picture is not blank (luma deviation " + std::to_string(static_cast<int>(dev)) + ")", {dev, dev, dev});
+    // Between the top HUD clusters, above the horizon.
+    const int W = img.w, H = img.h;
+    const Color skyL = mean(img, W * 30 / 100, H * 14 / 100, W * 37 / 100, H * 20 / 100);
+    const Color skyR = mean(img, W * 64 / 100, H * 14 / 100, W * 72 / 100, H * 20 / 100);
+    expect(bluish(skyL), "sky at the top left of centre is bluish", skyL);
+    expect(bluish(skyR), "sky at the top right of centre is bluish", skyR);
+    // The bottom rows between the joystick and the bomb button: ground, trees or water.
+    const Color ground = mean(img, W * 30 / 100, H * 88 / 100, W * 70 / 100, H * 97 / 100);
+    expect(distance(ground, skyL) > 45.0, "bottom rows are ground, not sky", ground);
+    expect(ground.g > ground.b * 0.7, "ground reads green or earthy", ground);
+
+    const sr::Rect bar = rectOf(world, "HUD Health", W, H);
+    const Color fill = mean(img, static_cast<int>(bar.x + bar.w * 0.05f), static_cast<int>(bar.y + bar.h * 0.62f),
+                            static_cast<int>(bar.x + bar.w * 0.25f), static_cast<int>(bar.y + bar.h * 0.85f));
+    expect(distance(fill, {0.30 * 255, 0.85 * 255, 0.35 * 255}) < 40.0, "health bar shows its green fill", fill);
+    const Color empty = mean(img, static_cast<int>(bar.x + bar.w * 0.85f), static_cast<int>(bar.y + bar.h * 0.6f),
+                             static_cast<int>(bar.x + bar.w * 0.95f), static_cast<int>(bar.y + bar.h * 0.8f));
+    expect(distance(empty, fill) > 60.0, "health bar's empty part is not filled", empty);
+    const sr::Rect bomb = rectOf(world, "HUD Bomb", W, H);
+    const Color red = mean(img, static_cast<int>(bomb.x + bomb.w * 0.2f), static_cast<int>(bomb.y + bomb.h * 0.42f),
+                           static_cast<int>(bomb.x + bomb.w * 0.3f), static_cast<int>(bomb.y + bomb.h * 0.58f));
+    expect(red.r > 150 && red.r > red.g + 50 && red.r > red.b + 50, "bomb button is red", red);
+    const sr::Rect pause = rectOf(world, "HUD Pause", W, H);
+    const Color blue = mean(img, static_cast<int>(pause.x + pause.w * 0.1f), static_cast<int>(pause.y + pause.h * 0.6f),
+                            static_cast<int>(pause.x + pause.w * 0.25f), static_cast<int>(pause.y + pause.h * 0.85f));
+    expect(blue.b > 150 && blue.b > blue.r + 60, "pause button is blue", blue);
+}
+
+void checkGallery(sr::World&, const Image& img) {
+    const double dev = lumaDeviation(img);
+    expect(dev > 12.0, "picture is not blank (luma deviation " + std::to_string(static_cast<int>(dev)) + ")", {dev, dev, dev});
+    const int W = img.w, H = img.h;
+    const Color corner = mean(img, 0, 0, W / 12, H / 16);
+    expect(bluish(corner), "sky behind the top corner", corner);
+    // Models fill the cells: a good share of the middle band differs from the sky.
+    long differing = 0, total = 0;
+    for (int y = H / 4; y < H * 3 / 4; y += 2)
+        for (int x = W / 8; x < W * 7 / 8; x += 2) {
+            const unsigned char* p = &img.rgb[(static_cast<std::size_t>(y) * W + x) * 3];
+            const Color c{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+            differing += distance(c, corner) > 60.0 ? 1 : 0;
+            ++total;
+        }
+    const double share = static_cast<double>(differing) / static_cast<double>(std::max(total, 1L));
+    expect(share > 0.08, "models cover the middle of the picture (" + std::to_string(static_cast<int>(share * 100)) + "%)",
+           {share * 100, 0, 0});
+    long white = 0;
+    for (std::size_t i = 0; i < img.rgb.size(); i += 3)
+        white += (img.rgb[i] > 240 && img.rgb[i + 1] > 240 && img.rgb[i + 2] > 240) ? 1 : 0;
+    expect(white > 500, "labels are drawn (" + std::to_string(white) + " white pixels)", {0, 0, 0});
+}
+
+void usage() {
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery [--frames N] [--out FILE.png] [--size WxH] [--no-check]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scene = "demo", out;
+    int frames = 45;
+    bool check = true;
+    sr::WindowOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--scene") scene = next();
+        else if (a == "--frames") frames = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--out") out = next();
+        else if (a == "--no-check") check = false;
+        else if (a == "--size") {
+            if (!sr::parseWindowSize(next(), options.width, options.height)) { usage(); return 2; }
+        } else { usage(); return 2; }
+    }
+    if (scene != "demo" && scene != "gallery") { usage(); return 2; }
+    if (!sr::SdlPlatform::displayAvailable()) {
+        std::fprintf(stderr, "no display: run under Xvfb (tests/platform/screenshot_test.sh does)\n");
+        return 77;
+    }
+    options.vsync = false;
+    options.resizable = false;
+    options.fixedFrameSeconds = 1.0f / 30.0f;
+    options.title = "skyrain render check";
+
+    sr::World world;
+    if (scene == "demo") sr::content::buildDemoScene(world);
+    else sr::content::buildGallery(world);
+
+    sr::SdlPlatform platform(options);
+    std::string error;
+    if (!platform.open(&error)) {
+        std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
+        return 77;
+    }
+    // Frames after the first ten (uploads, warm-up) are timed.
+    double timed = 0.0, submit = 0.0, ui = 0.0, sim = 0.0, cpuStart = 0.0;
+    // Processor time of every thread (the software rasteriser's workers included): a
+    // measure of the frame's work that other programs on the machine disturb less than
+    // wall time.
+    auto cpuMs = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    int counted = 0;
+    for (int f = 0; f < frames; ++f) {
+        if (f == 10) cpuStart = cpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!platform.beginFrame(world)) break;
+        const auto s0 = std::chrono::steady_clock::now();
+        world.frame(platform.frameSeconds());
+        const auto s1 = std::chrono::steady_clock::now();
+        platform.endFrame(world);
+        if (f >= 10) {
+            sim += std::chrono::duration<double, std::milli>(s1 - s0).count();
+            ui += platform.stats().uiMs;
+            timed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            submit += platform.stats().submitMs;
+            ++counted;
+        }
+    }
+    const sr::FrameStats& st = platform.stats();
+    std::printf("%s on %s: %dx%d, %d draw calls (+%d UI), %d meshes drawn, %d culled, %lld triangles, %d particles\n",
+                scene.c_str(), platform.rendererName().c_str(), platform.drawableWidth(), platform.drawableHeight(),
+                st.drawCalls, st.uiDrawCalls, st.meshInstances, st.culled, st.triangles, st.particles);
+    if (counted > 0)
+        std::printf("frame %.2f ms, world %.2f ms, scene submit %.2f ms, UI %.2f ms, processor %.1f ms (mean of %d frames)\n",
+                    timed / counted, sim / counted, submit / counted, ui / counted, (cpuMs() - cpuStart) / counted, counted);
+    if (!out.empty() && !platform.screenshot(out)) {
+        std::fprintf(stderr, "could not write %s\n", out.c_str());
+        return 1;
+    }
+    if (!check) return 0;
+    Image img;
+    if (!platform.capture(img.rgb, img.w, img.h)) {
+        std::fprintf(stderr, "nothing was drawn\n");
+        return 1;
+    }
+    if (scene == "demo") checkDemo(world, img);
+    else checkGallery(world, img);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// GPU copies of the game's meshes and textures. Entries are keyed by the object's address and
+// remember its version: an edited mesh (a deformed terrain chunk) or texture is uploaded again
+// on its next use. A weak reference tells a freed object from a new one at the same address,
+// and entries whose object is gone are released by sweep().
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "core/Mesh.h"
+#include "core/Texture.h"
+
+namespace sr::gl {
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    GLsizei indexCount = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<Mesh> source;
+};
+
+class MeshCache {
+public:
+    MeshCache() = default;
+    ~MeshCache();
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    /// The uploaded mesh (uploading it now if new or changed); nullptr for an empty mesh.
+    /// `instanceBuffer` is attached to the VAO's per-instance matrix slots.
+    GpuMesh* get(const MeshPtr& mesh, GLuint instanceBuffer);
+    /// Frees entries whose mesh no longer exists.
+    void sweep();
+    std::size_t size() const { return entries_.size(); }
+    /// Bytes uploaded since the last call (for statistics).
+    std::size_t takeUploadedBytes();
+
+private:
+    void upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer);
+    static void release(GpuMesh& g);
+    std::unordered_map<const Mesh*, GpuMesh> entries_;
+    std::size_t uploaded_ = 0;
+};
+
+class TextureCache {
+public:
+    /// `trilinear`: blend between mip levels (smoother distance, about a tenth more work
+    /// per textured pixel on a software rasteriser).
+    explicit TextureCache(bool trilinear = true);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    /// The GL texture of `tex` (uploaded now if new or changed), or `fallback` when empty.
+    GLuint get(const TexturePtr& tex, GLuint fallback);
+    GLuint get(const TexturePtr& tex) { return get(tex, white_); }
+    /// 1×1 white and soft-round-sprite textures for missing slots.
+    GLuint white() const { return white_; }
+    GLuint softDot() const { return softDot_; }
+    void sweep();
+
+private:
+    struct Entry {
+        GLuint id = 0;
+        std::uint64_t version = 0;
+        std::weak_ptr<Texture> source;
+    };
+    static void upload(GLuint id, const Texture& t, GLint minFilter);
+    std::unordered_map<const Texture*, Entry> entries_;
+    GLuint white_ = 0;
+    GLuint softDot_ = 0;
+    bool trilinear_ = true;
+};
+
+}  // namespace sr::gl

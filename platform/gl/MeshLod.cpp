@@ -1,0 +1,137 @@
+#include "platform/gl/MeshLod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sr::gl {
+
+namespace {
+
+constexpr std::size_t kMinTriangles = 48;  // below this a mesh is cheap enough as it is
+constexpr float kMinSaving = 0.7f;         // a level must keep at most this share of triangles
+constexpr float kMinKept = 0.06f;          // ...and at least this share, or the shape is lost
+
+}  // namespace
+
+MeshPtr clusterMesh(const Mesh& mesh, int cells) {
+    auto out = std::make_shared<Mesh>();
+    out->name = mesh.name + "_lod";
+    const std::size_t n = mesh.vertices.size();
+    if (n == 0 || cells < 1) return out;
+    Vec3 lo = mesh.vertices[0], hi = mesh.vertices[0];
+    for (const Vec3& v : mesh.vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    const float side = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    if (side <= 0.0f) return out;
+    const float cell = side / static_cast<float>(cells);
+
+    // Cell of every vertex and the average position of each cell.
+    std::vector<std::uint32_t> cellOf(n);
+    std::unordered_map<std::uint64_t, std::uint32_t> cellIndex;
+    std::vector<Vec3> sum;
+    std::vector<float> count;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 q = glm::floor((mesh.vertices[i] - lo) / cell);
+        const auto ix = static_cast<std::uint64_t>(std::max(q.x, 0.0f));
+        const auto iy = static_cast<std::uint64_t>(std::max(q.y, 0.0f));
+        const auto iz = static_cast<std::uint64_t>(std::max(q.z, 0.0f));
+        const std::uint64_t key = ix | (iy << 21) | (iz << 42);
+        auto [it, fresh] = cellIndex.try_emplace(key, static_cast<std::uint32_t>(sum.size()));
+        if (fresh) {
+            sum.emplace_back(0.0f);
+            count.push_back(0.0f);
+        }
+        sum[it->second] += mesh.vertices[i];
+        count[it->second] += 1.0f;
+        cellOf[i] = it->second;
+    }
+    for (std::size_t c = 0; c < sum.size(); ++c) sum[c] /= count[c];
+
+    const bool hasColor = mesh.colors.size() == n, hasUv = mesh.uvs.size() == n;
+    std::unordered_set<std::uint64_t> seen;
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        std::uint32_t ca = cellOf[a], cb = cellOf[b], cc = cellOf[c];
+        if (ca == cb || cb == cc || ca == cc) continue;
+        const Vec3 before = glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
+        const Vec3 pa = sum[ca], pb = sum[cb], pc = sum[cc];
+        const Vec3 after = glm::cross(pb - pa, pc - pa);
+        const float len = glm::length(after);
+        // Triangles that collapsed or turned over would show their back or flicker.
+        if (len < 1e-6f * cell * cell || glm::dot(before, after) <= 0.0f) continue;
+        // One triangle per oriented cell triple: the many small faces that merge into the
+        // same coarse one are drawn once.
+        std::uint32_t k0 = ca, k1 = cb, k2 = cc;
+        while (k0 > k1 || k0 > k2) {
+            const std::uint32_t tmp = k0;
+            k0 = k1;
+            k1 = k2;
+            k2 = tmp;
+        }
+        const std::uint64_t key = static_cast<std::uint64_t>(k0) | (static_cast<std::uint64_t>(k1) << 21) |
+                                  (static_cast<std::uint64_t>(k2) << 42);
+        if (!seen.insert(key).second) continue;
+        const Vec3 normal = after / len;
+        const std::uint32_t base = static_cast<std::uint32_t>(out->vertices.size());
+        const std::uint32_t src[3] = {a, b, c};
+        const Vec3 pos[3] = {pa, pb, pc};
+        for (int k = 0; k < 3; ++k) {
+            out->vertices.push_back(pos[k]);
+            out->normals.push_back(normal);
+            if (hasColor) out->colors.push_back(mesh.colors[src[k]]);
+            if (hasUv) out->uvs.push_back(mesh.uvs[src[k]]);
+        }
+        out->triangles.insert(out->triangles.end(), {base, base + 1, base + 2});
+    }
+    out->recalculateBounds();
+    return out;
+}
+
+int MeshLodCache::levelFor(const Mesh& mesh, float radiusPixels, float maxErrorPixels) {
+    const Vec3 e = mesh.bounds.extents;
+    const float largest = std::max({e.x, e.y, e.z});
+    const float smallest = std::min({e.x, e.y, e.z});
+    if (largest > 0.0f && smallest > 0.35f * largest) maxErrorPixels *= 2.2f;
+    // A level snaps corners by up to one cell: the object's diameter over its cell count.
+    int level = 0;
+    for (int l = 1; l < kLevels; ++l)
+        if (2.0f * radiusPixels / static_cast<float>(kCells[l]) <= maxErrorPixels) level = l;
+    return level;
+}
+
+const MeshPtr& MeshLodCache::get(const MeshPtr& mesh, int level) {
+    if (!mesh || level <= 0) return mesh;
+    level = std::min(level, kLevels - 1);
+    auto [it, fresh] = entries_.try_emplace(mesh.get());
+    Entry& e = it->second;
+    if (fresh || e.source.lock() != mesh || e.version != mesh->version()) {
+        e.source = mesh;
+        e.version = mesh->version();
+        e.levels[0] = mesh;
+        for (int l = 1; l < kLevels; ++l) {
+            e.levels[static_cast<std::size_t>(l)] = e.levels[static_cast<std::size_t>(l - 1)];
+            if (mesh->triangleCount() < kMinTriangles) continue;
+            MeshPtr coarse = clusterMesh(*mesh, kCells[l]);
+            const auto finer = e.levels[static_cast<std::size_t>(l - 1)]->triangleCount();
+            const auto kept = static_cast<float>(coarse->triangleCount());
+            if (kept >= std::max(4.0f, kMinKept * static_cast<float>(mesh->triangleCount())) &&
+                kept <= kMinSaving * static_cast<float>(finer))
+                e.levels[static_cast<std::size_t>(l)] = std::move(coarse);
+        }
+    }
+    return e.levels[static_cast<std::size_t>(level)];
+}
+
+void MeshLodCache::sweep() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.source.expired()) it = entries_.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace sr::gl

@@ -1,0 +1,44 @@
+#pragma once
+// Coarser copies of meshes for objects that cover few pixels: thousands of distant trees
+// cost vertices and triangle setup (which a software rasteriser pays on the submitting
+// thread) without showing their detail. The copies are made once per mesh version by vertex
+// clustering and kept while the source mesh lives.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "core/Mesh.h"
+
+namespace sr::gl {
+
+/// Simplifies `mesh` by snapping its vertices to a grid of `cells` cubes across its largest
+/// side (each cell's vertices merge at their average) and keeping the triangles that stay
+/// proper and face the way they did. Faces keep their corner colours and get flat normals.
+MeshPtr clusterMesh(const Mesh& mesh, int cells);
+
+class MeshLodCache {
+public:
+    static constexpr int kLevels = 5;  ///< 0 the mesh itself, then four coarser copies
+    /// Grid cells across the largest side at each level (0: not simplified).
+    static constexpr int kCells[kLevels] = {0, 12, 8, 5, 3};
+    /// The coarsest level whose snapping error stays below `maxErrorPixels` for an object
+    /// whose bounding sphere covers `radiusPixels` on screen. Compact, blobby meshes (trees,
+    /// rocks) hide the error better than thin ones (wings), so they are allowed more.
+    static int levelFor(const Mesh& mesh, float radiusPixels, float maxErrorPixels);
+    /// The mesh for a detail level (0 = `mesh`); falls back to a finer level when a coarse
+    /// copy would not save enough to be worth a separate draw.
+    const MeshPtr& get(const MeshPtr& mesh, int level);
+    /// Drops the copies of meshes that no longer exist.
+    void sweep();
+
+private:
+    struct Entry {
+        std::weak_ptr<Mesh> source;
+        std::uint64_t version = 0;
+        std::array<MeshPtr, kLevels> levels;
+    };
+    std::unordered_map<const Mesh*, Entry> entries_;
+};
+
+}  // namespace sr::gl

@@ -1,0 +1,728 @@
+#include "platform/gl/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "core/World.h"
+
+namespace sr::gl {
+
+namespace {
+
+const std::string kMainTex = "_MainTex";
+
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+GLuint solidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint8_t px[4] = {r, g, b, 255};
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return id;
+}
+
+// Tileable soft cloud shapes: a few octaves of wrapped value noise, thresholded so that
+// clear sky shows between the puffs.
+GLuint makeCloudTexture() {
+    constexpr int kSize = 256;
+    auto hash = [](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + 1442695041u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
+    };
+    auto noise = [&](float x, float y, int period) {
+        const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+        const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
+        const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+        const float a = hash(xi, yi, period), b = hash(xi + 1, yi, period);
+        const float c = hash(xi, yi + 1, period), d = hash(xi + 1, yi + 1, period);
+        return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+    };
+    std::vector<std::uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float v = 0.0f, amp = 0.5f;
+            int period = 4;
+            for (int o = 0; o < 5; ++o) {
+                const float scale = static_cast<float>(period) / kSize;
+                v += amp * noise(static_cast<float>(x) * scale, static_cast<float>(y) * scale, period);
+                amp *= 0.5f;
+                period *= 2;
+            }
+            const float a = std::clamp((v - 0.48f) * 3.2f, 0.0f, 1.0f);
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            const std::uint8_t shade = toByte(0.86f + 0.14f * a);
+            p[0] = shade; p[1] = shade; p[2] = toByte(0.9f + 0.1f * a);
+            p[3] = toByte(a * a * 0.85f);
+        }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+
+bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
+    for (const auto& p : planes)
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
+    return true;
+}
+
+// Camera::main()'s rule, applied to the world being drawn rather than the current one.
+Camera* mainCamera(World& world) {
+    const auto& cams = world.registry<Camera>();
+    for (Camera* c : cams)
+        if (c->gameObject().compareTag("MainCamera")) return c;
+    return cams.empty() ? nullptr : cams.front();
+}
+
+bool isTransparent(const Material& m) {
+    switch (m.shader) {
+        case ShaderKind::Water:
+        case ShaderKind::Transparent:
+        case ShaderKind::Additive: return true;
+        case ShaderKind::Unlit: return m.color.w < 0.999f;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
+                   float farClip, float aspect) {
+    ViewState v;
+    v.position = position;
+    v.right = rotation * vec3::right;
+    v.up = rotation * vec3::up;
+    v.forward = rotation * vec3::forward;
+    v.nearClip = std::max(nearClip, 0.01f);
+    v.farClip = std::max(farClip, v.nearClip + 1.0f);
+    const Mat4 camToWorld = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
+    // Mirror Z: the game looks along +Z, GL's eye space along -Z.
+    v.view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camToWorld);
+    v.proj = glm::perspective(glm::radians(std::clamp(fovDeg, 1.0f, 179.0f)), std::max(aspect, 1e-3f),
+                              v.nearClip, v.farClip);
+    v.viewProj = v.proj * v.view;
+    v.invViewProj = glm::inverse(v.viewProj);
+    const Mat4& m = v.viewProj;
+    auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    v.planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (auto& p : v.planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+    return v;
+}
+
+bool Renderer::softwareRasteriser() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    const std::string r = name;
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("SwiftShader") != std::string::npos;
+}
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    meshes_.reset();
+    textures_.reset();
+    GLuint buffers[] = {instanceVbo_, skyVbo_, effectVbo_, particleQuadVbo_, particleVbo_};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {skyVao_, effectVao_, particleVao_};
+    glDeleteVertexArrays(3, vaos);
+    if (cloudTexture_) glDeleteTextures(1, &cloudTexture_);
+    glDeleteTextures(4, terrainFallback_.data());
+}
+
+bool Renderer::init(std::string& error) {
+    for (std::size_t i = 0; i < kPrograms; ++i) {
+        const auto p = static_cast<Program>(i % static_cast<std::size_t>(Program::Count));
+        const bool pixelFog = i >= static_cast<std::size_t>(Program::Count);
+        if (!programs_[i].build(vertexSource(p, pixelFog), fragmentSource(p, pixelFog), error)) return false;
+    }
+    // On a software rasteriser every texel fetch is paid on the CPU: sample one mip level.
+    textures_ = std::make_unique<TextureCache>(!softwareRasteriser());
+    meshes_ = std::make_unique<MeshCache>();
+    glGenBuffers(1, &instanceVbo_);
+
+    // Full-screen triangle for the sky.
+    const float tri[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    // Sprites, trails and clouds: plain world-space triangles.
+    glGenVertexArrays(1, &effectVao_);
+    glGenBuffers(1, &effectVbo_);
+    glBindVertexArray(effectVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+    const auto es = static_cast<GLsizei>(sizeof(EffectVertex));
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, es, reinterpret_cast<void*>(offsetof(EffectVertex, pos)));
+    glEnableVertexAttribArray(kAttribColor);
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, es, reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+    glEnableVertexAttribArray(kAttribUv);
+    glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, es, reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+
+    // Particles: one shared quad, the rest per instance.
+    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleQuadVbo_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const auto ps = static_cast<GLsizei>(sizeof(ParticleInstance));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, centerSize)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, spin)));
+    glVertexAttribDivisor(3, 1);
+    glBindVertexArray(0);
+
+    cloudTexture_ = makeCloudTexture();
+    // Missing terrain slots still read as land: sand, grass, rock, snow.
+    terrainFallback_ = {solidTexture(196, 180, 128), solidTexture(96, 156, 72), solidTexture(124, 116, 108),
+                        solidTexture(236, 238, 242)};
+    defaultMaterial_.name = "default";
+    return true;
+}
+
+Program Renderer::programFor(ShaderKind k) {
+    switch (k) {
+        case ShaderKind::Lit:
+        case ShaderKind::Transparent: return Program::Lit;
+        case ShaderKind::Unlit:
+        case ShaderKind::Additive: return Program::Unlit;
+        case ShaderKind::Terrain: return Program::Terrain;
+        case ShaderKind::Water: return Program::Water;
+    }
+    return Program::Lit;
+}
+
+ShaderProgram& Renderer::use(Program p, bool pixelFog) {
+    const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
+    auto& prog = programs_[i];
+    if (current_ != i) {
+        glUseProgram(prog.id());
+        current_ = i;
+    }
+    if (uniformsFrame_[i] != frame_) {
+        uniformsFrame_[i] = frame_;
+        setFrameUniforms(prog);
+    }
+    return prog;
+}
+
+void Renderer::setFrameUniforms(ShaderProgram& p) {
+    glUniformMatrix4fv(p.uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    glUniformMatrix4fv(p.uniform("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(view_.invViewProj));
+    glUniform3fv(p.uniform("u_camPos"), 1, glm::value_ptr(view_.position));
+    glUniform3fv(p.uniform("u_camRight"), 1, glm::value_ptr(view_.right));
+    glUniform3fv(p.uniform("u_camUp"), 1, glm::value_ptr(view_.up));
+    glUniform3fv(p.uniform("u_sunDir"), 1, glm::value_ptr(sunDir_));
+    glUniform3fv(p.uniform("u_sunColor"), 1, glm::value_ptr(sunColor_));
+    glUniform3fv(p.uniform("u_ambSky"), 1, glm::value_ptr(ambSky_));
+    glUniform3fv(p.uniform("u_ambGround"), 1, glm::value_ptr(ambGround_));
+    glUniform3fv(p.uniform("u_skyTop"), 1, glm::value_ptr(skyTop_));
+    glUniform3fv(p.uniform("u_skyHorizon"), 1, glm::value_ptr(skyHorizon_));
+    glUniform1f(p.uniform("u_fogStart"), fogStart_);
+    glUniform1f(p.uniform("u_fogEnd"), fogEnd_);
+    glUniform1f(p.uniform("u_time"), time_);
+    glUniform1i(p.uniform("u_mainTex"), 0);
+    glUniform1i(p.uniform("u_tex0"), 0);
+    glUniform1i(p.uniform("u_tex1"), 1);
+    glUniform1i(p.uniform("u_tex2"), 2);
+    glUniform1i(p.uniform("u_tex3"), 3);
+}
+
+void Renderer::render(World& world, int width, int height) {
+    const auto t0 = std::chrono::steady_clock::now();
+    stats_ = RenderStats{};
+    ++frame_;
+    current_ = kPrograms;
+    time_ = static_cast<float>(std::fmod(world.clock().realtime, 3600.0));
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    glViewport(0, 0, width, height);
+
+    Camera* cam = mainCamera(world);
+    if (!cam) {
+        // Nothing to look through: a plain horizon colour under the UI.
+        glClearColor(0.55f, 0.70f, 0.88f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stats_.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return;
+    }
+    Vec3 camPos = cam->transform().position();
+    Quat camRot = cam->transform().rotation();
+    if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
+        camPos += camRot * shake->offset();
+        camRot = camRot * euler(shake->angleOffset());
+    }
+    view_ = makeView(camPos, camRot, cam->fieldOfView, cam->nearClip, cam->farClip,
+                     static_cast<float>(width) / static_cast<float>(height));
+    skyTop_ = Vec3(cam->skyTop);
+    skyHorizon_ = Vec3(cam->skyHorizon);
+    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    // Lower quality levels switch to the coarse copies sooner.
+    lodScale_ = world.qualityLevel >= 2 ? 1.0f : world.qualityLevel == 1 ? 1.6f : 2.5f;
+    fogEnd_ = view_.farClip;
+    fogStart_ = view_.farClip * 0.35f;
+
+    const auto& lights = world.registry<Light>();
+    if (!lights.empty()) {
+        const Light* l = lights.front();
+        sunDir_ = -safeNormalize(l->transform().forward());
+        if (glm::length(sunDir_) < 0.5f) sunDir_ = vec3::up;
+        sunColor_ = l->color * l->intensity;
+        ambSky_ = l->ambientSky;
+        ambGround_ = l->ambientGround;
+    } else {
+        sunDir_ = glm::normalize(Vec3(0.3f, 0.8f, -0.4f));
+        sunColor_ = Vec3(1.0f, 0.96f, 0.88f);
+        ambSky_ = Vec3(0.55f, 0.62f, 0.75f);
+        ambGround_ = Vec3(0.30f, 0.27f, 0.22f);
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(skyHorizon_.x, skyHorizon_.y, skyHorizon_.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+
+    collectMeshes(world);
+
+    // Opaque: by program, then nearest first so that the depth test rejects hidden pixels
+    // before they are shaded.
+    std::vector<Group*> opaque, transparent;
+    opaque.reserve(groupCount_);
+    for (std::size_t i = 0; i < groupCount_; ++i) {
+        Group& g = groups_[i];
+        (isTransparent(*g.material) ? transparent : opaque).push_back(&g);
+    }
+    std::sort(opaque.begin(), opaque.end(), [](const Group* a, const Group* b) {
+        const auto pa = programFor(a->material->shader), pb = programFor(b->material->shader);
+        if (pa != pb) return pa < pb;
+        return a->nearest < b->nearest;
+    });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    for (Group* g : opaque) drawGroup(*g, false);
+
+    // The sky fills what the opaque scene left uncovered.
+    drawSky();
+    // Transparent: far to near, no depth writes.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (cloudsEnabled) drawClouds();
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Group* a, const Group* b) { return a->nearest > b->nearest; });
+    for (Group* g : transparent) drawGroup(*g, true);
+
+    effectVerts_.clear();
+    buildSprites(world);
+    buildTrails(world);
+    if (!effectVerts_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+        const auto bytes = static_cast<GLsizeiptr>(effectVerts_.size() * sizeof(EffectVertex));
+        if (bytes > effectCapacity_) effectCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, effectCapacity_, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, effectVerts_.data());
+        drawEffects(spriteBatches_);
+        drawEffects(trailBatches_);
+    }
+    drawParticles(world);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    current_ = kPrograms;
+
+    if (frame_ % 300 == 0) {
+        lods_.sweep();
+        meshes_->sweep();
+        textures_->sweep();
+    }
+    stats_.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Renderer::drawSky() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    use(Program::Sky);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::collectMeshes(World& world) {
+    for (std::size_t i = 0; i < groupCount_; ++i) {
+        groups_[i].matrices.clear();
+        groups_[i].mesh.reset();
+    }
+    groupCount_ = 0;
+    groupIndex_.clear();
+
+    const float farClip = view_.farClip;
+    for (MeshRenderer* r : world.registry<MeshRenderer>()) {
+        if (!r->mesh || r->mesh->vertices.empty()) continue;
+        const Material* mat = r->sharedMaterial ? r->sharedMaterial.get() : &defaultMaterial_;
+        const Mat4 m = r->transform().localToWorld();
+        const Bounds& b = r->mesh->bounds;
+        const Vec3 c = Vec3(m * Vec4(b.center, 1.0f));
+        const float sx = glm::length(Vec3(m[0])), sy = glm::length(Vec3(m[1])), sz = glm::length(Vec3(m[2]));
+        // Meshes whose bounds were never computed get a generous sphere rather than vanishing.
+        const float extent = glm::length(b.extents) > 0.0f ? glm::length(b.extents) : 1e4f;
+        const float radius = extent * std::max({sx, sy, sz});
+        const float dist = glm::length(c - view_.position);
+        if (dist - radius > farClip || !sphereVisible(view_.planes, c, radius)) {
+            ++stats_.culled;
+            continue;
+        }
+        // Detail by size on screen: trees far away need a handful of triangles, not hundreds.
+        const float pixels = radius / std::max(dist, view_.nearClip) * pixelsPerUnit_;
+        const int level = MeshLodCache::levelFor(*r->mesh, pixels, 2.5f * lodScale_);
+        const MeshPtr& mesh = level == 0 ? r->mesh : lods_.get(r->mesh, level);
+        const GroupKey key{mesh.get(), mat};
+        auto [it, fresh] = groupIndex_.try_emplace(key, groupCount_);
+        if (fresh) {
+            if (groupCount_ == groups_.size()) groups_.emplace_back();
+            Group& g = groups_[groupCount_++];
+            g.mesh = mesh;
+            g.material = mat;
+            g.nearest = dist;
+            g.largest = 0.0f;
+        }
+        Group& g = groups_[it->second];
+        g.nearest = std::min(g.nearest, std::max(dist - radius, 0.0f));
+        g.largest = std::max(g.largest, radius);
+        g.matrices.push_back(m);
+    }
+
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < groupCount_; ++i) total += groups_[i].matrices.size();
+    instanceStaging_.resize(total);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < groupCount_; ++i) {
+        Group& g = groups_[i];
+        g.firstInstance = static_cast<GLint>(at);
+        std::copy(g.matrices.begin(), g.matrices.end(), instanceStaging_.begin() + static_cast<std::ptrdiff_t>(at));
+        at += g.matrices.size();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(total * sizeof(Mat4));
+    if (bytes > instanceCapacity_) instanceCapacity_ = bytes + bytes / 2 + 64 * 256;
+    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceStaging_.data());
+}
+
+void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
+    glUniform4fv(p.uniform("u_color"), 1, glm::value_ptr(m.color));
+    glUniform4fv(p.uniform("u_emission"), 1, glm::value_ptr(m.emission));
+    glUniform2fv(p.uniform("u_texOffset"), 1, glm::value_ptr(m.textureOffset));
+    glUniform2fv(p.uniform("u_texScale"), 1, glm::value_ptr(m.textureScale));
+    const bool blend = m.shader == ShaderKind::Transparent || m.shader == ShaderKind::Water ||
+                       m.shader == ShaderKind::Additive || (m.shader == ShaderKind::Unlit && m.color.w < 0.999f);
+    glUniform1i(p.uniform("u_alphaBlend"), blend ? 1 : 0);
+    glUniform1i(p.uniform("u_additive"), m.shader == ShaderKind::Additive ? 1 : 0);
+    if (kind == Program::Terrain) {
+        const auto& slots = Material::terrainSlots();
+        for (std::size_t i = 0; i < 4; ++i) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            TexturePtr t;
+            if (i < slots.size()) {
+                auto it = m.textures.find(slots[i]);
+                if (it != m.textures.end()) t = it->second;
+            }
+            glBindTexture(GL_TEXTURE_2D, textures_->get(t, terrainFallback_[i]));
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
+        glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
+    } else {
+        auto it = m.textures.find(kMainTex);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures_->get(it != m.textures.end() ? it->second : TexturePtr{}));
+    }
+}
+
+void Renderer::drawGroup(const Group& g, bool transparent) {
+    GpuMesh* gm = meshes_->get(g.mesh, instanceVbo_);
+    if (!gm || g.matrices.empty()) return;
+    const Material& m = *g.material;
+    const Program kind = programFor(m.shader);
+    // Per-vertex fog only holds while triangles are small next to the fog's depth.
+    ShaderProgram& p = use(kind, g.largest > 250.0f);
+    bindMaterial(p, kind, m);
+    if (transparent) {
+        if (m.shader == ShaderKind::Additive) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glBindVertexArray(gm->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto base = static_cast<std::size_t>(g.firstInstance) * sizeof(Mat4);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kAttribInstance0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(base + sizeof(float) * 4 * c));
+    const auto count = static_cast<GLsizei>(g.matrices.size());
+    glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    ++stats_.drawCalls;
+    stats_.meshInstances += count;
+    stats_.triangles += static_cast<long long>(gm->indexCount / 3) * count;
+}
+
+void Renderer::drawClouds() {
+    if (view_.position.y > cloudHeight - 5.0f) return;  // from above they would hide the ground
+    const float reach = view_.farClip * 1.2f;
+    const Vec3 c(view_.position.x, cloudHeight, view_.position.z);
+    // World-anchored texture coordinates: the quad follows the camera, the clouds do not.
+    constexpr float kRepeat = 700.0f;
+    const float drift = time_ * 3.0f;
+    auto vert = [&](float dx, float dz) {
+        EffectVertex v{};
+        v.pos[0] = c.x + dx; v.pos[1] = c.y; v.pos[2] = c.z + dz;
+        v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+        v.uv[0] = (c.x + dx + drift) / kRepeat;
+        v.uv[1] = (c.z + dz + drift * 0.4f) / kRepeat;
+        return v;
+    };
+    const EffectVertex quad[6] = {vert(-reach, -reach), vert(reach, -reach), vert(reach, reach),
+                                  vert(-reach, -reach), vert(reach, reach), vert(-reach, reach)};
+    ShaderProgram& p = use(Program::Ribbon);
+    glUniform1i(p.uniform("u_additive"), 0);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+    glBindVertexArray(effectVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+    if (effectCapacity_ < static_cast<GLsizeiptr>(sizeof(quad))) effectCapacity_ = 4096 * sizeof(EffectVertex);
+    glBufferData(GL_ARRAY_BUFFER, effectCapacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.drawCalls;
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::buildSprites(World& world) {
+    spriteBatches_.clear();
+    for (SpriteRenderer* s : world.registry<SpriteRenderer>()) {
+        if (s->color.w <= 0.0f) continue;
+        const Mat4 m = s->transform().localToWorld();
+        const Vec3 center(m[3]);
+        if (glm::length(center - view_.position) > view_.farClip) continue;
+        const float x0 = s->pivotLeft ? 0.0f : -0.5f * s->size.x;
+        const float x1 = x0 + s->size.x;
+        const float y0 = -0.5f * s->size.y, y1 = 0.5f * s->size.y;
+        const Vec3 corner[4] = {Vec3(m * Vec4(x0, y0, 0, 1)), Vec3(m * Vec4(x1, y0, 0, 1)),
+                                Vec3(m * Vec4(x1, y1, 0, 1)), Vec3(m * Vec4(x0, y1, 0, 1))};
+        if (!sphereVisible(view_.planes, center, glm::length(corner[2] - corner[0]))) continue;
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        const GLuint tex = s->texture ? textures_->get(s->texture) : textures_->white();
+        if (spriteBatches_.empty() || spriteBatches_.back().texture != tex) {
+            EffectBatch b;
+            b.texture = tex;
+            b.first = static_cast<GLint>(effectVerts_.size());
+            spriteBatches_.push_back(b);
+        }
+        for (int k : order) {
+            EffectVertex v{};
+            v.pos[0] = corner[k].x; v.pos[1] = corner[k].y; v.pos[2] = corner[k].z;
+            v.color[0] = toByte(s->color.x); v.color[1] = toByte(s->color.y);
+            v.color[2] = toByte(s->color.z); v.color[3] = toByte(s->color.w);
+            v.uv[0] = uv[k][0]; v.uv[1] = uv[k][1];
+            effectVerts_.push_back(v);
+        }
+        spriteBatches_.back().count += 6;
+    }
+}
+
+void Renderer::buildTrails(World& world) {
+    trailBatches_.clear();
+    std::vector<Trail::Point> pts;
+    for (Trail* t : world.registry<Trail>()) {
+        if (!t->isActiveAndEnabled()) continue;
+        // Newest point first, and the object's own position leads the ribbon.
+        pts.assign(t->points().begin(), t->points().end());
+        if (pts.size() >= 2 && pts.front().age > pts.back().age) std::reverse(pts.begin(), pts.end());
+        const Vec3 head = t->transform().position();
+        if (pts.empty() || !pointsEqual(pts.front().position, head)) pts.insert(pts.begin(), Trail::Point{head, 0.0f});
+        if (pts.size() < 2) continue;
+        const float life = std::max(t->time, 1e-3f);
+        EffectBatch b;
+        b.texture = textures_->white();
+        b.additive = t->additive;
+        b.first = static_cast<GLint>(effectVerts_.size());
+        auto edge = [&](std::size_t i, Vec3& left, Vec3& right, Vec4& col, float& v) {
+            const Vec3 prev = pts[i > 0 ? i - 1 : i].position;
+            const Vec3 next = pts[i + 1 < pts.size() ? i + 1 : i].position;
+            const Vec3 along = safeNormalize(next - prev);
+            const Vec3 toCam = safeNormalize(view_.position - pts[i].position);
+            Vec3 side = safeNormalize(glm::cross(along, toCam));
+            if (glm::length(side) < 0.5f) side = view_.right;
+            const float f = std::clamp(pts[i].age / life, 0.0f, 1.0f);
+            const float w = lerp(t->startWidth, t->endWidth, f) * 0.5f;
+            left = pts[i].position - side * w;
+            right = pts[i].position + side * w;
+            col = t->colorAt(f);
+            v = f;
+        };
+        auto push = [&](const Vec3& p, const Vec4& c, float u, float v) {
+            EffectVertex e{};
+            e.pos[0] = p.x; e.pos[1] = p.y; e.pos[2] = p.z;
+            e.color[0] = toByte(c.x); e.color[1] = toByte(c.y); e.color[2] = toByte(c.z); e.color[3] = toByte(c.w);
+            e.uv[0] = u; e.uv[1] = v;
+            effectVerts_.push_back(e);
+        };
+        Vec3 l0, r0, l1, r1;
+        Vec4 c0, c1;
+        float v0 = 0, v1 = 0;
+        edge(0, l0, r0, c0, v0);
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            edge(i, l1, r1, c1, v1);
+            // The default white texture ignores uv; a textured trail would read u across.
+            push(l0, c0, 0, v0); push(r0, c0, 1, v0); push(r1, c1, 1, v1);
+            push(l0, c0, 0, v0); push(r1, c1, 1, v1); push(l1, c1, 0, v1);
+            l0 = l1; r0 = r1; c0 = c1; v0 = v1;
+        }
+        b.count = static_cast<GLsizei>(effectVerts_.size()) - b.first;
+        trailBatches_.push_back(b);
+    }
+}
+
+void Renderer::drawEffects(const std::vector<EffectBatch>& batches) {
+    if (batches.empty()) return;
+    ShaderProgram& p = use(Program::Ribbon);
+    glBindVertexArray(effectVao_);
+    glDisable(GL_CULL_FACE);
+    for (const EffectBatch& b : batches) {
+        if (b.count <= 0) continue;
+        glUniform1i(p.uniform("u_additive"), b.additive ? 1 : 0);
+        if (b.additive) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++stats_.drawCalls;
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::drawParticles(World& world) {
+    struct Batch {
+        GLuint texture;
+        bool additive;
+        std::vector<std::pair<float, ParticleInstance>> items;
+    };
+    std::vector<Batch> batches;
+    for (ParticleEmitter* e : world.registry<ParticleEmitter>()) {
+        if (!e->isActiveAndEnabled() || e->particles().empty()) continue;
+        const GLuint tex = e->texture ? textures_->get(e->texture) : textures_->softDot();
+        Batch* batch = nullptr;
+        for (auto& b : batches)
+            if (b.texture == tex && b.additive == e->additive) batch = &b;
+        if (!batch) {
+            batches.push_back(Batch{tex, e->additive, {}});
+            batch = &batches.back();
+        }
+        const Mat4 local = e->worldSpace ? Mat4(1.0f) : e->transform().localToWorld();
+        for (const auto& p : e->particles()) {
+            const float f = p.lifetime > 0.0f ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+            const Vec3 pos = e->worldSpace ? p.position : Vec3(local * Vec4(p.position, 1.0f));
+            // p.size is the particle's own factor (born with a little jitter) on the emitter's
+            // size curve.
+            const float size = p.size * lerp(e->startSize, e->endSize, f);
+            const Vec4 col = glm::mix(e->startColor, e->endColor, f);
+            if (col.w <= 0.0f || size <= 0.0f) continue;
+            const Vec3 d = pos - view_.position;
+            if (!sphereVisible(view_.planes, pos, size)) continue;
+            ParticleInstance inst{};
+            inst.centerSize[0] = pos.x; inst.centerSize[1] = pos.y; inst.centerSize[2] = pos.z;
+            inst.centerSize[3] = size;
+            inst.color[0] = toByte(col.x); inst.color[1] = toByte(col.y);
+            inst.color[2] = toByte(col.z); inst.color[3] = toByte(col.w);
+            inst.spin = p.spin;
+            batch->items.emplace_back(glm::dot(d, d), inst);
+        }
+    }
+    if (batches.empty()) return;
+    // Alpha-blended smoke first (far to near), glows added on top.
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return !a.additive && b.additive; });
+    particleStaging_.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (auto& b : batches) {
+        if (!b.additive)
+            std::sort(b.items.begin(), b.items.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        ranges.emplace_back(particleStaging_.size(), b.items.size());
+        for (const auto& it : b.items) particleStaging_.push_back(it.second);
+    }
+    if (particleStaging_.empty()) return;
+    stats_.particles = static_cast<int>(particleStaging_.size());
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(particleStaging_.size() * sizeof(ParticleInstance));
+    if (bytes > particleCapacity_) particleCapacity_ = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, particleCapacity_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, particleStaging_.data());
+
+    ShaderProgram& p = use(Program::Billboard);
+    glBindVertexArray(particleVao_);
+    glDisable(GL_CULL_FACE);
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const auto [first, count] = ranges[i];
+        if (count == 0) continue;
+        glUniform1i(p.uniform("u_additive"), batches[i].additive ? 1 : 0);
+        if (batches[i].additive) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, batches[i].texture);
+        const auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
+        const auto base = first * sizeof(ParticleInstance);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, centerSize)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, color)));
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, spin)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(count));
+        ++stats_.drawCalls;
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace sr::gl

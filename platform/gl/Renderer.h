@@ -1,0 +1,168 @@
+#pragma once
+// Draws a world's scene with OpenGL 3.3 core: the sky gradient, every live mesh renderer
+// (grouped by mesh and material and drawn instanced, culled by the view frustum and the far
+// clip), water and transparent meshes, a cloud layer, world-space sprites, trails and
+// particles. UI is drawn separately (UiRenderer) on top of what this leaves behind.
+//
+// World conventions: Y up, Z forward, X right. The view matrix mirrors Z, so GL's usual
+// right-handed eye space sees +X on the right when looking along +Z with +Y up; the mirror
+// turns front faces clockwise on screen, hence glFrontFace(GL_CW).
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Render.h"
+#include "platform/gl/GpuCache.h"
+#include "platform/gl/MeshLod.h"
+#include "platform/gl/Shaders.h"
+
+namespace sr {
+class World;
+}
+
+namespace sr::gl {
+
+/// Counters of the last rendered frame.
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0;      ///< mesh renderers drawn
+    int culled = 0;             ///< mesh renderers skipped by frustum or distance
+    long long triangles = 0;
+    int particles = 0;
+    double submitMs = 0.0;      ///< CPU time spent building and issuing this frame's GL calls
+};
+
+/// The camera pose and projection a frame is drawn with.
+struct ViewState {
+    Mat4 view{1.0f};
+    Mat4 proj{1.0f};
+    Mat4 viewProj{1.0f};
+    Mat4 invViewProj{1.0f};
+    Vec3 position{0.0f};
+    Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    float nearClip = 0.5f;
+    float farClip = 1000.0f;
+    std::array<Vec4, 6> planes{};
+};
+
+/// View and projection for a camera pose in the game's axes (see the header comment).
+ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
+                   float farClip, float aspect);
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// True when the current context renders on the CPU (Mesa llvmpipe and the like).
+    static bool softwareRasteriser();
+    /// Builds programs and buffers; needs a current GL 3.3 context.
+    bool init(std::string& error);
+    /// Draws the world into the bound framebuffer (width × height pixels).
+    void render(World& world, int width, int height);
+    const RenderStats& stats() const { return stats_; }
+    TextureCache& textures() { return *textures_; }
+
+    bool cloudsEnabled = true;
+    float cloudHeight = 420.0f;  ///< world y of the cloud layer
+
+private:
+    struct Group {
+        MeshPtr mesh;
+        const Material* material = nullptr;
+        std::vector<Mat4> matrices;
+        float nearest = 0.0f;
+        float largest = 0.0f;  ///< biggest bounding radius among the instances
+        GLint firstInstance = 0;
+    };
+    struct EffectVertex {
+        float pos[3];
+        std::uint8_t color[4];
+        float uv[2];
+    };
+    struct ParticleInstance {
+        float centerSize[4];
+        std::uint8_t color[4];
+        float spin;
+    };
+    struct EffectBatch {
+        GLuint texture = 0;
+        bool additive = false;
+        bool doubleSided = true;
+        GLint first = 0;
+        GLsizei count = 0;
+    };
+
+    void setFrameUniforms(ShaderProgram& p);
+    ShaderProgram& use(Program p, bool pixelFog = false);
+    void collectMeshes(World& world);
+    void drawGroup(const Group& g, bool transparent);
+    void bindMaterial(ShaderProgram& p, Program kind, const Material& m);
+    void drawSky();
+    void drawClouds();
+    void buildSprites(World& world);
+    void buildTrails(World& world);
+    void drawEffects(const std::vector<EffectBatch>& batches);
+    void drawParticles(World& world);
+    static Program programFor(ShaderKind k);
+
+    static constexpr std::size_t kPrograms = static_cast<std::size_t>(Program::Count) * 2;
+    std::array<ShaderProgram, kPrograms> programs_;  ///< per-vertex fog, then per-pixel fog
+    std::size_t current_ = kPrograms;
+    std::array<long long, kPrograms> uniformsFrame_{};
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<MeshCache> meshes_;
+    MeshLodCache lods_;
+    float pixelsPerUnit_ = 600.0f;  // projected pixels of one world unit at distance 1
+    float lodScale_ = 1.0f;
+    GLuint instanceVbo_ = 0;
+    GLsizeiptr instanceCapacity_ = 0;
+    GLuint skyVao_ = 0, skyVbo_ = 0;
+    GLuint effectVao_ = 0, effectVbo_ = 0;
+    GLsizeiptr effectCapacity_ = 0;
+    GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;
+    GLsizeiptr particleCapacity_ = 0;
+    GLuint cloudTexture_ = 0;
+
+    ViewState view_;
+    Vec3 sunDir_{0.0f, 1.0f, 0.0f};
+    Vec3 sunColor_{1.0f};
+    Vec3 ambSky_{0.5f}, ambGround_{0.3f};
+    Vec3 skyTop_{0.35f, 0.58f, 0.9f}, skyHorizon_{0.78f, 0.87f, 0.96f};
+    float fogStart_ = 400.0f, fogEnd_ = 1000.0f;
+    float time_ = 0.0f;
+    long long frame_ = 0;
+
+    std::vector<Group> groups_;
+    std::size_t groupCount_ = 0;
+    struct GroupKey {
+        const Mesh* mesh;
+        const Material* material;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct GroupKeyHash {
+        std::size_t operator()(const GroupKey& k) const {
+            const auto a = reinterpret_cast<std::uintptr_t>(k.mesh);
+            const auto b = reinterpret_cast<std::uintptr_t>(k.material);
+            return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + (a >> 7)));
+        }
+    };
+    std::unordered_map<GroupKey, std::size_t, GroupKeyHash> groupIndex_;
+    std::array<GLuint, 4> terrainFallback_{};
+    std::vector<Mat4> instanceStaging_;
+    std::vector<EffectVertex> effectVerts_;
+    std::vector<EffectBatch> spriteBatches_, trailBatches_;
+    std::vector<ParticleInstance> particleStaging_;
+    Material defaultMaterial_;
+    RenderStats stats_;
+};
+
+}  // namespace sr::gl

@@ -1,0 +1,430 @@
+#include "platform/gl/Shaders.h"
+
+#include <vector>
+
+namespace sr::gl {
+
+namespace {
+
+// Desktop GL 3.3 core by default; building with SKYRAIN_GLES picks the ES 3.0 line. The
+// bodies below use only what both languages share (layout locations on attributes, one
+// fragment output, texture(), dFdx/dFdy).
+#ifdef SKYRAIN_GLES
+constexpr const char* kPrefix = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+constexpr const char* kPrefix = "#version 330 core\n";
+#endif
+
+// ---- shared helpers (both stages) -----------------------------------------------------
+// The sky function is the one fog fades into, so distant ground melts into the horizon
+// exactly where the sky behind it begins.
+constexpr const char* kCommon = R"(
+uniform vec3 u_camPos;
+uniform vec3 u_sunDir;      // towards the sun
+uniform vec3 u_sunColor;    // colour x intensity
+uniform vec3 u_ambSky;
+uniform vec3 u_ambGround;
+uniform vec3 u_skyTop;
+uniform vec3 u_skyHorizon;
+uniform float u_fogStart;
+uniform float u_fogEnd;
+uniform float u_time;
+
+vec3 skyHaze(vec3 dir) {
+    // Exponential approach to the zenith colour: a bright band at the horizon that turns
+    // blue quickly; below the horizon the haze deepens at a similar rate, so the horizon
+    // line shows no crease.
+    float up = (1.0 - exp(-max(dir.y, 0.0) * 3.2)) / (1.0 - exp(-3.2));
+    float down = 1.0 - exp(-max(-dir.y, 0.0) * 3.2);
+    vec3 c = mix(u_skyHorizon, u_skyTop, up);
+    c = mix(c, mix(u_skyHorizon, u_skyTop, 0.35) * 0.92, down);
+    float s = max(dot(dir, u_sunDir), 0.0);
+    return c + u_sunColor * (pow(s, 10.0) * 0.16);
+}
+
+float fogAmount(vec3 world) {
+    float d = length(world - u_camPos);
+    float f = clamp((d - u_fogStart) / max(u_fogEnd - u_fogStart, 1.0), 0.0, 1.0);
+    return f * f * (3.0 - 2.0 * f);
+}
+
+// Haze colour (rgb) and amount (a) seen at a world point.
+vec4 fogAt(vec3 world) {
+    vec3 d = world - u_camPos;
+    float len = max(length(d), 0.0001);
+    return vec4(skyHaze(d / len), fogAmount(world));
+}
+)";
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in mat4 a_model;
+uniform mat4 u_viewProj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec4 v_fog;
+void main() {
+    vec4 w = a_model * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    v_normal = mat3(a_model) * a_normal;
+    v_color = a_color;
+    v_uv = a_uv;
+    // Fog changes slowly over a mesh: worked out per vertex it costs a fraction of the
+    // per-pixel price. Meshes too big for that (see PIXEL_FOG) redo it per pixel.
+#ifndef PIXEL_FOG
+    v_fog = fogAt(w.xyz);
+#else
+    v_fog = vec4(0.0);
+#endif
+    gl_Position = u_viewProj * w;
+}
+)";
+
+constexpr const char* kMeshInputs = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec4 v_fog;
+out vec4 fragColor;
+uniform vec4 u_color;
+uniform vec4 u_emission;
+uniform vec2 u_texOffset;
+uniform vec2 u_texScale;
+uniform sampler2D u_mainTex;
+uniform int u_alphaBlend;   // 1: keep alpha (transparent), 0: opaque
+uniform int u_additive;     // 1: fog fades to black instead of haze
+
+vec4 fog() {
+#ifdef PIXEL_FOG
+    return fogAt(v_world);
+#else
+    return v_fog;
+#endif
+}
+
+// Face normal from screen-space derivatives: every triangle shades flat, whatever normals the
+// mesh carries. Back faces are culled, so the visible side is the one towards the camera.
+vec3 flatNormal(vec3 world) {
+    vec3 n = cross(dFdx(world), dFdy(world));
+    float len = length(n);
+    n = len > 1e-12 ? n / len : vec3(0.0, 1.0, 0.0);
+    return dot(n, u_camPos - world) < 0.0 ? -n : n;
+}
+
+vec3 lightAt(vec3 n) {
+    float ndl = max(dot(n, u_sunDir), 0.0);
+    vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
+    return ambient * 0.62 + u_sunColor * ndl * 0.72;
+}
+)";
+
+// No discard in the opaque shaders: it would switch off the rasteriser's early depth test,
+// which is what keeps hidden terrain behind trees from being shaded at all.
+constexpr const char* kLitFragment = R"(
+void main() {
+    vec4 albedo = texture(u_mainTex, v_uv * u_texScale + u_texOffset) * v_color * u_color;
+    vec3 n = flatNormal(v_world);
+    vec3 c = albedo.rgb * lightAt(n) + u_emission.rgb;
+    vec4 f = fog();
+    fragColor = vec4(mix(c, f.rgb, f.a), u_alphaBlend == 1 ? albedo.a : 1.0);
+}
+)";
+
+constexpr const char* kUnlitFragment = R"(
+void main() {
+    vec4 c = texture(u_mainTex, v_uv * u_texScale + u_texOffset) * v_color * u_color;
+    c.rgb += u_emission.rgb;
+    vec4 f = fog();
+    if (u_additive == 1) c.rgb *= (1.0 - f.a) * c.a;
+    else c.rgb = mix(c.rgb, f.rgb, f.a);
+    fragColor = vec4(c.rgb, u_alphaBlend == 1 ? c.a : 1.0);
+}
+)";
+
+constexpr const char* kTerrainFragment = R"(
+uniform sampler2D u_tex0;   // low / wet ground
+uniform sampler2D u_tex1;   // grass
+uniform sampler2D u_tex2;   // steep rock
+uniform sampler2D u_tex3;   // high ground
+uniform float u_tiling;
+uniform vec3 u_bands;
+void main() {
+    vec2 uv = v_world.xz / u_tiling;
+    vec3 low = texture(u_tex0, uv).rgb;
+    vec3 grass = texture(u_tex1, uv).rgb;
+    vec3 rock = texture(u_tex2, uv * 0.7).rgb;
+    vec3 high = texture(u_tex3, uv).rgb;
+    vec3 n = flatNormal(v_world);
+    // The slope comes from the smooth normal where there is one, so the rock band follows
+    // the hills rather than flickering from facet to facet.
+    vec3 ns = length(v_normal) > 0.01 ? normalize(v_normal) : n;
+    float h = v_world.y;
+    float wLow = 1.0 - smoothstep(u_bands.x - 1.5, u_bands.x + 1.5, h);
+    float wHigh = smoothstep(u_bands.y, u_bands.z, h);
+    vec3 ground = mix(grass, high, wHigh);
+    ground = mix(ground, low, wLow);
+    float slope = 1.0 - clamp(ns.y, 0.0, 1.0);
+    ground = mix(ground, rock, smoothstep(0.22, 0.42, slope));
+    vec3 albedo = ground * v_color.rgb * u_color.rgb;
+    vec3 c = albedo * lightAt(n) + u_emission.rgb;
+    vec4 f = fog();
+    fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
+}
+)";
+
+// Water tiles its texture in world space (30 units per repeat before the material's own
+// scale), so a plane of any size shows ripples of the same size; two layers drift apart.
+// A water plane is one huge quad, so its fog is always worked out per pixel.
+constexpr const char* kWaterFragment = R"(
+void main() {
+    vec2 base = v_world.xz / 30.0 * u_texScale + u_texOffset;
+    vec4 t1 = texture(u_mainTex, base + u_time * vec2(0.020, 0.013));
+    vec4 t2 = texture(u_mainTex, base * 1.63 + vec2(0.37, 0.11) - u_time * vec2(0.011, 0.019));
+    vec4 tex = (t1 + t2) * 0.5;
+    vec3 n = normalize(vec3((t1.r - t2.r) * 0.15, 1.0, (t1.g - t2.g) * 0.15));
+    vec3 v = normalize(u_camPos - v_world);
+    float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    vec3 body = tex.rgb * v_color.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
+    vec3 refl = skyHaze(reflect(-v, n));
+    vec3 c = mix(body, refl, 0.15 + 0.6 * fres);
+    float spec = pow(max(dot(reflect(-u_sunDir, n), v), 0.0), 90.0);
+    c += u_sunColor * spec * 0.8 + u_emission.rgb;
+    float a = clamp(u_color.a * tex.a * v_color.a + fres * 0.35 + spec, 0.0, 1.0);
+    vec4 f = fogAt(v_world);
+    fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
+}
+)";
+
+constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec2 a_pos;
+out vec2 v_ndc;
+void main() {
+    v_ndc = a_pos;
+    // On the far plane: drawn after the opaque scene, only where nothing else is.
+    gl_Position = vec4(a_pos, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec2 v_ndc;
+out vec4 fragColor;
+uniform mat4 u_invViewProj;
+void main() {
+    vec4 p = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w - u_camPos);
+    float s = max(dot(dir, u_sunDir), 0.0);
+    vec3 sun = u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35);
+    fragColor = vec4(skyHaze(dir) + sun, 1.0);
+}
+)";
+
+constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_centerSize;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_spin;
+uniform mat4 u_viewProj;
+uniform vec3 u_camRight;
+uniform vec3 u_camUp;
+out vec3 v_world;
+out vec4 v_color;
+out vec2 v_uv;
+out vec4 v_fog;
+void main() {
+    float c = cos(a_spin), s = sin(a_spin);
+    vec2 r = vec2(c * a_corner.x - s * a_corner.y, s * a_corner.x + c * a_corner.y);
+    vec3 w = a_centerSize.xyz + (u_camRight * r.x + u_camUp * r.y) * (a_centerSize.w * 0.5);
+    v_world = w;
+    v_color = a_color;
+    v_uv = a_corner * 0.5 + 0.5;
+    v_fog = fogAt(w);
+    gl_Position = u_viewProj * vec4(w, 1.0);
+}
+)";
+
+constexpr const char* kRibbonVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_viewProj;
+out vec3 v_world;
+out vec4 v_color;
+out vec2 v_uv;
+out vec4 v_fog;
+void main() {
+    v_world = a_pos;
+    v_color = a_color;
+    v_uv = a_uv;
+    v_fog = vec4(0.0);
+    gl_Position = u_viewProj * vec4(a_pos, 1.0);
+}
+)";
+
+// Billboards bring their fog from the vertex stage; ribbons, sprites and the cloud layer
+// (one quad as big as the view) work it out per pixel.
+constexpr const char* kEffectFragment = R"(
+in vec3 v_world;
+in vec4 v_color;
+in vec2 v_uv;
+in vec4 v_fog;
+out vec4 fragColor;
+uniform sampler2D u_mainTex;
+uniform int u_additive;
+void main() {
+    vec4 c = texture(u_mainTex, v_uv) * v_color;
+    if (c.a < 0.004) discard;
+#ifdef PIXEL_FOG
+    vec4 f = fogAt(v_world);
+#else
+    vec4 f = v_fog;
+#endif
+    if (u_additive == 1) fragColor = vec4(c.rgb * c.a * (1.0 - f.a), 1.0);
+    else fragColor = vec4(mix(c.rgb, f.rgb, f.a), c.a);
+}
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+uniform sampler2D u_tex;
+void main() {
+    fragColor = v_color * texture(u_tex, v_uv);
+}
+)";
+
+}  // namespace
+
+namespace {
+
+std::string prefix(Program p, bool pixelFog) {
+    std::string s = kPrefix;
+    // Ribbons, sprites and clouds always fog per pixel (see kEffectFragment).
+    if (pixelFog || p == Program::Ribbon) s += "#define PIXEL_FOG 1\n";
+    return s;
+}
+
+}  // namespace
+
+std::string vertexSource(Program p, bool pixelFog) {
+    std::string s = prefix(p, pixelFog);
+    if (p != Program::Ui) s += kCommon;
+    switch (p) {
+        case Program::Lit:
+        case Program::Unlit:
+        case Program::Terrain:
+        case Program::Water: s += kMeshVertex; break;
+        case Program::Sky: s += kSkyVertex; break;
+        case Program::Billboard: s += kBillboardVertex; break;
+        case Program::Ribbon: s += kRibbonVertex; break;
+        case Program::Ui: s += kUiVertex; break;
+        case Program::Count: break;
+    }
+    return s;
+}
+
+std::string fragmentSource(Program p, bool pixelFog) {
+    std::string s = prefix(p, pixelFog);
+    if (p == Program::Ui) return s + kUiFragment;
+    s += kCommon;
+    switch (p) {
+        case Program::Lit: s += kMeshInputs; s += kLitFragment; break;
+        case Program::Unlit: s += kMeshInputs; s += kUnlitFragment; break;
+        case Program::Terrain: s += kMeshInputs; s += kTerrainFragment; break;
+        case Program::Water: s += kMeshInputs; s += kWaterFragment; break;
+        case Program::Sky: s += kSkyFragment; break;
+        case Program::Billboard:
+        case Program::Ribbon: s += kEffectFragment; break;
+        case Program::Ui:
+        case Program::Count: break;
+    }
+    return s;
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (id_) glDeleteProgram(id_);
+}
+
+namespace {
+
+GLuint compile(GLenum kind, const std::string& src, std::string& error) {
+    GLuint sh = glCreateShader(kind);
+    const char* text = src.c_str();
+    glShaderSource(sh, 1, &text, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+        glGetShaderInfoLog(sh, len, nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+}  // namespace
+
+bool ShaderProgram::build(const std::string& vertex, const std::string& fragment, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+        glGetProgramInfoLog(prog, len, nullptr, log.data());
+        error = std::string("link: ") + log.data();
+        glDeleteProgram(prog);
+        return false;
+    }
+    if (id_) glDeleteProgram(id_);
+    id_ = prog;
+    locations_.clear();
+    return true;
+}
+
+GLint ShaderProgram::uniform(const char* name) {
+    auto it = locations_.find(name);
+    if (it != locations_.end()) return it->second;
+    GLint loc = glGetUniformLocation(id_, name);
+    locations_.emplace(name, loc);
+    return loc;
+}
+
+}  // namespace sr::gl

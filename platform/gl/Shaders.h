@@ -1,0 +1,58 @@
+#pragma once
+// GLSL programs of the renderer. Sources are written once for GLSL ES 3.0 / GLSL 3.30 core:
+// a small prefix picks the version line and precision, so the same text runs on desktop GL
+// and on a phone's GLES.
+#include <epoxy/gl.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace sr::gl {
+
+/// Which world shader variant a material is drawn with.
+enum class Program {
+    Lit,        ///< flat-shaded sun + ambient + fog, vertex colour × colour × main texture
+    Unlit,      ///< colour × vertex colour × texture, fogged
+    Terrain,    ///< lit, four textures blended by height and slope
+    Water,      ///< lit, transparent, scrolling texture, sky reflection
+    Sky,        ///< full-screen gradient behind everything
+    Billboard,  ///< particles: camera-facing quads from per-instance data
+    Ribbon,     ///< trails, sprites and clouds: world-space coloured, textured triangles
+    Ui,         ///< ImGui draw lists in screen pixels
+    Count
+};
+
+/// A linked program with its uniform locations looked up once.
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    /// Compiles and links; on failure `error` holds the driver's log and false is returned.
+    bool build(const std::string& vertex, const std::string& fragment, std::string& error);
+    GLuint id() const { return id_; }
+    /// Location of a uniform (-1 when the driver optimised it away).
+    GLint uniform(const char* name);
+
+private:
+    GLuint id_ = 0;
+    std::unordered_map<std::string, GLint> locations_;
+};
+
+/// Vertex and fragment sources of one program, with the version prefix applied. With
+/// `pixelFog` the fog is worked out per pixel instead of per vertex (for huge triangles).
+std::string vertexSource(Program p, bool pixelFog = false);
+std::string fragmentSource(Program p, bool pixelFog = false);
+
+/// Attribute slots shared by every mesh VAO and the programs.
+enum Attrib : GLuint {
+    kAttribPosition = 0,
+    kAttribNormal = 1,
+    kAttribColor = 2,
+    kAttribUv = 3,
+    kAttribInstance0 = 4,  ///< four columns of the instance matrix: 4..7
+};
+
+}  // namespace sr::gl

@@ -1,0 +1,447 @@
+#include "platform/gl/UiRenderer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/GameObject.h"
+#include "core/World.h"
+#include "platform/gl/GpuCache.h"
+
+namespace sr::gl {
+
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Sizes (in window pixels) baked into the atlas; text in between is drawn from the next
+// larger size scaled down, which keeps edges clean.
+constexpr float kBakedSizes[] = {14.0f, 20.0f, 28.0f, 40.0f, 56.0f, 80.0f};
+
+const Vec4 kAccent{0.22f, 0.58f, 0.98f, 1.0f};
+const Vec4 kTrack{0.04f, 0.07f, 0.11f, 0.62f};
+const Vec4 kField{0.08f, 0.12f, 0.18f, 0.92f};
+
+ImU32 col(const Vec4& c, float alphaMul = 1.0f) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return IM_COL32(b(c.x), b(c.y), b(c.z), b(c.w * alphaMul));
+}
+
+Vec4 shade(const Vec4& c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
+
+ImVec2 iv(float x, float y) { return ImVec2(x, y); }
+
+std::string captionText(float v) {
+    char buf[32];
+    if (std::fabs(v - std::round(v)) < 0.005f || std::fabs(v) >= 1000.0f)
+        std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (ctx_) ImGui::DestroyContext(ctx_);
+}
+
+bool UiRenderer::init(float pixelRatio, std::string& error) {
+    IMGUI_CHECKVERSION();
+    ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendRendererName = "skyrain_gl3";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+
+    program_ = std::make_unique<ShaderProgram>();
+    if (!program_->build(vertexSource(Program::Ui), fragmentSource(Program::Ui), error)) return false;
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glEnableVertexAttribArray(kAttribUv);
+    glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glEnableVertexAttribArray(kAttribColor);
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+    return buildFonts(pixelRatio, error);
+}
+
+bool UiRenderer::buildFonts(float pixelRatio, std::string& error) {
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    pixelRatio_ = std::clamp(pixelRatio, 1.0f, 4.0f);
+    io.Fonts->Clear();
+    fonts_ = {};
+    fontSizes_.clear();
+    const bool haveRegular = std::filesystem::exists(kFontRegular);
+    const bool haveBold = std::filesystem::exists(kFontBold);
+    for (float size : kBakedSizes) {
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = false;
+        const float px = size * pixelRatio_;
+        ImFont* r = haveRegular ? io.Fonts->AddFontFromFileTTF(kFontRegular, px, &cfg) : nullptr;
+        ImFont* b = haveBold ? io.Fonts->AddFontFromFileTTF(kFontBold, px, &cfg) : nullptr;
+        if (!r) {
+            // Without DejaVu (fonts-dejavu-core) the UI still reads, in ImGui's own font.
+            ImFontConfig def;
+            def.SizePixels = px;
+            r = io.Fonts->AddFontDefault(&def);
+        }
+        fonts_.regular.push_back(r);
+        fonts_.bold.push_back(b ? b : r);
+        fontSizes_.push_back(size);
+    }
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    if (!io.Fonts->Build()) {
+        error = "could not build the font atlas";
+        return false;
+    }
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (!fontTexture_) glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+    return true;
+}
+
+ImFont* UiRenderer::font(float pixels, bool bold) const {
+    const auto& list = bold ? fonts_.bold : fonts_.regular;
+    for (std::size_t i = 0; i < fontSizes_.size(); ++i)
+        if (fontSizes_[i] >= pixels * 0.95f) return list[i];
+    return list.back();
+}
+
+void UiRenderer::drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
+                          TextAlign align, bool shadow, bool bold) {
+    if (text.empty() || size <= 0.5f || color.w <= 0.0f) return;
+    ImFont* f = font(size, bold);
+    const float scale = size / f->FontSize;
+    // Lines: explicit breaks first, then word wrap inside the rectangle's width.
+    struct Line { const char* first; const char* last; float w; };
+    std::vector<Line> lines;
+    const char* s = text.c_str();
+    const char* end = s + text.size();
+    const float wrap = std::max(r.w, size);
+    while (s <= end) {
+        const char* nl = std::find(s, end, '\n');
+        const char* p = s;
+        if (p == nl) lines.push_back({p, p, 0.0f});
+        while (p < nl) {
+            const float full = f->CalcTextSizeA(size, FLT_MAX, 0.0f, p, nl).x;
+            const char* e = nl;
+            if (full > wrap) {
+                e = f->CalcWordWrapPositionA(scale, p, nl, wrap);
+                if (e <= p) e = p + 1;
+            }
+            const char* trimmed = e;
+            while (trimmed > p && trimmed[-1] == ' ') --trimmed;
+            lines.push_back({p, trimmed, f->CalcTextSizeA(size, FLT_MAX, 0.0f, p, trimmed).x});
+            p = e;
+            while (p < nl && *p == ' ') ++p;
+        }
+        if (nl == end) break;
+        s = nl + 1;
+    }
+    const float lineH = size * 1.12f;
+    float y = r.y + (r.h - lineH * static_cast<float>(lines.size())) * 0.5f + (lineH - size) * 0.5f;
+    const float off = std::max(1.0f, size * 0.06f);
+    for (const Line& l : lines) {
+        float x = r.x;
+        if (align == TextAlign::Center) x = r.x + (r.w - l.w) * 0.5f;
+        else if (align == TextAlign::Right) x = r.x + r.w - l.w;
+        if (shadow) dl->AddText(f, size, iv(x + off, y + off), col({0, 0, 0, 0.55f * color.w}), l.first, l.last);
+        dl->AddText(f, size, iv(x, y), col(color), l.first, l.last);
+        y += lineH;
+    }
+}
+
+void UiRenderer::render(World& world, TextureCache& textures, int windowW, int windowH, int drawableW,
+                        int drawableH, float dt) {
+    ImGui::SetCurrentContext(ctx_);
+    const float ratio = windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
+    if (std::fabs(ratio - pixelRatio_) > 0.01f && ratio >= 1.0f) {
+        std::string ignored;
+        buildFonts(ratio, ignored);
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(std::max(windowW, 1)), static_cast<float>(std::max(windowH, 1)));
+    io.DisplayFramebufferScale = ImVec2(ratio, windowH > 0 ? static_cast<float>(drawableH) / static_cast<float>(windowH) : 1.0f);
+    io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
+    ImGui::NewFrame();
+
+    scale_ = UIRect::scaleFor(windowW, windowH);
+    const Input& in = world.input();
+    mouse_ = in.mousePosition();
+    mouseDown_ = in.getMouseButton(0);
+    touchPoints_.clear();
+    for (const Touch& t : in.touches())
+        if (t.phase != TouchPhase::Ended) touchPoints_.push_back(t.position);
+    openDropdowns_.clear();
+    fade_ = 0.0f;
+
+    for (GameObject* go : UISystem::drawOrder(world))
+        if (go && go->activeInHierarchy()) drawObject(*go, textures, windowW, windowH);
+
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    for (const auto& [dd, r] : openDropdowns_) {
+        const float rowH = r.h;
+        const float rad = std::min(10.0f * scale_, rowH * 0.3f);
+        const float listTop = r.y + r.h;
+        const float listH = rowH * static_cast<float>(dd->options.size());
+        fg->AddRectFilled(iv(r.x + 3 * scale_, listTop + 4 * scale_), iv(r.x + r.w + 3 * scale_, listTop + listH + 4 * scale_),
+                          col({0, 0, 0, 0.35f}), rad);
+        fg->AddRectFilled(iv(r.x, listTop), iv(r.x + r.w, listTop + listH), col(kField), rad);
+        for (std::size_t i = 0; i < dd->options.size(); ++i) {
+            const Rect row{r.x, listTop + rowH * static_cast<float>(i), r.w, rowH};
+            const bool current = static_cast<int>(i) == dd->value;
+            const bool hover = row.contains(mouse_);
+            if (current || hover)
+                fg->AddRectFilled(iv(row.x + 2, row.y + 2), iv(row.x + row.w - 2, row.y + row.h - 2),
+                                  col(current ? kAccent : Vec4(1, 1, 1, 0.12f), current ? 0.85f : 1.0f), rad * 0.7f);
+            const float pad = 14.0f * scale_;
+            drawText(fg, dd->options[i], {row.x + pad, row.y, row.w - 2 * pad, row.h}, std::min(rowH * 0.55f, 28.0f * scale_),
+                     Vec4(1.0f), TextAlign::Left, false, current);
+        }
+    }
+    if (fade_ > 0.0f)
+        fg->AddRectFilled(iv(0, 0), io.DisplaySize, col({0, 0, 0, std::clamp(fade_, 0.0f, 1.0f)}));
+
+    ImGui::Render();
+    renderDrawData(ImGui::GetDrawData(), drawableW, drawableH);
+}
+
+void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h) {
+    const UIRect* rt = go.getComponent<UIRect>();
+    if (!rt) return;
+    const Rect r = rt->screenRect(w, h);
+    const float s = scale_;
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const ImVec2 a = iv(r.x, r.y), b = iv(r.x + r.w, r.y + r.h);
+    const Vec2 center{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    auto pressedAt = [&](const Rect& area) {
+        if (mouseDown_ && area.contains(mouse_)) return true;
+        for (const Vec2& t : touchPoints_)
+            if (area.contains(t)) return true;
+        return false;
+    };
+
+    if (auto* panel = go.getComponent<UIPanel>(); panel && panel->isActiveAndEnabled())
+        dl->AddRectFilled(a, b, col(panel->color), panel->cornerRadius * s);
+
+    if (auto* img = go.getComponent<UIImage>(); img && img->isActiveAndEnabled() && img->color.w > 0.0f) {
+        const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+        if (fill > 0.0f) {
+            const ImVec2 fb = iv(r.x + r.w * fill, r.y + r.h);
+            const float rad = img->cornerRadius * s;
+            if (img->texture) {
+                const GLuint id = textures.get(img->texture);
+                // Textures are stored bottom row first (see TextureCache), so v runs upwards.
+                dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)), a, fb, iv(0, 1),
+                                    iv(fill, 0), col(img->color), rad);
+            } else {
+                dl->AddRectFilled(a, fb, col(img->color), rad);
+            }
+        }
+    }
+
+    if (auto* bar = go.getComponent<UIFillBar>(); bar && bar->isActiveAndEnabled()) {
+        const float rad = std::min(r.h * 0.5f, 12.0f * s);
+        dl->AddRectFilled(a, b, col(bar->backColor), rad);
+        const float f = std::clamp(bar->shown(), 0.0f, 1.0f);
+        if (f > 0.0f) {
+            const float inset = std::min(2.0f * s, r.h * 0.1f);
+            const ImVec2 fa = iv(r.x + inset, r.y + inset);
+            const ImVec2 fbb = iv(r.x + inset + (r.w - 2 * inset) * f, r.y + r.h - inset);
+            dl->AddRectFilled(fa, fbb, col(bar->fillColor), std::max(rad - inset, 0.0f));
+            // A lighter top half gives the bar some volume.
+            dl->AddRectFilled(fa, iv(fbb.x, r.y + r.h * 0.45f), col({1, 1, 1, 0.14f * bar->fillColor.w}),
+                              std::max(rad - inset, 0.0f), ImDrawFlags_RoundCornersTop);
+        }
+        if (bar->hasCaption())
+            drawText(dl, captionText(bar->caption()), r, std::clamp(r.h * 0.72f, 10.0f * s, 30.0f * s), Vec4(1.0f),
+                     TextAlign::Center, true, true);
+    }
+
+    if (auto* sl = go.getComponent<UISlider>(); sl && sl->isActiveAndEnabled()) {
+        const float alpha = sl->interactable ? 1.0f : 0.45f;
+        const float range = sl->maxValue - sl->minValue;
+        const float f = range != 0.0f ? std::clamp((sl->value - sl->minValue) / range, 0.0f, 1.0f) : 0.0f;
+        const float trackH = std::max(r.h * 0.28f, 6.0f * s);
+        const float ty = center.y - trackH * 0.5f;
+        dl->AddRectFilled(iv(r.x, ty), iv(r.x + r.w, ty + trackH), col(kTrack, alpha), trackH * 0.5f);
+        const float kx = r.x + r.w * f;
+        dl->AddRectFilled(iv(r.x, ty), iv(kx, ty + trackH), col(kAccent, alpha), trackH * 0.5f);
+        const float knob = std::max(r.h * 0.5f, 14.0f * s);
+        const bool held = sl->interactable && pressedAt({kx - knob * 1.5f, center.y - knob * 1.5f, knob * 3, knob * 3});
+        dl->AddCircleFilled(iv(kx + 2 * s, center.y + 3 * s), knob, col({0, 0, 0, 0.3f}, alpha), 32);
+        dl->AddCircleFilled(iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col({1, 1, 1, 1}, alpha), 32);
+        dl->AddCircle(iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col(kAccent, alpha), 32, 3.0f * s);
+    }
+
+    if (auto* tg = go.getComponent<UIToggle>(); tg && tg->isActiveAndEnabled()) {
+        const float ph = std::min(r.h * 0.8f, 40.0f * s);
+        const float pw = ph * 1.85f;
+        const float px = r.x, py = center.y - ph * 0.5f;
+        dl->AddRectFilled(iv(px, py), iv(px + pw, py + ph), col(tg->isOn ? kAccent : kTrack), ph * 0.5f);
+        dl->AddRect(iv(px, py), iv(px + pw, py + ph), col({1, 1, 1, 0.35f}), ph * 0.5f, 0, 1.5f * s);
+        const float kr = ph * 0.5f - 3.0f * s;
+        const float kx = tg->isOn ? px + pw - ph * 0.5f : px + ph * 0.5f;
+        dl->AddCircleFilled(iv(kx, center.y), kr, col({1, 1, 1, 1}), 28);
+        if (!tg->label.empty())
+            drawText(dl, tg->label, {px + pw + 14 * s, r.y, r.w - pw - 14 * s, r.h}, std::min(r.h * 0.6f, 28.0f * s),
+                     Vec4(1.0f), TextAlign::Left, true, false);
+    }
+
+    if (auto* dd = go.getComponent<UIDropdown>(); dd && dd->isActiveAndEnabled()) {
+        const float rad = std::min(10.0f * s, r.h * 0.3f);
+        dl->AddRectFilled(a, b, col(kField), rad);
+        dl->AddRect(a, b, col({1, 1, 1, 0.3f}), rad, 0, 1.5f * s);
+        const float pad = 14.0f * s;
+        const float arrow = std::min(r.h * 0.22f, 12.0f * s);
+        const std::string current = dd->value >= 0 && dd->value < static_cast<int>(dd->options.size())
+                                        ? dd->options[static_cast<std::size_t>(dd->value)] : std::string();
+        drawText(dl, current, {r.x + pad, r.y, r.w - 3 * pad - arrow, r.h}, std::min(r.h * 0.55f, 28.0f * s),
+                 Vec4(1.0f), TextAlign::Left, false, false);
+        const float ax = r.x + r.w - pad - arrow, ay = center.y;
+        if (dd->expanded)
+            dl->AddTriangleFilled(iv(ax - arrow, ay + arrow * 0.5f), iv(ax + arrow, ay + arrow * 0.5f), iv(ax, ay - arrow * 0.6f), col(Vec4(1.0f)));
+        else
+            dl->AddTriangleFilled(iv(ax - arrow, ay - arrow * 0.5f), iv(ax + arrow, ay - arrow * 0.5f), iv(ax, ay + arrow * 0.6f), col(Vec4(1.0f)));
+        if (dd->expanded && !dd->options.empty()) openDropdowns_.emplace_back(dd, r);
+    }
+
+    if (auto* btn = go.getComponent<UIButton>(); btn && btn->isActiveAndEnabled()) {
+        const float rad = std::min(r.h * 0.3f, 16.0f * s);
+        Vec4 c = btn->color;
+        const bool pressed = btn->interactable && pressedAt(r);
+        const bool hover = btn->interactable && r.contains(mouse_);
+        if (!btn->interactable) c = Vec4(shade(c, 0.55f).x, shade(c, 0.55f).y, shade(c, 0.55f).z, c.w * 0.7f);
+        else if (pressed) c = shade(c, 0.78f);
+        else if (hover) c = Vec4(std::min(c.x * 1.12f, 1.0f), std::min(c.y * 1.12f, 1.0f), std::min(c.z * 1.12f, 1.0f), c.w);
+        const float drop = pressed ? 1.0f * s : 4.0f * s;
+        const float sink = pressed ? 3.0f * s : 0.0f;
+        dl->AddRectFilled(iv(r.x, r.y + drop + sink), iv(r.x + r.w, r.y + r.h + drop), col(shade(c, 0.55f), 0.9f), rad);
+        dl->AddRectFilled(iv(r.x, r.y + sink), iv(r.x + r.w, r.y + r.h + sink), col(c), rad);
+        dl->AddRectFilled(iv(r.x + 2 * s, r.y + sink + 2 * s), iv(r.x + r.w - 2 * s, r.y + sink + r.h * 0.48f),
+                          col({1, 1, 1, 0.10f * c.w}), std::max(rad - 2 * s, 0.0f), ImDrawFlags_RoundCornersTop);
+        if (!btn->label.empty()) {
+            const Vec4 tc = btn->interactable ? btn->textColor : Vec4(Vec3(btn->textColor) * 0.8f, btn->textColor.w * 0.7f);
+            const float pad = 8.0f * s;
+            drawText(dl, btn->label, {r.x + pad, r.y + sink, r.w - 2 * pad, r.h}, btn->fontSize * s, tc,
+                     TextAlign::Center, true, true);
+        }
+    }
+
+    if (auto* js = go.getComponent<UIJoystick>(); js && js->isActiveAndEnabled()) {
+        const bool held = js->fingerId != -2;
+        const Vec2 c = held ? js->knobCenter : center;
+        const float rad = js->radius * s;
+        dl->AddCircleFilled(iv(c.x, c.y), rad, col({1, 1, 1, held ? 0.22f : 0.14f}), 48);
+        dl->AddCircle(iv(c.x, c.y), rad, col({1, 1, 1, 0.55f}), 48, 3.0f * s);
+        const Vec2 stick = glm::clamp(js->stick, Vec2(-1.0f), Vec2(1.0f));
+        const ImVec2 k = iv(c.x + stick.x * rad, c.y - stick.y * rad);
+        dl->AddCircleFilled(iv(k.x + 2 * s, k.y + 3 * s), rad * 0.42f, col({0, 0, 0, 0.25f}), 36);
+        dl->AddCircleFilled(k, rad * 0.42f, col({1, 1, 1, held ? 0.85f : 0.6f}), 36);
+    }
+
+    if (auto* hb = go.getComponent<UIHoldButton>(); hb && hb->isActiveAndEnabled()) {
+        const float rad = std::min(r.w, r.h) * 0.5f * (hb->held ? 1.06f : 1.0f);
+        const Vec4 base = hb->held ? Vec4(1.0f, 0.45f, 0.25f, 0.95f) : Vec4(0.86f, 0.22f, 0.18f, 0.78f);
+        dl->AddCircleFilled(iv(center.x + 2 * s, center.y + 4 * s), rad, col({0, 0, 0, 0.3f}), 48);
+        dl->AddCircleFilled(iv(center.x, center.y), rad, col(base), 48);
+        dl->AddCircle(iv(center.x, center.y), rad, col({1, 1, 1, hb->held ? 0.95f : 0.55f}), 48, (hb->held ? 5.0f : 3.0f) * s);
+        if (!hb->label.empty())
+            drawText(dl, hb->label, {center.x - rad, center.y - rad, rad * 2, rad * 2}, std::min(rad * 0.42f, 30.0f * s),
+                     Vec4(1.0f), TextAlign::Center, true, true);
+    }
+
+    if (auto* tx = go.getComponent<UIText>(); tx && tx->isActiveAndEnabled())
+        drawText(dl, tx->text, r, tx->fontSize * s, tx->color, tx->align, tx->shadow, tx->fontSize >= 40.0f);
+
+    if (auto* an = go.getComponent<UIAnimator>(); an && an->isActiveAndEnabled() && an->state() == "fadeTransition")
+        fade_ = std::max(fade_, std::clamp(an->stateTime() / 1.0f, 0.0f, 1.0f));
+}
+
+void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) {
+    drawCalls_ = 0;
+    if (!data || data->CmdListsCount == 0) return;
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawableW, drawableH);
+    const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
+    const float t = data->DisplayPos.y, btm = data->DisplayPos.y + data->DisplaySize.y;
+    const float proj[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - btm), 0, 0, 0, 0, -1, 0,
+                            (r + l) / (l - r), (t + btm) / (btm - t), 0, 1};
+    glUseProgram(program_->id());
+    glUniformMatrix4fv(program_->uniform("u_proj"), 1, GL_FALSE, proj);
+    glUniform1i(program_->uniform("u_tex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const ImVec2 clipOff = data->DisplayPos;
+    const ImVec2 clipScale = data->FramebufferScale;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                     list->VtxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                     list->IdxBuffer.Data, GL_STREAM_DRAW);
+        for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+            const ImDrawCmd& cmd = list->CmdBuffer[c];
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            const float x0 = (cmd.ClipRect.x - clipOff.x) * clipScale.x, y0 = (cmd.ClipRect.y - clipOff.y) * clipScale.y;
+            const float x1 = (cmd.ClipRect.z - clipOff.x) * clipScale.x, y1 = (cmd.ClipRect.w - clipOff.y) * clipScale.y;
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(drawableH) - y1),
+                      static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)),
+                                     static_cast<GLint>(cmd.VtxOffset));
+            ++drawCalls_;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+}  // namespace sr::gl

@@ -1,0 +1,356 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <malloc.h>
+#include <ctime>
+#include <cstdio>
+#include <vector>
+
+#include "core/App.h"
+#include "core/UI.h"
+#include "core/World.h"
+#include "platform/gl/Renderer.h"
+#include "platform/gl/UiRenderer.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInput.h"
+
+namespace sr {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
+    if ((x != 'x' && x != 'X') || w < 160 || h < 120 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+namespace {
+
+// Offscreen colour + depth target. With multisampling the scene renders into `msaaFbo`
+// and is resolved into `fbo`, which is what the window and screenshots read.
+struct SceneTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    int width = 0, height = 0, samples = 0;
+
+    void release() {
+        GLuint fbos[] = {fbo, msaaFbo};
+        glDeleteFramebuffers(2, fbos);
+        GLuint rbs[] = {color, depth, msaaColor, msaaDepth};
+        glDeleteRenderbuffers(4, rbs);
+        *this = SceneTarget{};
+    }
+
+    static void attach(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h, int samples) {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+
+    bool ensure(int w, int h, int wantSamples) {
+        if (fbo && w == width && h == height && wantSamples == samples) return true;
+        release();
+        width = w;
+        height = h;
+        samples = wantSamples;
+        attach(fbo, color, depth, w, h, 0);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok && samples > 0) {
+            attach(msaaFbo, msaaColor, msaaDepth, w, h, samples);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                // No multisampling then; a plain target still draws everything.
+                GLuint f = msaaFbo;
+                glDeleteFramebuffers(1, &f);
+                GLuint rbs[] = {msaaColor, msaaDepth};
+                glDeleteRenderbuffers(2, rbs);
+                msaaFbo = msaaColor = msaaDepth = 0;
+                samples = 0;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return ok;
+    }
+
+    GLuint drawTarget() const { return msaaFbo ? msaaFbo : fbo; }
+};
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+    std::unique_ptr<gl::Renderer> renderer;
+    std::unique_ptr<gl::UiRenderer> ui;
+    SceneTarget target;
+    int samples = 0;
+    SdlInput input;
+    SdlAudio audio;
+    bool audioOpen = false;
+    bool quit = false;
+    bool fullscreen = false;
+    bool drawn = false;
+    int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+    float dpi = 96.0f;
+    Uint64 lastCounter = 0;
+    float frameSeconds = 1.0f / 60.0f;
+    FrameStats stats;
+    std::string rendererName;
+
+    void updateSizes() {
+        SDL_GetWindowSize(window, &windowW, &windowH);
+        SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+        windowW = std::max(windowW, 1);
+        windowH = std::max(windowH, 1);
+        drawableW = std::max(drawableW, 1);
+        drawableH = std::max(drawableH, 1);
+        float ddpi = 0, hdpi = 0, vdpi = 0;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 1.0f)
+            dpi = hdpi * static_cast<float>(windowW) / static_cast<float>(drawableW);
+        else
+            dpi = 96.0f;
+    }
+
+    void close() {
+        ui.reset();
+        renderer.reset();
+        if (context) {
+            target.release();
+            SDL_GL_DeleteContext(context);
+            context = nullptr;
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+        if (sdlStarted) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
+            sdlStarted = false;
+        }
+    }
+};
+
+SdlPlatform::SdlPlatform(WindowOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+SdlPlatform::~SdlPlatform() { impl_->close(); }
+
+bool SdlPlatform::displayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_GetNumVideoDisplays() > 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool ok = SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+bool SdlPlatform::isOpen() const { return impl_->window != nullptr && impl_->renderer != nullptr; }
+
+bool SdlPlatform::open(std::string* error) {
+    Impl& m = *impl_;
+    if (isOpen()) return true;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        m.close();
+        return false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0)
+        return fail(std::string("no display available (") + SDL_GetError() + ")");
+    m.sdlStarted = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (m.options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (m.options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (m.options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(m.options.width, 160), std::max(m.options.height, 120), flags);
+    if (!m.window) return fail(std::string("could not open a window: ") + SDL_GetError());
+    m.fullscreen = m.options.fullscreen;
+    m.context = SDL_GL_CreateContext(m.window);
+    if (!m.context) return fail(std::string("OpenGL 3.3 core is not available: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(m.window, m.context);
+    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 core is not available");
+    SDL_GL_SetSwapInterval(m.options.vsync ? 1 : 0);
+
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m.rendererName = name ? name : "";
+    const bool software = gl::Renderer::softwareRasteriser();
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // A software rasteriser pays for every sample in full; a GPU barely notices four.
+    const int wanted = m.options.msaa >= 0 ? m.options.msaa : (software ? 0 : 4);
+    m.samples = std::clamp(wanted, 0, static_cast<int>(maxSamples));
+    if (m.samples == 1) m.samples = 0;
+
+    m.updateSizes();
+    std::string why;
+    m.renderer = std::make_unique<gl::Renderer>();
+    if (!m.renderer->init(why)) return fail("renderer: " + why);
+    m.ui = std::make_unique<gl::UiRenderer>();
+    const float ratio = static_cast<float>(m.drawableW) / static_cast<float>(m.windowW);
+    if (!m.ui->init(ratio, why)) return fail("UI: " + why);
+    if (!m.target.ensure(m.drawableW, m.drawableH, m.samples)) return fail("could not create the frame buffer");
+
+    if (software) {
+        // The software rasteriser allocates and frees its vertex buffers on every draw; with
+        // the C library's default thresholds those pages go back to the system and fault in
+        // again each frame. Keeping freed memory in the heap saves that churn.
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    }
+    m.audioOpen = m.audio.open();
+    m.lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool SdlPlatform::beginFrame(World& world) {
+    Impl& m = *impl_;
+    if (!isOpen()) return false;
+    Input& in = world.input();
+    m.input.beginFrame(in);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: m.quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                    e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                    m.updateSizes();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!m.fullscreen);
+                break;
+            default: break;
+        }
+        m.input.handleEvent(e, in, m.windowW, m.windowH);
+    }
+    m.input.pollControllers(in);
+    in.setScreenSize(m.windowW, m.windowH, m.dpi);
+    UISystem::process(world);
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (m.options.fixedFrameSeconds > 0.0f) {
+        m.frameSeconds = m.options.fixedFrameSeconds;
+    } else {
+        const double dt = static_cast<double>(now - m.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+        // The very first frame and long stalls (window drags, breakpoints) count as one 60 Hz frame.
+        m.frameSeconds = (dt > 0.0 && dt < 0.5) ? static_cast<float>(dt) : 1.0f / 60.0f;
+    }
+    m.lastCounter = now;
+    return !m.quit && !App::quitRequested();
+}
+
+float SdlPlatform::frameSeconds() { return impl_->frameSeconds; }
+
+void SdlPlatform::endFrame(World& world) {
+    Impl& m = *impl_;
+    if (!isOpen()) return;
+    SDL_GL_MakeCurrent(m.window, m.context);
+    m.target.ensure(m.drawableW, m.drawableH, m.samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.target.drawTarget());
+    m.renderer->render(world, m.drawableW, m.drawableH);
+    const auto u0 = std::chrono::steady_clock::now();
+    m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    const auto u1 = std::chrono::steady_clock::now();
+
+    const int w = m.drawableW, h = m.drawableH;
+    if (m.target.msaaFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.target.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(m.window);
+    m.drawn = true;
+
+    const gl::RenderStats& rs = m.renderer->stats();
+    m.stats.drawCalls = rs.drawCalls;
+    m.stats.uiDrawCalls = m.ui->drawCalls();
+    m.stats.meshInstances = rs.meshInstances;
+    m.stats.culled = rs.culled;
+    m.stats.triangles = rs.triangles;
+    m.stats.particles = rs.particles;
+    m.stats.submitMs = rs.submitMs;
+    m.stats.uiMs = std::chrono::duration<double, std::milli>(u1 - u0).count();
+
+    if (m.audioOpen) m.audio.update(world);
+}
+
+bool SdlPlatform::capture(std::vector<unsigned char>& rgb, int& width, int& height) const {
+    const Impl& m = *impl_;
+    if (!isOpen() || !m.drawn || !m.target.fbo) return false;
+    SDL_GL_MakeCurrent(m.window, m.context);
+    const int w = m.target.width, h = m.target.height;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom; images' at the top. Alpha is dropped: the frame is opaque.
+    rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* src = &rgba[static_cast<std::size_t>(h - 1 - y) * w * 4];
+        unsigned char* dst = &rgb[static_cast<std::size_t>(y) * w * 3];
+        for (int x = 0; x < w; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool SdlPlatform::screenshot(const std::string& path) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!capture(rgb, w, h)) return false;
+    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+}
+
+void SdlPlatform::setFullscreen(bool on) {
+    Impl& m = *impl_;
+    if (!m.window) return;
+    if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m.fullscreen = on;
+    m.updateSizes();
+}
+
+bool SdlPlatform::fullscreen() const { return impl_->fullscreen; }
+int SdlPlatform::windowWidth() const { return impl_->windowW; }
+int SdlPlatform::windowHeight() const { return impl_->windowH; }
+int SdlPlatform::drawableWidth() const { return impl_->drawableW; }
+int SdlPlatform::drawableHeight() const { return impl_->drawableH; }
+const FrameStats& SdlPlatform::stats() const { return impl_->stats; }
+std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
+
+}  // namespace sr

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Renders the demo scene and the model gallery in a real OpenGL window under a private Xvfb
+# server (Mesa llvmpipe) and checks the pictures: skyrain_render_check exits non-zero when
+# the sky, the ground or a HUD widget is missing. The screenshots stay in OUT_DIR for a look.
+# Usage: screenshot_test.sh RENDER_CHECK_BINARY OUT_DIR
+# Exit 77 (CTest: skipped) when Xvfb is not installed.
+set -u
+check=${1:?render check binary}
+out=${2:?output directory}
+mkdir -p "$out"
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "Xvfb is not installed (scripts/install-deps.sh installs it); skipping"
+  exit 77
+fi
+
+# A display number nobody uses: no socket and no lock file.
+display=""
+for n in $(seq 91 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+
+Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start:"; cat "$out/xvfb.log"; exit 1; }
+  sleep 0.05
+done
+
+export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+status=0
+for scene in demo gallery; do
+  echo "== $scene"
+  "$check" --scene "$scene" --frames 45 --out "$out/$scene.png"
+  rc=$?
+  [ $rc -eq 0 ] || status=1
+done
+[ $status -eq 0 ] && echo "screenshots in $out"
+exit $status
