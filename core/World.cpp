@@ -222,6 +222,18 @@ void World::freeObject(GameObject& go) {
     // Children first, so that each object leaves a consistent parent behind.
     while (go.transform().childCount() > 0) freeObject(go.transform().child(go.transform().childCount() - 1)->gameObject());
     go.destroyPending_ = true;
+    tearDown(go);
+    go.transform().setParent(nullptr, true);
+    const std::uint32_t index = go.id_.index;
+    Slot& slot = slots_[index];
+    ++slot.generation;
+    slot.object.reset();
+    freeSlots_.push_back(index);
+}
+
+void World::tearDown(GameObject& go) {
+    // Every component leaves the world first (OnDisable), then each learns of its end
+    // (OnDestroy): the order a destroyed or recycled object's code can rely on.
     for (auto& c : go.components_) {
         setComponentLive(*c, false, true);
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
@@ -239,16 +251,10 @@ void World::freeObject(GameObject& go) {
         }
         c->onDestroyed();
     }
-    go.transform().setParent(nullptr, true);
     if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) {
         order_[go.orderIndex_] = nullptr;
         --liveObjects_;
     }
-    const std::uint32_t index = go.id_.index;
-    Slot& slot = slots_[index];
-    ++slot.generation;
-    slot.object.reset();
-    freeSlots_.push_back(index);
 }
 
 void World::dontDestroyOnLoad(GameObject* go) {
@@ -321,26 +327,12 @@ void World::despawn(GameObject* go) {
 
 void World::recycle(GameObject& go) {
     while (go.transform().childCount() > 0) freeObject(go.transform().child(go.transform().childCount() - 1)->gameObject());
-    for (auto& c : go.components_) setComponentLive(*c, false, true);
-    for (auto& c : go.components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-            if (b->awoken_) b->onDestroy();
-            if (b->behaviourIndex_ < behaviours_.size() && behaviours_[b->behaviourIndex_] == b) {
-                behaviours_[b->behaviourIndex_] = nullptr;
-                --liveBehaviours_;
-            }
-        }
-        c->onDestroyed();
-    }
+    tearDown(go);
     go.components_.clear();
     go.transform().setParent(nullptr, false);
     go.transform().setLocalPosition(vec3::zero);
     go.transform().setLocalRotation(identityQuat());
     go.transform().setLocalScale(vec3::one);
-    if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) {
-        order_[go.orderIndex_] = nullptr;
-        --liveObjects_;
-    }
     // A recycled copy is a new object: old handles to it must read as absent.
     Slot& slot = slots_[go.id_.index];
     ++slot.generation;

@@ -177,6 +177,7 @@ private:
     void setComponentLive(Component& c, bool live, bool viaDestroy);
     void freeObject(GameObject& go);  // deletes the object and its children now
     void recycle(GameObject& go);
+    void tearDown(GameObject& go);  // components out of the world, OnDestroy, off the lists
     void endOfFrameDestruction();
     void runStarts();
     void runFixedSteps();

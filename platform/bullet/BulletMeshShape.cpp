@@ -58,6 +58,17 @@ bool BulletMeshShape::sameTopology(const Mesh& mesh) const {
     return k == indices_.size();
 }
 
+void BulletMeshShape::measureBounds() {
+    // Only vertices that some triangle uses count: stray vertices must not stretch the tree.
+    min_ = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    max_ = -min_;
+    for (int idx : indices_) {
+        const btVector3 v(vertices_[3 * idx], vertices_[3 * idx + 1], vertices_[3 * idx + 2]);
+        min_.setMin(v);
+        max_.setMax(v);
+    }
+}
+
 void BulletMeshShape::fitQuantization() {
     // Room around the vertices lets later craters refit without re-quantising the tree.
     const btVector3 ext = max_ - min_;
@@ -89,13 +100,7 @@ bool BulletMeshShape::build(const Mesh& mesh, const Vec3& scale) {
     }
     if (indices_.empty()) return false;
 
-    min_ = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    max_ = -min_;
-    for (int idx : indices_) {
-        const btVector3 v(vertices_[3 * idx], vertices_[3 * idx + 1], vertices_[3 * idx + 2]);
-        min_.setMin(v);
-        max_.setMax(v);
-    }
+    measureBounds();
     fitQuantization();
     array_ = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices_.size() / 3), indices_.data(),
                                                           static_cast<int>(3 * sizeof(int)), static_cast<int>(n),
@@ -132,13 +137,7 @@ bool BulletMeshShape::refit(const Mesh& mesh, const Vec3& scale) {
     }
     if (!moved) return false;
 
-    min_ = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    max_ = -min_;
-    for (int idx : indices_) {
-        const btVector3 v(vertices_[3 * idx], vertices_[3 * idx + 1], vertices_[3 * idx + 2]);
-        min_.setMin(v);
-        max_.setMax(v);
-    }
+    measureBounds();
     bool inside = true;
     for (int a = 0; a < 3; ++a)
         if (min_[a] < quantMin_[a] || max_[a] > quantMax_[a]) inside = false;

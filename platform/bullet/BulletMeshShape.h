@@ -36,6 +36,7 @@ public:
 private:
     class Shape;
     void fitQuantization();
+    void measureBounds();
 
     std::vector<float> vertices_;  // xyz, scaled
     std::vector<int> indices_;     // three per triangle, all valid
