@@ -2,6 +2,8 @@
 // Base of everything that can be attached to a scene object. Plain components (renderers,
 // colliders, sound emitters...) only learn when they become live or stop being live;
 // behaviours (Behaviour.h) add the game's lifecycle calls on top.
+#include <cstddef>
+
 namespace sr {
 
 class GameObject;
@@ -38,6 +40,7 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
+    std::size_t registryIndex_ = static_cast<std::size_t>(-1);  // place in its world registry
     bool enabled_ = true;
     bool live_ = false;
 };

@@ -116,8 +116,9 @@ public:
     PhysicsBackend* physics() const { return physics_; }
     void setPhysics(PhysicsBackend* p) { physics_ = p; }
 
-    /// Live components of one facade type, in the order they became live (renderers,
-    /// colliders, emitters...). Facade components add and remove themselves.
+    /// Live components of one facade type (renderers, colliders, emitters...), in no
+    /// particular order. Facade components add and remove themselves; a component sits in
+    /// one registry at most.
     template <class T>
     std::vector<T*>& registry() {
         auto& slot = registries_[std::type_index(typeid(T))];
@@ -125,12 +126,22 @@ public:
         return static_cast<Registry<T>*>(slot.get())->items;
     }
     template <class T>
-    void registerLive(T* c) { registry<T>().push_back(c); }
+    void registerLive(T* c) {
+        auto& v = registry<T>();
+        c->registryIndex_ = v.size();
+        v.push_back(c);
+    }
+    /// Constant time: the last entry takes the leaving one's place (thousands of trees leave
+    /// at once when a level is rebuilt).
     template <class T>
     void unregisterLive(T* c) {
         auto& v = registry<T>();
-        for (std::size_t i = 0; i < v.size(); ++i)
-            if (v[i] == c) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(i)); return; }
+        const std::size_t i = c->registryIndex_;
+        if (i >= v.size() || v[i] != c) return;
+        v[i] = v.back();
+        static_cast<Component*>(v[i])->registryIndex_ = i;
+        v.pop_back();
+        c->registryIndex_ = static_cast<std::size_t>(-1);
     }
 
     /// Number of sequences alive (suspended or running).
