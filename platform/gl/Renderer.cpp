@@ -79,12 +79,6 @@ GLuint makeCloudTexture() {
     return id;
 }
 
-bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
-    for (const auto& p : planes)
-        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
-    return true;
-}
-
 // Camera::main()'s rule, applied to the world being drawn rather than the current one.
 Camera* mainCamera(World& world) {
     const auto& cams = world.registry<Camera>();
@@ -104,30 +98,6 @@ bool isTransparent(const Material& m) {
 }
 
 }  // namespace
-
-ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
-                   float farClip, float aspect) {
-    ViewState v;
-    v.position = position;
-    v.right = rotation * vec3::right;
-    v.up = rotation * vec3::up;
-    v.forward = rotation * vec3::forward;
-    v.nearClip = std::max(nearClip, 0.01f);
-    v.farClip = std::max(farClip, v.nearClip + 1.0f);
-    const Mat4 camToWorld = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
-    // Mirror Z: the game looks along +Z, GL's eye space along -Z.
-    v.view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camToWorld);
-    v.proj = glm::perspective(glm::radians(std::clamp(fovDeg, 1.0f, 179.0f)), std::max(aspect, 1e-3f),
-                              v.nearClip, v.farClip);
-    v.viewProj = v.proj * v.view;
-    v.invViewProj = glm::inverse(v.viewProj);
-    const Mat4& m = v.viewProj;
-    auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    v.planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (auto& p : v.planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
-    return v;
-}
 
 bool Renderer::softwareRasteriser() {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -157,7 +127,8 @@ bool Renderer::init(std::string& error) {
         if (!programs_[i].build(vertexSource(p, pixelFog), fragmentSource(p, pixelFog), error)) return false;
     }
     // On a software rasteriser every texel fetch is paid on the CPU: sample one mip level.
-    textures_ = std::make_unique<TextureCache>(!softwareRasteriser());
+    software_ = softwareRasteriser();
+    textures_ = std::make_unique<TextureCache>(!software_);
     meshes_ = std::make_unique<MeshCache>();
     glGenBuffers(1, &instanceVbo_);
 
@@ -322,23 +293,34 @@ void Renderer::render(World& world, int width, int height) {
     collectMeshes(world);
 
     // Opaque: by program, then nearest first so that the depth test rejects hidden pixels
-    // before they are shaded.
+    // before they are shaded. A software rasteriser only starts shading at a flush, while the
+    // submitting thread does all vertex work: there the terrain (few vertices, many pixels)
+    // goes first and is flushed, so its pixels are shaded while the trees' vertices are being
+    // processed.
     std::vector<Group*> opaque, transparent;
     opaque.reserve(groupCount_);
     for (std::size_t i = 0; i < groupCount_; ++i) {
         Group& g = groups_[i];
         (isTransparent(*g.material) ? transparent : opaque).push_back(&g);
     }
-    std::sort(opaque.begin(), opaque.end(), [](const Group* a, const Group* b) {
-        const auto pa = programFor(a->material->shader), pb = programFor(b->material->shader);
-        if (pa != pb) return pa < pb;
+    const bool overlap = software_;
+    auto rank = [overlap](const Group* g) {
+        const Program p = programFor(g->material->shader);
+        return overlap && p == Program::Terrain ? -1 : static_cast<int>(p);
+    };
+    std::sort(opaque.begin(), opaque.end(), [&rank](const Group* a, const Group* b) {
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb) return ra < rb;
         return a->nearest < b->nearest;
     });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    for (Group* g : opaque) drawGroup(*g, false);
+    for (std::size_t i = 0; i < opaque.size(); ++i) {
+        if (overlap && i > 0 && rank(opaque[i]) != rank(opaque[i - 1])) glFlush();
+        drawGroup(*opaque[i], false);
+    }
 
     // The sky fills what the opaque scene left uncovered.
     drawSky();
@@ -414,7 +396,11 @@ void Renderer::collectMeshes(World& world) {
         const float extent = glm::length(b.extents) > 0.0f ? glm::length(b.extents) : 1e4f;
         const float radius = extent * std::max({sx, sy, sz});
         const float dist = glm::length(c - view_.position);
-        if (dist - radius > farClip || !sphereVisible(view_.planes, c, radius)) {
+        // Small things in the last tenth before the far clip sit under more than 93 % haze
+        // (see fogAmount in the shaders): nobody sees them go, and they are a fifth of all
+        // trees in view.
+        const float reach = radius < 20.0f ? farClip * 0.9f : farClip;
+        if (dist - radius > reach || !sphereVisible(view_.planes, c, radius)) {
             ++stats_.culled;
             continue;
         }

@@ -3,10 +3,8 @@
 // (grouped by mesh and material and drawn instanced, culled by the view frustum and the far
 // clip), water and transparent meshes, a cloud layer, world-space sprites, trails and
 // particles. UI is drawn separately (UiRenderer) on top of what this leaves behind.
-//
-// World conventions: Y up, Z forward, X right. The view matrix mirrors Z, so GL's usual
-// right-handed eye space sees +X on the right when looking along +Z with +Y up; the mirror
-// turns front faces clockwise on screen, hence glFrontFace(GL_CW).
+// The game's axes and the mirrored view are explained in View.h; the mirror turns front
+// faces clockwise on screen, hence glFrontFace(GL_CW).
 #include <epoxy/gl.h>
 
 #include <array>
@@ -21,6 +19,7 @@
 #include "platform/gl/GpuCache.h"
 #include "platform/gl/MeshLod.h"
 #include "platform/gl/Shaders.h"
+#include "platform/gl/View.h"
 
 namespace sr {
 class World;
@@ -37,23 +36,6 @@ struct RenderStats {
     int particles = 0;
     double submitMs = 0.0;      ///< CPU time spent building and issuing this frame's GL calls
 };
-
-/// The camera pose and projection a frame is drawn with.
-struct ViewState {
-    Mat4 view{1.0f};
-    Mat4 proj{1.0f};
-    Mat4 viewProj{1.0f};
-    Mat4 invViewProj{1.0f};
-    Vec3 position{0.0f};
-    Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
-    float nearClip = 0.5f;
-    float farClip = 1000.0f;
-    std::array<Vec4, 6> planes{};
-};
-
-/// View and projection for a camera pose in the game's axes (see the header comment).
-ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
-                   float farClip, float aspect);
 
 class Renderer {
 public:
@@ -121,6 +103,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<MeshCache> meshes_;
     MeshLodCache lods_;
+    bool software_ = false;
     float pixelsPerUnit_ = 600.0f;  // projected pixels of one world unit at distance 1
     float lodScale_ = 1.0f;
     GLuint instanceVbo_ = 0;

@@ -1,0 +1,38 @@
+#include "platform/gl/View.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace sr::gl {
+
+ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
+                   float farClip, float aspect) {
+    ViewState v;
+    v.position = position;
+    v.right = rotation * vec3::right;
+    v.up = rotation * vec3::up;
+    v.forward = rotation * vec3::forward;
+    v.nearClip = std::max(nearClip, 0.01f);
+    v.farClip = std::max(farClip, v.nearClip + 1.0f);
+    const Mat4 camToWorld = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
+    v.view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camToWorld);
+    v.proj = glm::perspective(glm::radians(std::clamp(fovDeg, 1.0f, 179.0f)), std::max(aspect, 1e-3f),
+                              v.nearClip, v.farClip);
+    v.viewProj = v.proj * v.view;
+    v.invViewProj = glm::inverse(v.viewProj);
+    // Planes straight from the clip matrix's rows (Gribb and Hartmann).
+    const Mat4& m = v.viewProj;
+    auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    v.planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (auto& p : v.planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+    return v;
+}
+
+bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
+    for (const auto& p : planes)
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
+    return true;
+}
+
+}  // namespace sr::gl

@@ -1,0 +1,35 @@
+#pragma once
+// The camera's view and projection in the game's axes, and the frustum test the renderer
+// culls with. Plain math, no GL: the game looks along +Z with +Y up and +X to the right (a
+// left-handed world), while GL's eye space looks along −Z. The view matrix therefore
+// mirrors Z, which keeps +X on the right of the screen and reverses the on-screen winding
+// of every triangle.
+#include <array>
+
+#include "core/Math.h"
+
+namespace sr::gl {
+
+/// The camera pose and projection a frame is drawn with.
+struct ViewState {
+    Mat4 view{1.0f};
+    Mat4 proj{1.0f};
+    Mat4 viewProj{1.0f};
+    Mat4 invViewProj{1.0f};
+    Vec3 position{0.0f};
+    Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    float nearClip = 0.5f;
+    float farClip = 1000.0f;
+    /// Left, right, bottom, top, near, far; normals point inwards, unit length.
+    std::array<Vec4, 6> planes{};
+};
+
+/// View and projection for a camera at `position` turned by `rotation` (world space), with a
+/// vertical field of view in degrees and the clip distances; `aspect` is width / height.
+ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
+                   float farClip, float aspect);
+
+/// False when the sphere lies wholly outside one of the planes.
+bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& center, float radius);
+
+}  // namespace sr::gl
