@@ -15,6 +15,7 @@
 #include "content/DemoScene.h"
 #include "content/Gallery.h"
 #include "core/GameObject.h"
+#include "core/Render.h"
 #include "core/UI.h"
 #include "core/World.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -135,8 +136,115 @@ void checkGallery(sr::World&, const Image& img) {
     expect(white > 500, "labels are drawn (" + std::to_string(white) + " white pixels)", {0, 0, 0});
 }
 
+
+// ---- every widget kind on one screen ------------------------------------------------------
+
+// Starts the scene fade one second in, so that the last frame (1.5 s) shows it half done.
+class FadeLater final : public sr::Behaviour {
+public:
+    sr::UIAnimator* animator = nullptr;
+    bool fired = false;
+    void update() override {
+        if (!fired && world().clock().realtime >= 1.0 - 1e-6) {
+            animator->setTrigger("fadeTransition");
+            fired = true;
+        }
+    }
+};
+
+sr::GameObject* widget(sr::World& world, const char* name, sr::Vec2 pos, sr::Vec2 size) {
+    sr::GameObject* go = world.create(name);
+    go->addComponent<sr::UIRect>()->at(pos, size);  // from the screen's centre
+    return go;
+}
+
+void buildWidgets(sr::World& world) {
+    sr::GameObject* cam = world.create("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<sr::Camera>();
+    world.create("Sun")->addComponent<sr::Light>();
+
+    widget(world, "Panel", {0, 0}, {1000, 600})->addComponent<sr::UIPanel>();
+    auto* title = widget(world, "Title", {0, -250}, {600, 60})->addComponent<sr::UIText>();
+    title->text = "Settings";
+    title->fontSize = 44.0f;
+    auto* slider = widget(world, "Slider", {-200, -150}, {400, 40})->addComponent<sr::UISlider>();
+    slider->value = 0.75f;
+    auto* on = widget(world, "Toggle On", {-200, -70}, {400, 44})->addComponent<sr::UIToggle>();
+    on->isOn = true;
+    on->label = "Music";
+    widget(world, "Toggle Off", {-200, -10}, {400, 44})->addComponent<sr::UIToggle>()->label = "Sound effects";
+    auto* dd = widget(world, "Dropdown", {260, -150}, {300, 50})->addComponent<sr::UIDropdown>();
+    dd->options = {"Low", "Medium", "High"};
+    dd->value = 1;
+    dd->expanded = true;
+    auto* half = widget(world, "Half Image", {-200, 90}, {400, 50})->addComponent<sr::UIImage>();
+    half->color = sr::Vec4(0.9f, 0.15f, 0.1f, 1.0f);
+    half->fillAmount = 0.5f;
+    auto checker = std::make_shared<sr::Texture>("checker", 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            if ((x / 4 + y / 4) % 2) checker->set(x, y, 250, 210, 30);
+            else checker->set(x, y, 90, 40, 160);
+        }
+    checker->smooth = false;
+    auto* pic = widget(world, "Checker", {260, 120}, {160, 160})->addComponent<sr::UIImage>();
+    pic->texture = checker;
+    auto* off = widget(world, "Disabled", {-200, 190}, {300, 70})->addComponent<sr::UIButton>();
+    off->label = "LOCKED";
+    off->interactable = false;
+
+    sr::GameObject* fader = widget(world, "Fader", {0, 0}, {10, 10});
+    auto* later = fader->addComponent<FadeLater>();
+    later->animator = fader->addComponent<sr::UIAnimator>();
+}
+
+Color at(const Image& img, float x, float y, int r = 2) {
+    return mean(img, static_cast<int>(x) - r, static_cast<int>(y) - r, static_cast<int>(x) + r + 1, static_cast<int>(y) + r + 1);
+}
+
+bool near(const Color& c, double r, double g, double b, double tol = 45.0) { return distance(c, {r, g, b}) < tol; }
+
+void checkWidgets(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const sr::Rect sl = rectOf(world, "Slider", W, H);
+    const float cy = sl.y + sl.h * 0.5f;
+    const Color knob = at(img, sl.x + sl.w * 0.75f, cy);
+    expect(knob.r > 230 && knob.g > 230 && knob.b > 230, "slider knob sits at three quarters", knob);
+    const Color filled = at(img, sl.x + sl.w * 0.3f, cy), empty = at(img, sl.x + sl.w * 0.97f, cy, 1);
+    expect(filled.b > 180 && filled.b > filled.r + 80, "slider track is filled up to the knob", filled);
+    expect(distance(filled, empty) > 80.0, "slider track beyond the knob is not", empty);
+    const sr::Rect on = rectOf(world, "Toggle On", W, H), off = rectOf(world, "Toggle Off", W, H);
+    const Color onPill = at(img, on.x + on.h * 0.3f, on.y + on.h * 0.5f, 1);
+    const Color offPill = at(img, off.x + off.h * 1.1f, off.y + off.h * 0.5f, 1);
+    expect(onPill.b > 180 && onPill.b > onPill.r + 80, "switched-on toggle shows its colour", onPill);
+    expect(distance(onPill, offPill) > 80.0, "switched-off toggle does not", offPill);
+    const sr::Rect dd = rectOf(world, "Dropdown", W, H);
+    const Color current = at(img, dd.x + dd.w * 0.8f, dd.y + dd.h * 2.5f);  // row 1 of the open list
+    const Color other = at(img, dd.x + dd.w * 0.8f, dd.y + dd.h * 3.5f);
+    expect(current.b > 150 && current.b > current.r + 60, "open drop-down highlights the chosen row", current);
+    expect(distance(current, other) > 60.0, "other rows are not highlighted", other);
+    const sr::Rect half = rectOf(world, "Half Image", W, H);
+    const Color left = at(img, half.x + half.w * 0.25f, half.y + half.h * 0.5f);
+    const Color right = at(img, half.x + half.w * 0.75f, half.y + half.h * 0.5f);
+    expect(near(left, 230, 38, 26), "half-filled image is red on its left", left);
+    expect(!near(right, 230, 38, 26, 120.0), "and empty on its right", right);
+    const sr::Rect pic = rectOf(world, "Checker", W, H);
+    // The image's top-left cell is texel row 0, column 0: purple; the next cell is yellow.
+    const Color tl = at(img, pic.x + pic.w * 0.25f, pic.y + pic.h * 0.25f);
+    const Color tr = at(img, pic.x + pic.w * 0.75f, pic.y + pic.h * 0.25f);
+    expect(near(tl, 90, 40, 160), "texture's top-left cell is drawn at the top left", tl);
+    expect(near(tr, 250, 210, 30), "texture's next cell beside it", tr);
+}
+
+void checkFade(const Image& unfaded, const Image& faded) {
+    const Color before = mean(unfaded, 0, 0, 40, 40), after = mean(faded, 0, 0, 40, 40);
+    const double ratio = (after.r + after.g + after.b) / std::max(1.0, before.r + before.g + before.b);
+    expect(ratio > 0.3 && ratio < 0.7, "scene fade is half way to black after half a second", after);
+}
+
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery [--frames N] [--out FILE.png] [--size WxH] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets [--frames N] [--out FILE.png] [--size WxH] [--no-check]\n");
 }
 
 }  // namespace
@@ -157,7 +265,7 @@ int main(int argc, char** argv) {
             if (!sr::parseWindowSize(next(), options.width, options.height)) { usage(); return 2; }
         } else { usage(); return 2; }
     }
-    if (scene != "demo" && scene != "gallery") { usage(); return 2; }
+    if (scene != "demo" && scene != "gallery" && scene != "widgets") { usage(); return 2; }
     if (!sr::SdlPlatform::displayAvailable()) {
         std::fprintf(stderr, "no display: run under Xvfb (tests/platform/screenshot_test.sh does)\n");
         return 77;
@@ -169,7 +277,8 @@ int main(int argc, char** argv) {
 
     sr::World world;
     if (scene == "demo") sr::content::buildDemoScene(world);
-    else sr::content::buildGallery(world);
+    else if (scene == "gallery") sr::content::buildGallery(world);
+    else buildWidgets(world);
 
     sr::SdlPlatform platform(options);
     std::string error;
@@ -188,6 +297,7 @@ int main(int argc, char** argv) {
         return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     };
     int counted = 0;
+    Image beforeFade;
     for (int f = 0; f < frames; ++f) {
         if (f == 10) cpuStart = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
@@ -203,6 +313,7 @@ int main(int argc, char** argv) {
             submit += platform.stats().submitMs;
             ++counted;
         }
+        if (scene == "widgets" && f == 25) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
     }
     const sr::FrameStats& st = platform.stats();
     std::printf("%s on %s: %dx%d, %d draw calls (+%d UI), %d meshes drawn, %d culled, %lld triangles, %d particles\n",
@@ -221,7 +332,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nothing was drawn\n");
         return 1;
     }
-    if (scene == "demo") checkDemo(world, img);
-    else checkGallery(world, img);
+    if (scene == "demo") {
+        checkDemo(world, img);
+    } else if (scene == "gallery") {
+        checkGallery(world, img);
+    } else if (frames < 45 || beforeFade.rgb.empty()) {
+        std::fprintf(stderr, "the widgets check needs its 45 frames\n");
+        return 1;
+    } else {
+        checkWidgets(world, beforeFade);
+        checkFade(beforeFade, img);
+    }
     return failures == 0 ? 0 : 1;
 }

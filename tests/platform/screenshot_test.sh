@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the demo scene and the model gallery in a real OpenGL window under a private Xvfb
-# server (Mesa llvmpipe) and checks the pictures: skyrain_render_check exits non-zero when
-# the sky, the ground or a HUD widget is missing. The screenshots stay in OUT_DIR for a look.
+# Renders the demo scene, the model gallery and a screen of every UI widget in a real OpenGL
+# window under a private Xvfb server (Mesa llvmpipe) and checks the pictures:
+# skyrain_render_check exits non-zero when the sky, the ground or a widget is missing. The screenshots stay in OUT_DIR for a look.
 # Usage: screenshot_test.sh RENDER_CHECK_BINARY OUT_DIR
 # Exit 77 (CTest: skipped) when Xvfb is not installed.
 set -u
@@ -32,7 +32,7 @@ done
 
 export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 status=0
-for scene in demo gallery; do
+for scene in demo gallery widgets; do
   echo "== $scene"
   "$check" --scene "$scene" --frames 45 --out "$out/$scene.png"
   rc=$?
