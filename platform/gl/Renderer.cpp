@@ -328,7 +328,7 @@ void Renderer::render(World& world, int width, int height) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (cloudsEnabled) drawClouds();
+    if (cloudsEnabled && world.qualityLevel > 0) drawClouds();
     std::sort(transparent.begin(), transparent.end(),
               [](const Group* a, const Group* b) { return a->nearest > b->nearest; });
     for (Group* g : transparent) drawGroup(*g, true);

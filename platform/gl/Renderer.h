@@ -53,7 +53,7 @@ public:
     const RenderStats& stats() const { return stats_; }
     TextureCache& textures() { return *textures_; }
 
-    bool cloudsEnabled = true;
+    bool cloudsEnabled = true;   ///< the cloud layer (never at quality level 0)
     float cloudHeight = 420.0f;  ///< world y of the cloud layer
 
 private:

@@ -154,10 +154,25 @@ SdlPlatform::SdlPlatform(WindowOptions options) : impl_(std::make_unique<Impl>()
 
 SdlPlatform::~SdlPlatform() { impl_->close(); }
 
+namespace {
+
+// Without X11 or Wayland, SDL falls back to drivers that draw nowhere a player could see.
+// They count as a display only when asked for by name (SDL_VIDEODRIVER=offscreen).
+bool onScreenVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string d = driver;
+    if (d != "offscreen" && d != "dummy") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && d == asked;
+}
+
+}  // namespace
+
 bool SdlPlatform::displayAvailable() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_GetNumVideoDisplays() > 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_GetNumVideoDisplays() > 0 && onScreenVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool ok = SDL_GetNumVideoDisplays() > 0;
+    const bool ok = SDL_GetNumVideoDisplays() > 0 && onScreenVideo();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }
@@ -175,6 +190,7 @@ bool SdlPlatform::open(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0)
         return fail(std::string("no display available (") + SDL_GetError() + ")");
     m.sdlStarted = true;
+    if (!onScreenVideo()) return fail("no display available (no X11 or Wayland session)");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -49,8 +49,9 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    /// True when a video display can be opened (X11 or Wayland reachable). Cheap; opens and
-    /// closes SDL's video subsystem.
+    /// True when a video display can be opened (X11 or Wayland reachable; SDL's offscreen
+    /// driver only when SDL_VIDEODRIVER names it). Cheap; opens and closes SDL's video
+    /// subsystem.
     static bool displayAvailable();
 
     /// Opens the window, the GL context, the renderers and the audio device. False (with a
