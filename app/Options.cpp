@@ -53,7 +53,7 @@ const std::vector<std::pair<std::string, Flag>>& flags() {
         {"--seed", {true, "S: seed of the random generator (same seed, same battle)",
                     [](Options& o, const std::string& v) { int n; return parseNumber(v, n) && (o.seed = n, true); }}},
         {"--autopilot", {false, "let the autopilot fly", [](Options& o, const std::string&) { return o.autopilot = true; }}},
-        {"--report", {true, "FILE: write a JSON report of the run to FILE",
+        {"--report", {true, "FILE: write a JSON report of the run to FILE (- for standard output)",
                       [](Options& o, const std::string& v) { return !v.empty() && (o.report = v, true); }}},
         {"--screenshot", {true, "FILE: write a PNG of the last frame to FILE (with --frames)",
                           [](Options& o, const std::string& v) { return !v.empty() && (o.screenshot = v, true); }}},

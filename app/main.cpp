@@ -106,7 +106,9 @@ int run(const sr::Options& opt) {
                      opt.headless ? " (headless runs draw nothing)" : "");
         status = 1;
     }
-    if (opt.report) {
+    if (opt.report && *opt.report == "-") {
+        std::printf("%s\n", sr::content::battleReport(world, seed).c_str());
+    } else if (opt.report) {
         std::ofstream out(*opt.report, std::ios::binary | std::ios::trunc);
         out << sr::content::battleReport(world, seed) << "\n";
         if (!out) {

@@ -6,4 +6,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"
 fi
 echo "no display found: flying a headless demo battle (run with a display to play)"
-exec "$bin" --headless --battle --autopilot --seconds 60 --report /dev/stdout "$@"
+exec "$bin" --headless --battle --autopilot --seconds 60 --report - "$@"
