@@ -193,9 +193,9 @@ void main() {
     vec3 body = tex.rgb * v_color.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
     vec3 refl = skyHaze(reflect(-v, n));
     vec3 c = mix(body, refl, 0.15 + 0.6 * fres);
-    float spec = pow(max(dot(reflect(-u_sunDir, n), v), 0.0), 90.0);
-    c += u_sunColor * spec * 0.8 + u_emission.rgb;
-    float a = clamp(u_color.a * tex.a * v_color.a + fres * 0.35 + spec, 0.0, 1.0);
+    float glint = pow(max(dot(reflect(-u_sunDir, n), v), 0.0), 90.0);
+    c += u_sunColor * glint * 0.8 + u_emission.rgb;
+    float a = clamp(u_color.a * tex.a * v_color.a + fres * 0.35 + glint, 0.0, 1.0);
     vec4 f = fogAt(v_world);
     fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
 }
