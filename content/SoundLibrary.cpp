@@ -55,7 +55,7 @@ std::vector<float> buildingExplosion() {
     auto a = blast({3.0f, 3000.0f, 120.0f, 0.5f, 100.0f, 32.0f, 0.5f, 40.0f, 13});
     const auto b = blast({2.7f, 1800.0f, 90.0f, 0.8f, 70.0f, 28.0f, 0.6f, 25.0f, 14});
     const int off = samples(0.28f);
-    for (std::size_t i = 0; i + static_cast<std::size_t>(off) < a.size(); ++i) a[i + off] += b[i] * 0.8f;
+    for (std::size_t i = 0; i < b.size() && i + static_cast<std::size_t>(off) < a.size(); ++i) a[i + off] += b[i] * 0.8f;
     return a;
 }
 

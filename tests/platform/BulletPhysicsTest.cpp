@@ -208,9 +208,13 @@ TEST_F(BulletPhysicsTest, DestroyedOrDeactivatedObjectsLeaveAtOnce) {
     }
     RigidBody* ball = pw.triggerBall({0, 3, 0}, 0.5f);
     auto* log = ball->gameObject().addComponent<TriggerLog>();
-    log->onEnter = [&](Collider&) { w.destroy(&ball->gameObject()); };
+    int entries = 0;  // the log dies with the ball, so count outside it
+    log->onEnter = [&](Collider&) {
+        ++entries;
+        w.destroy(&ball->gameObject());
+    };
     pw.seconds(1.5);
-    EXPECT_EQ(log->others.size(), 1u);
+    EXPECT_EQ(entries, 1);
     EXPECT_EQ(pw.physics.stats().bodies, 0u);
 
     // A switched-off object is out of ray casts at once, and back when switched on.
