@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench build deps clean
+.PHONY: run test bench build deps clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,5 +23,11 @@ test: build
 bench: build
 	@$(BUILD)/bench/skyrain_bench $(BENCH_ARGS)
 
+# The unit tests once more under AddressSanitizer and UBSan (slower; not part of `make test`).
+sanitize: deps
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYRAIN_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS) --target skyrain_tests
+	@$(BUILD)-asan/tests/skyrain_tests --gtest_filter=-RecordFileTest.KillDuringWrite*
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(BUILD)-asan
