@@ -8,6 +8,10 @@
 
 class m_cameraController : public sr::Behaviour {
 public:
+    // The rig follows the aircraft after the aircraft's own control step in the same late
+    // phase, whatever order the two were created in.
+    m_cameraController() { executionOrder = 100; }
+
     /// Swipe gain.
     float speed = 500.0f;
     /// The followed aircraft; may be absent.

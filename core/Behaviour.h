@@ -50,6 +50,10 @@ public:
 
     bool started() const { return started_; }
 
+    /// Where this behaviour runs within each phase: lower first, ties in creation order.
+    /// Set it in the constructor; it is read once, when the behaviour is attached.
+    int executionOrder = 0;
+
 private:
     friend class World;
     friend class GameObject;
@@ -57,6 +61,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     std::size_t behaviourIndex_ = 0;  // place in the world's behaviour list
+    int listedOrder_ = 0;             // the executionOrder it was listed under
     mutable std::vector<SequenceEntry*> sequences_;  // live sequences this behaviour owns
 };
 

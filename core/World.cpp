@@ -131,9 +131,11 @@ void World::wake(GameObject& go) { activeChanged(go); }
 
 void World::attached(GameObject& go, Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        b->behaviourIndex_ = behaviours_.size();
-        behaviours_.push_back(b);
-        ++liveBehaviours_;
+        BehaviourList& list = behaviours_[b->executionOrder];
+        b->listedOrder_ = b->executionOrder;
+        b->behaviourIndex_ = list.items.size();
+        list.items.push_back(b);
+        ++list.live;
     }
     if (!go.building_ && go.activeInHierarchy()) {
         if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->awoken_) {
@@ -153,7 +155,7 @@ void World::setComponentLive(Component& c, bool live, bool viaDestroy) {
         c.onActivated();
         if (b) {
             b->onEnable();
-            if (!b->started_) pendingStart_.push_back(b);
+            if (!b->started_) pendingStart_.push_back({b, c.gameObject().id()});
         }
     } else {
         if (b) b->onDisable();
@@ -244,9 +246,10 @@ void World::tearDown(GameObject& go) {
     for (auto& c : go.components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             if (b->awoken_) b->onDestroy();
-            if (b->behaviourIndex_ < behaviours_.size() && behaviours_[b->behaviourIndex_] == b) {
-                behaviours_[b->behaviourIndex_] = nullptr;
-                --liveBehaviours_;
+            BehaviourList& list = behaviours_[b->listedOrder_];
+            if (b->behaviourIndex_ < list.items.size() && list.items[b->behaviourIndex_] == b) {
+                list.items[b->behaviourIndex_] = nullptr;
+                --list.live;
             }
         }
         c->onDestroyed();
@@ -483,12 +486,19 @@ void World::runInvokes() {
 
 void World::runStarts() {
     while (!pendingStart_.empty()) {
-        std::vector<Behaviour*> batch;
+        std::vector<PendingStart> batch;
         batch.swap(pendingStart_);
-        for (Behaviour* b : batch) {
-            // A pending behaviour may have been destroyed since; the list is checked
-            // against the live behaviour table before anything is called.
-            if (b->behaviourIndex_ >= behaviours_.size() || behaviours_[b->behaviourIndex_] != b) continue;
+        // Starts run in execution order too, so that a late-running behaviour's Start
+        // can rely on the others' Start having run.
+        std::stable_sort(batch.begin(), batch.end(), [this](const PendingStart& x, const PendingStart& y) {
+            const bool xa = get(x.owner) != nullptr, ya = get(y.owner) != nullptr;
+            if (!xa || !ya) return xa && !ya;
+            return x.behaviour->listedOrder_ < y.behaviour->listedOrder_;
+        });
+        for (const PendingStart& p : batch) {
+            // Destroyed since it was listed: the object is gone, so is the behaviour.
+            if (!get(p.owner)) continue;
+            Behaviour* b = p.behaviour;
             if (!b->live_ || b->started_) continue;
             b->started_ = true;
             b->start();
@@ -506,11 +516,9 @@ void World::runFixedSteps() {
         fixedAccumulator_ -= step;
         inFixedStep_ = true;
         clock_.deltaTime = step;
-        const std::size_t n = behaviours_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->live_ && b->started_) b->fixedUpdate();
-        }
+        forEachBehaviour([](Behaviour& b) {
+            if (b.live_ && b.started_) b.fixedUpdate();
+        });
         if (physics_) {
             began.clear();
             physics_->step(step, began);
@@ -595,8 +603,9 @@ void World::collectGarbage() {
     };
     // Compact only when holes pile up, so a quiet frame costs nothing here.
     if (liveObjects_ * 2 < order_.size()) compact(order_, [](GameObject* g, std::size_t i) { g->orderIndex_ = i; });
-    if (liveBehaviours_ * 2 < behaviours_.size())
-        compact(behaviours_, [](Behaviour* b, std::size_t i) { b->behaviourIndex_ = i; });
+    for (auto& [order, list] : behaviours_)
+        if (list.live * 2 < list.items.size())
+            compact(list.items, [](Behaviour* b, std::size_t i) { b->behaviourIndex_ = i; });
 }
 
 void World::frame(float realSeconds) {
@@ -611,16 +620,14 @@ void World::frame(float realSeconds) {
 
     runStarts();
     runFixedSteps();
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->live_ && b->started_) b->update();
-    }
+    forEachBehaviour([](Behaviour& b) {
+        if (b.live_ && b.started_) b.update();
+    });
     runSequences();
     runInvokes();
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->live_ && b->started_) b->lateUpdate();
-    }
+    forEachBehaviour([](Behaviour& b) {
+        if (b.live_ && b.started_) b.lateUpdate();
+    });
     endOfFrameDestruction();
     collectGarbage();
     if (pendingScene_ >= 0) {

@@ -9,7 +9,10 @@
 //   (each: FixedUpdate, physics step, trigger entries) as many as scaled time allows →
 //   Update → sequences whose wait is over → delayed calls that are due → LateUpdate →
 //   end-of-frame destruction → scene load if one was asked for. The platform then draws.
+// Within each phase behaviours run by their executionOrder (lower first), then in the order
+// they were created.
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -201,10 +204,24 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // live objects in creation order (nullptr = removed)
-    std::vector<Behaviour*> behaviours_;  // every behaviour, creation order (nullptr = removed)
+    struct BehaviourList {
+        std::vector<Behaviour*> items;  // creation order (nullptr = removed)
+        std::size_t live = 0;
+    };
+    // Every behaviour, by execution order and then creation order.
+    std::map<int, BehaviourList> behaviours_;
+    template <class F>
+    void forEachBehaviour(F&& f) {
+        for (auto& [order, list] : behaviours_)
+            for (std::size_t i = 0; i < list.items.size(); ++i)
+                if (Behaviour* b = list.items[i]) f(*b);
+    }
     std::size_t liveObjects_ = 0;
-    std::size_t liveBehaviours_ = 0;
-    std::vector<Behaviour*> pendingStart_;
+    struct PendingStart {
+        Behaviour* behaviour;
+        ObjectId owner;  // checked first: the behaviour may be gone by the start phase
+    };
+    std::vector<PendingStart> pendingStart_;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<std::unique_ptr<Entry>> sequences_;

@@ -228,6 +228,28 @@ TEST_F(WorldTest, EveryWaitLastsAtLeastOneFrameAndRunsAfterUpdate) {
     EXPECT_EQ(o->log, (std::vector<std::string>{"update", "sequence", "invoke", "late"}));
 }
 
+TEST_F(WorldTest, ExecutionOrderRunsBeforeCreationOrderInEveryPhase) {
+    struct Late : Recorder {
+        Late() { executionOrder = 100; }
+    };
+    w.create("late")->addComponent<Late>()->id = "late";
+    w.create("early")->addComponent<Recorder>()->id = "early";
+    gLog.clear();
+    w.frame(0.02f);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"early.start", "late.start", "early.fixed", "late.fixed", "early.update",
+                                              "late.update", "early.late", "late.late"}));
+}
+
+TEST_F(WorldTest, BehaviourDestroyedBeforeItsStartNeverStarts) {
+    GameObject* go = w.create("brief");
+    go->addComponent<Recorder>()->id = "brief";
+    w.destroyImmediate(go);
+    w.create("other")->addComponent<Recorder>()->id = "other";
+    tw.frames(1);
+    EXPECT_TRUE(only("brief.start").empty());
+    EXPECT_EQ(only("other.start").size(), 1u);
+}
+
 TEST_F(WorldTest, DelayedCallsRunOnceInGameTimeAndDieWithTheirObject) {
     struct Counter : Behaviour {
         int calls = 0;
