@@ -364,8 +364,9 @@ Hud buildHud(World& world) {
     hud.chance = uiObject(world, play, "chanceIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 64}, {220, 30});
     addText(uiObject(world, hud.chance, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
             22.0f, TextAlign::Right);
-    addText(uiObject(world, hud.chance, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}),
-            "RETRIES", 16.0f, TextAlign::Left);
+    // The caption stands just left of the count, not at the far side of the box.
+    addText(uiObject(world, hud.chance, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0}),
+            "RETRIES", 16.0f, TextAlign::Right);
 
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
