@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/GameObject.h"
+#include "core/UI.h"
 #include "core/World.h"
 
 namespace {
@@ -40,5 +41,20 @@ void BM_WorldFindWithTag(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(world.findAllWithTag("Enemy"));
 }
 BENCHMARK(BM_WorldFindWithTag)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The UI is found twice a frame (pointer handling, drawing) in a scene of mostly scenery.
+void BM_WorldUIDrawOrderAmongScenery(benchmark::State& state) {
+    sr::World world;
+    for (int i = 0; i < 5000; ++i) world.create("tree")->addComponent<Spinner>();
+    sr::GameObject* canvas = world.create("hud");
+    canvas->addComponent<sr::UIRect>();
+    for (int i = 0; i < 60; ++i) world.createChild(*canvas, "widget")->addComponent<sr::UIRect>();
+    for (auto _ : state) benchmark::DoNotOptimize(sr::UISystem::drawOrder(world));
+}
+BENCHMARK(BM_WorldUIDrawOrderAmongScenery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

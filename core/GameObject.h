@@ -32,6 +32,9 @@ public:
     const Transform& transform() const { return transform_; }
     World& world() const { return *world_; }
     ObjectId id() const { return id_; }
+    /// Ranks live objects by creation: an earlier object has a smaller value. Only
+    /// comparisons between values taken in the same frame are meaningful.
+    std::size_t creationOrder() const { return orderIndex_; }
 
     /// The object's own flag.
     bool activeSelf() const { return activeSelf_; }

@@ -11,6 +11,9 @@ namespace sr {
 
 // ---- layout ----------------------------------------------------------------------------
 
+void UIRect::onActivated() { world().registerLive(this); }
+void UIRect::onDeactivated() { world().unregisterLive(this); }
+
 float UIRect::scaleFor(int /*screenW*/, int screenH) {
     // Only the height scales the layout: a wider screen shows more room at the sides
     // instead of stretching every widget.

@@ -39,6 +39,12 @@ public:
     /// Convenience setters.
     UIRect& anchors(Vec2 mn, Vec2 mx) { anchorMin = mn; anchorMax = mx; return *this; }
     UIRect& at(Vec2 pos, Vec2 size) { anchoredPosition = pos; sizeDelta = size; return *this; }
+
+protected:
+    // Live rects are listed in the world's registry, so the UI is found without walking
+    // every object of the scene.
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
 enum class TextAlign { Left, Center, Right };

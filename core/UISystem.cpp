@@ -152,10 +152,19 @@ struct Pointer {
 }  // namespace
 
 std::vector<GameObject*> UISystem::drawOrder(World& world) {
+    // Only the hierarchies holding a live rect are walked: the scene's thousands of trees
+    // and chunks never are, and this runs twice a frame (pointers, then drawing).
+    std::vector<GameObject*> roots;
+    for (UIRect* r : world.registry<UIRect>()) roots.push_back(&r->transform().root().gameObject());
+    std::sort(roots.begin(), roots.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creationOrder() < b->creationOrder(); });
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+
     std::vector<GameObject*> out;
     std::vector<GameObject*> stack;
-    world.forEachObject([&](GameObject& root) {
-        if (root.transform().parent() || !root.activeSelf()) return;
+    for (GameObject* rootPtr : roots) {
+        GameObject& root = *rootPtr;
+        if (!root.activeSelf()) continue;
         stack.assign(1, &root);
         while (!stack.empty()) {
             GameObject* go = stack.back();
@@ -166,7 +175,7 @@ std::vector<GameObject*> UISystem::drawOrder(World& world) {
             for (auto it = kids.rbegin(); it != kids.rend(); ++it)
                 if ((*it)->gameObject().activeSelf()) stack.push_back(&(*it)->gameObject());
         }
-    });
+    }
     return out;
 }
 
