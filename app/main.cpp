@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/Options.h"
-#include "content/Autopilot.h"
-#include "content/BattleReport.h"
-#include "content/BattleScene.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleReport.h"
+#include "scenes/BattleScene.h"
 #include "content/DefaultRecord.h"
 #include "core/App.h"
 #include "core/Files.h"
@@ -20,7 +20,7 @@
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #if SKYRAIN_WITH_WINDOW
-#include "content/Gallery.h"
+#include "scenes/Gallery.h"
 #include "platform/sdl/SdlPlatform.h"
 #endif
 
@@ -78,12 +78,12 @@ int run(const sr::Options& opt) {
 
 #if SKYRAIN_WITH_WINDOW
     if (opt.gallery) {
-        world.registerScene(0, [](sr::World& w) { sr::content::buildGallery(w); });
+        world.registerScene(0, [](sr::World& w) { sr::scenes::buildGallery(w); });
         world.loadSceneNow(0);
     } else
 #endif
     {
-        world.registerScene(kBattleScene, [](sr::World& w) { sr::content::buildBattleScene(w); });
+        world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
         world.loadSceneNow(kBattleScene);
     }
 
@@ -92,7 +92,7 @@ int run(const sr::Options& opt) {
                                  : opt.seconds ? static_cast<long long>(*opt.seconds * 60.0 + 0.5)
                                                : -1;
     while ((frameLimit < 0 || frames < frameLimit) && platform->beginFrame(world)) {
-        if (opt.autopilot) sr::content::Autopilot::drive(world);
+        if (opt.autopilot) sr::scenes::Autopilot::drive(world);
         world.frame(platform->frameSeconds());
         platform->endFrame(world);
         sr::Prefs::flush();
@@ -107,10 +107,10 @@ int run(const sr::Options& opt) {
         status = 1;
     }
     if (opt.report && *opt.report == "-") {
-        std::printf("%s\n", sr::content::battleReport(world, seed).c_str());
+        std::printf("%s\n", sr::scenes::battleReport(world, seed).c_str());
     } else if (opt.report) {
         std::ofstream out(*opt.report, std::ios::binary | std::ios::trunc);
-        out << sr::content::battleReport(world, seed) << "\n";
+        out << sr::scenes::battleReport(world, seed) << "\n";
         if (!out) {
             std::fprintf(stderr, "skyrain: could not write the report %s\n", opt.report->c_str());
             status = 1;

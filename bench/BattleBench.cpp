@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "content/Autopilot.h"
-#include "content/BattleScene.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
 #include "core/GameObject.h"
@@ -42,11 +42,11 @@ void BM_BattleFrameHeadless(benchmark::State& state) {
         physics.attach(world);
         sr::HeadlessPlatform platform;
         sr::Random::initState(4242);
-        world.registerScene(1, [](sr::World& w) { sr::content::buildBattleScene(w); });
+        world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
         world.loadSceneNow(1);
         auto step = [&] {
             platform.beginFrame(world);
-            sr::content::Autopilot::drive(world);
+            sr::scenes::Autopilot::drive(world);
             world.frame(platform.frameSeconds());
             platform.endFrame(world);
         };

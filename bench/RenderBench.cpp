@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "content/DemoScene.h"
+#include "scenes/DemoScene.h"
 #include "core/World.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -28,7 +28,7 @@ struct RenderBenchScene {
             return false;
         }
         world = std::make_unique<sr::World>();
-        sr::content::buildDemoScene(*world);
+        sr::scenes::buildDemoScene(*world);
         sr::WindowOptions options;
         options.vsync = false;
         options.resizable = false;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "content/TerrainContent.h"
+#include "scenes/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
 #include "core/World.h"
@@ -29,14 +29,14 @@ struct Scene {
 
 void BM_TerrainStartUp(benchmark::State& state) {
     const bool withPhysics = state.range(0) != 0;
-    { Scene warm(withPhysics); sr::content::buildTerrainSystem(warm.world); }  // textures, template
+    { Scene warm(withPhysics); sr::scenes::buildTerrainSystem(warm.world); }  // textures, template
     std::size_t vertices = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<Scene>(withPhysics);
         sr::Random::initState(7);
         state.ResumeTiming();
-        sr::GameObject* system = sr::content::buildTerrainSystem(scene->world);
+        sr::GameObject* system = sr::scenes::buildTerrainSystem(scene->world);
         benchmark::DoNotOptimize(system);
         state.PauseTiming();
         vertices = 0;
@@ -53,7 +53,7 @@ void BM_TerrainRebuild(benchmark::State& state) {
     const bool withPhysics = state.range(0) != 0;
     Scene scene(withPhysics);
     sr::Random::initState(7);
-    auto* grid = sr::content::buildTerrainSystem(scene.world)->getComponent<InfiniteTerrainChunkey>();
+    auto* grid = sr::scenes::buildTerrainSystem(scene.world)->getComponent<InfiniteTerrainChunkey>();
     for (const auto& ref : grid->alt) ref->getComponent<ProceduralMesh>()->treesNum = 0;
     for (auto _ : state) {
         grid->reBuildTerrain();
@@ -69,7 +69,7 @@ BENCHMARK(BM_TerrainRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_TerrainChunkCreateShape(benchmark::State& state) {
     Scene scene(true);
     sr::Random::initState(7);
-    auto* grid = sr::content::buildTerrainSystem(scene.world)->getComponent<InfiniteTerrainChunkey>();
+    auto* grid = sr::scenes::buildTerrainSystem(scene.world)->getComponent<InfiniteTerrainChunkey>();
     ProceduralMesh* chunk = grid->alt[17]->getComponent<ProceduralMesh>();
     for (auto _ : state) chunk->CreateShape();
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "content/DemoScene.h"
-#include "content/Gallery.h"
+#include "scenes/DemoScene.h"
+#include "scenes/Gallery.h"
 #include "core/GameObject.h"
 #include "core/Render.h"
 #include "core/UI.h"
@@ -276,8 +276,8 @@ int main(int argc, char** argv) {
     options.title = "skyrain render check";
 
     sr::World world;
-    if (scene == "demo") sr::content::buildDemoScene(world);
-    else if (scene == "gallery") sr::content::buildGallery(world);
+    if (scene == "demo") sr::scenes::buildDemoScene(world);
+    else if (scene == "gallery") sr::scenes::buildGallery(world);
     else buildWidgets(world);
 
     sr::SdlPlatform platform(options);

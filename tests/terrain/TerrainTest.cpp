@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/GameManager_S.h"
-#include "content/TerrainContent.h"
+#include "scenes/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Random.h"
@@ -185,7 +185,7 @@ class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Random::initState(91);
-        system = content::buildTerrainSystem(tw.world);
+        system = scenes::buildTerrainSystem(tw.world);
         grid = system->getComponent<InfiniteTerrainChunkey>();
     }
     ProceduralMesh* chunk(std::size_t n) const { return grid->alt.at(n)->getComponent<ProceduralMesh>(); }
@@ -240,7 +240,7 @@ TEST_F(GridTest, StartUpDrawsFrequencySeedAndTemplateTextures) {
     EXPECT_LE(InfiniteTerrainChunkey::frequency, grid->frequencyMax);
     EXPECT_GE(SimplexField::seed(), 0);
     EXPECT_LE(SimplexField::seed(), 999999);
-    const ChunkTemplateValues* values = ProceduralMesh::findTemplateValues(&content::terrainChunkTemplate());
+    const ChunkTemplateValues* values = ProceduralMesh::findTemplateValues(&scenes::terrainChunkTemplate());
     ASSERT_NE(values, nullptr);
     for (int k = 0; k < 4; ++k) {
         const int idx = values->textureIndex[static_cast<std::size_t>(k)];
@@ -262,7 +262,7 @@ TEST_F(GridTest, SameGeneratorStateGivesTheSameTerrain) {
 
     test::TestWorld other;
     Random::initState(91);
-    GameObject* again = content::buildTerrainSystem(other.world);
+    GameObject* again = scenes::buildTerrainSystem(other.world);
     EXPECT_EQ(SimplexField::seed(), seed);
     EXPECT_EQ(InfiniteTerrainChunkey::frequency, frequency);
     std::vector<float> second;
@@ -299,7 +299,7 @@ TEST_F(GridTest, RebuildRestoresTheSurfaceAndShowsTheNewTextures) {
 TEST(TerrainPhysics, GroundAndWaterStopRaysWhereTheyAreDrawn) {
     test::PhysicsWorld pw;
     Random::initState(5);
-    auto* grid = content::buildTerrainSystem(pw.world)->getComponent<InfiniteTerrainChunkey>();
+    auto* grid = scenes::buildTerrainSystem(pw.world)->getComponent<InfiniteTerrainChunkey>();
     ProceduralMesh* c = grid->alt[30]->getComponent<ProceduralMesh>();
     const Vec3 origin = c->transform().position();
     auto groundAt = [&](const Vec3& local) {

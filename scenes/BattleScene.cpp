@@ -1,4 +1,4 @@
-#include "content/BattleScene.h"
+#include "scenes/BattleScene.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "camera/m_cameraController.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
-#include "content/TerrainContent.h"
+#include "scenes/TerrainContent.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -17,7 +17,9 @@
 #include "menu/StartMenuWorkshop.h"
 
 
-namespace sr::content {
+namespace sr::scenes {
+
+using namespace sr::content;
 
 namespace {
 
@@ -560,4 +562,4 @@ void buildBattleScene(World& world) {
     buildTerrainSystem(world);
 }
 
-}  // namespace sr::content
+}  // namespace sr::scenes

@@ -5,8 +5,12 @@
 #include "core/World.h"
 
 namespace sr::content {
-
 class ModelLibrary;
+}
+
+namespace sr::scenes {
+
+using content::ModelLibrary;
 
 /// Fills `world` with the gallery: a camera, a sun, one turning stand per model of `models`
 /// with its name as a UI label, and a title. The meshes stay shared with the library (the
@@ -15,4 +19,4 @@ void buildGallery(World& world, const ModelLibrary& models);
 /// The same with the program's shared library.
 void buildGallery(World& world);
 
-}  // namespace sr::content
+}  // namespace sr::scenes

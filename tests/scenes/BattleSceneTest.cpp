@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "battle/BattleTestScene.h"
-#include "content/Autopilot.h"
-#include "content/BattleReport.h"
-#include "content/BattleScene.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleReport.h"
+#include "scenes/BattleScene.h"
 #include "content/DefaultRecord.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
@@ -31,14 +31,14 @@ protected:
 
     void load(test::PhysicsWorld& pw, int seed) {
         Random::initState(seed);
-        pw.world.registerScene(1, [](World& w) { content::buildBattleScene(w); });
+        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
         pw.world.loadSceneNow(1);
     }
     // One frame as the app runs it: fresh input, autopilot, frame.
     void flyFrames(test::PhysicsWorld& pw, int n) {
         for (int i = 0; i < n; ++i) {
             pw.world.input().beginFrame();
-            content::Autopilot::drive(pw.world);
+            scenes::Autopilot::drive(pw.world);
             pw.world.frame(pw.frameSeconds);
         }
     }
@@ -145,7 +145,7 @@ TEST_F(BattleSceneTest, EveryAircraftOfTheRecordFlies) {
         load(pw, 7);
         GameObject* plane = pw.world.findWithTag("Player");
         ASSERT_NE(plane, nullptr);
-        EXPECT_EQ(plane->name(), content::battleAircraftNames()[i] + "(Clone)");
+        EXPECT_EQ(plane->name(), scenes::battleAircraftNames()[i] + "(Clone)");
         auto* pc = plane->getComponent<PlaneController>();
         EXPECT_EQ(pc->speed, static_cast<float>(ProgressRecord::statValue(r.AllUpgrades[i].Saddas[0])));
         EXPECT_EQ(PlaneController::Health, static_cast<float>(ProgressRecord::statValue(r.AllUpgrades[i].Saddas[3])));
@@ -198,7 +198,7 @@ TEST_F(BattleSceneTest, AutopilotHeadsHomeFromFarOut) {
         nearest = std::min(nearest, r);
     }
     EXPECT_LT(farthest, 880.0f) << "turned back before the edge of the play area";
-    EXPECT_LT(nearest, content::Autopilot::kResumeRadius);
+    EXPECT_LT(nearest, scenes::Autopilot::kResumeRadius);
 }
 
 TEST_F(BattleSceneTest, SameSeedSameReport) {
@@ -209,7 +209,7 @@ TEST_F(BattleSceneTest, SameSeedSameReport) {
         test::PhysicsWorld pw;
         load(pw, seed);
         flyFrames(pw, 600);
-        return content::battleReport(pw.world, seed);
+        return scenes::battleReport(pw.world, seed);
     };
     const std::string a = run(99);
     const std::string b = run(99);

@@ -1,4 +1,4 @@
-#include "content/TerrainContent.h"
+#include "scenes/TerrainContent.h"
 
 #include <memory>
 
@@ -8,7 +8,9 @@
 #include "terrain/InfiniteTerrainChunkey.h"
 #include "terrain/ProceduralMesh.h"
 
-namespace sr::content {
+namespace sr::scenes {
+
+using namespace sr::content;
 
 namespace {
 
@@ -136,4 +138,4 @@ GameObject* buildTerrainSystem(World& world) {
     return go;
 }
 
-}  // namespace sr::content
+}  // namespace sr::scenes

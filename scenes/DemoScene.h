@@ -6,7 +6,7 @@
 // game's behaviour classes run in it.
 #include "core/World.h"
 
-namespace sr::content {
+namespace sr::scenes {
 
 struct DemoSceneOptions {
     int chunksPerSide = 7;        ///< the battle's 7 × 7 grid
@@ -39,4 +39,4 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& options = {})
 /// Terrain height of the demo scene at world (x, z), in world units; water lies at y = 0.
 float demoTerrainHeight(float x, float z, unsigned seed);
 
-}  // namespace sr::content
+}  // namespace sr::scenes

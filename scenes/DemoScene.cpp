@@ -1,4 +1,4 @@
-#include "content/DemoScene.h"
+#include "scenes/DemoScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,9 @@
 #include "core/Render.h"
 #include "core/UI.h"
 
-namespace sr::content {
+namespace sr::scenes {
+
+using namespace sr::content;
 
 namespace {
 
@@ -439,4 +441,4 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
     return info;
 }
 
-}  // namespace sr::content
+}  // namespace sr::scenes

@@ -1,4 +1,4 @@
-#include "content/Autopilot.h"
+#include "scenes/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,8 @@
 #include "core/GameObject.h"
 #include "core/Physics.h"
 
-namespace sr::content {
+namespace sr::scenes {
+
 
 namespace {
 
@@ -104,4 +105,4 @@ void Autopilot::drive(World& world) {
     in.autopilotStick = Vec2(H, V);
 }
 
-}  // namespace sr::content
+}  // namespace sr::scenes

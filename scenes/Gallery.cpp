@@ -1,4 +1,4 @@
-#include "content/Gallery.h"
+#include "scenes/Gallery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,9 @@
 #include "core/Render.h"
 #include "core/UI.h"
 
-namespace sr::content {
+namespace sr::scenes {
+
+using namespace sr::content;
 
 namespace {
 
@@ -127,4 +129,4 @@ void buildGallery(World& world, const ModelLibrary& models) {
 
 void buildGallery(World& world) { buildGallery(world, ModelLibrary::shared()); }
 
-}  // namespace sr::content
+}  // namespace sr::scenes

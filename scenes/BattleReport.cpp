@@ -1,4 +1,4 @@
-#include "content/BattleReport.h"
+#include "scenes/BattleReport.h"
 
 #include <cmath>
 #include <map>
@@ -10,7 +10,8 @@
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 
-namespace sr::content {
+namespace sr::scenes {
+
 
 namespace {
 
@@ -54,4 +55,4 @@ std::string battleReport(World& world, int seed) {
     return r.dump();
 }
 
-}  // namespace sr::content
+}  // namespace sr::scenes

@@ -6,11 +6,11 @@
 
 #include "core/World.h"
 
-namespace sr::content {
+namespace sr::scenes {
 
 /// One JSON object: seed, level, play mode, battle kind, frames, game seconds, money,
 /// health, fuel, the aircraft's position (null when it is gone) and the count of live
 /// objects per tag (tags in alphabetical order).
 std::string battleReport(World& world, int seed);
 
-}  // namespace sr::content
+}  // namespace sr::scenes

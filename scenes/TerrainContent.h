@@ -6,7 +6,7 @@
 #include "core/Template.h"
 #include "core/World.h"
 
-namespace sr::content {
+namespace sr::scenes {
 
 /// Builds the terrain into `world`: the water plane (tag "Water", solid static box whose top
 /// is at y = 0, covering ±1300) and the object "TerrainSystem" with its InfiniteTerrainChunkey,
@@ -18,4 +18,4 @@ GameObject* buildTerrainSystem(World& world);
 /// its ProceduralMesh values are ProceduralMesh::templateValues(&terrainChunkTemplate()).
 const Template& terrainChunkTemplate();
 
-}  // namespace sr::content
+}  // namespace sr::scenes

@@ -5,7 +5,7 @@
 // the scene's state, never a clock or a random draw, so the same battle flies the same way.
 #include "core/World.h"
 
-namespace sr::content {
+namespace sr::scenes {
 
 class Autopilot {
 public:
@@ -21,4 +21,4 @@ public:
     static constexpr float kResumeRadius = 300.0f;
 };
 
-}  // namespace sr::content
+}  // namespace sr::scenes

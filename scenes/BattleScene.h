@@ -8,7 +8,7 @@
 
 #include "core/World.h"
 
-namespace sr::content {
+namespace sr::scenes {
 
 /// Fills `world` (just emptied by a scene load) with the battle scene.
 void buildBattleScene(World& world);
@@ -16,4 +16,4 @@ void buildBattleScene(World& world);
 /// Names of the aircraft templates, one per aircraft of the default record, in record order.
 std::vector<std::string> battleAircraftNames();
 
-}  // namespace sr::content
+}  // namespace sr::scenes
