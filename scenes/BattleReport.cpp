@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aircraft/PlaneController.h"
+#include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -52,6 +53,31 @@ std::string battleReport(World& world, int seed) {
     nlohmann::ordered_json counts = nlohmann::ordered_json::object();
     for (const auto& [tag, n] : tags) counts[tag] = n;
     r["objects"] = counts;
+
+    r["targetsDestroyed"] = BattleStats::targetsDestroyed;
+    r["bombsDropped"] = BattleStats::bombsDropped;
+    r["cratersDug"] = BattleStats::cratersDug;
+    r["moneyEarned"] = BattleStats::moneyEarned;
+    r["healthLost"] = rounded(BattleStats::healthLost);
+    r["missilesLaunched"] = BattleStats::missilesLaunched;
+    r["missilesDodged"] = BattleStats::missilesDodged;
+    r["flaresUsed"] = BattleStats::flaresUsed;
+    if (BattleStats::causeOfLoss.empty()) r["causeOfLoss"] = nullptr;
+    else r["causeOfLoss"] = BattleStats::causeOfLoss;
+
+    nlohmann::ordered_json battles = nlohmann::ordered_json::array();
+    for (const BattleStats::Battle& b : BattleStats::battles) {
+        nlohmann::ordered_json e;
+        e["level"] = b.level;
+        e["kind"] = b.kind;
+        e["outcome"] = b.outcome;
+        e["gameSeconds"] = rounded(b.gameSeconds);
+        e["moneyChange"] = b.moneyChange;
+        if (b.cause.empty()) e["cause"] = nullptr;
+        else e["cause"] = b.cause;
+        battles.push_back(e);
+    }
+    r["battles"] = battles;
     return r.dump();
 }
 

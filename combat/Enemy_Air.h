@@ -1,0 +1,23 @@
+#pragma once
+// An enemy aircraft: dormant until the player comes near, then chases the player; damaged
+// only by blasts; loses control when its health runs out and explodes where the wreck
+// touches the terrain.
+#include "core/Behaviour.h"
+#include "core/Handle.h"
+#include "core/Physics.h"
+
+class Enemy_Air : public sr::Behaviour {
+public:
+    float speed = 100.0f;     ///< world units per second (a level bonus is added)
+    float turnSpeed = 20.0f;  ///< largest turn per frame, degrees
+    float Health = 200.0f;    ///< current health; the template sets the starting value
+    float maxH = 0.0f;        ///< set at start
+    sr::Ref<sr::RigidBody> m_rb;
+    sr::ObjectRef pl;         ///< the target: the object tagged "Player" at start
+    sr::ObjectRef myHp;       ///< this aircraft's health bar (a child)
+    sr::ObjectRef ca;         ///< the camera the bar faces
+    bool ItsOn = false;       ///< set once the target came within 200 units
+    bool alive = true;        ///< cleared when health reaches 0
+
+    void TakeDamage(float damage);
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The battle's HUD: the in-play panel (bars, counters, special-item buttons, the on-screen
+// stick and BOMB button, the start message), the pause, defeat and victory panels, the
+// scene fade, the keyboard and controller keys for the HUD's commands, and the start tips.
+#include <string>
+#include <vector>
+
+#include "core/GameObject.h"
+#include "core/UI.h"
+#include "core/World.h"
+
+namespace sr::scenes {
+
+/// The HUD objects the battle manager is wired to.
+struct Hud {
+    std::vector<GameObject*> panels;  ///< play, pause, defeat, victory
+    UIAnimator* transition = nullptr;
+    UIFillBar* health = nullptr;
+    UIFillBar* enemy = nullptr;
+    UIFillBar* fuel = nullptr;
+    UIFillBar* bombs = nullptr;
+    UIText* level = nullptr;
+    UIText* money = nullptr;
+    GameObject* chance = nullptr;
+    GameObject* powerUp = nullptr;
+    GameObject* damage = nullptr;
+    GameObject* askForAd = nullptr;
+    std::vector<GameObject*> lucky;
+};
+
+/// Builds every HUD object into `world` (the panels after the first start hidden) and the
+/// object that carries the HUD's keyboard and controller keys.
+Hud buildHud(World& world);
+
+/// The start tips the manager picks from.
+const std::vector<std::string>& loadingTips();
+
+}  // namespace sr::scenes
