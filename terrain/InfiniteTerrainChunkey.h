@@ -31,6 +31,8 @@ public:
     static inline float frequency = 0.001f;
     std::vector<sr::ObjectRef> alt;    ///< the spawned chunks: column a outer, row i inner
     std::vector<sr::ObjectRef> stuff;  ///< switched by the battle kind; entry 0 is used
+    /// Enemy aircraft the mission population draws from (attack battles, from level 3).
+    std::vector<sr::TemplateRef> enemyAircraft;
     int l = 3;                         ///< half-width of the grid in chunks
 
     /// First enable: draws the frequency, then the noise seed in [0, 999999], then the
@@ -48,6 +50,11 @@ public:
 
     /// The mission population; the population step fills it in (it places nothing yet).
     void SpawnShits();
+    /// The enemy aircraft of the mission population: how many for the level, where they
+    /// wait. Part of SpawnShits in attack battles.
+    void spawnEnemyAircraft();
+    /// Number of enemy aircraft an attack battle at `level` starts with.
+    static int enemyAircraftCount(int level);
     /// One replacement step after a target is destroyed; filled in by the population step.
     void SpawnShitsConsecutively();
     /// A random location on one of the inner chunks; filled in by the population step, and
