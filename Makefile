@@ -2,8 +2,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
+STRESS_TRIALS ?= 1000
+SOAK_SECONDS ?= 3600
+DETERMINISM_SEEDS ?= 50
+DETERMINISM_SECONDS ?= 300
+# cmake --build runs make inside make; its "Entering directory" lines are noise here.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench build deps clean sanitize
+.PHONY: run test bench build deps clean sanitize fuzz stress soak determinism package web serve-web web-test
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,7 +21,10 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds the game alone, not the tests and benchmarks. Options go in ARGS, e.g.
+# make run ARGS="--fullscreen --data-dir /tmp/skyrain"
+run: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
 	@bash scripts/play.sh $(BUILD)/app/skyrain $(ARGS)
 
 test: build
@@ -29,5 +39,44 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS) --target skyrain_tests
 	@$(BUILD)-asan/tests/skyrain_tests --gtest_filter=-RecordFileTest.KillDuringWrite*
 
+# libFuzzer on the record and preferences loaders, FUZZ_SECONDS each (clang, ASan, UBSan).
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS) $(BUILD)-fuzz
+
+# STRESS_TRIALS kills of a record writer and of a preferences writer at random moments.
+stress: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain_kill_trial
+	@$(BUILD)/tests/stress/skyrain_kill_trial --trials $(STRESS_TRIALS)
+
+# A headless campaign of SOAK_SECONDS of game time under ASan and UBSan.
+soak: deps
+	@bash scripts/soak.sh $(BUILD)-asan $(SOAK_SECONDS)
+
+# DETERMINISM_SEEDS seeds, two headless runs each of DETERMINISM_SECONDS: identical reports.
+determinism: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
+	@bash scripts/determinism.sh $(BUILD)/app/skyrain $(DETERMINISM_SEEDS) $(DETERMINISM_SECONDS)
+
+# The browser build (WebAssembly + WebGL 2) in $(WEB_BUILD): index.html, .js, .wasm, .data.
+# Installs emscripten and builds SDL2, Bullet and ImGui from Debian's sources once (.web-deps/).
+WEB_BUILD ?= build-web
+web:
+	@bash scripts/web-build.sh $(WEB_BUILD)
+
+# Serves $(WEB_BUILD) on http://127.0.0.1:8080 (PORT=... to change).
+serve-web: web
+	@bash scripts/web-serve.sh $(WEB_BUILD)
+
+# The unit tests in wasm under node, native and wasm reports of one battle compared, and the
+# page in headless chromium (phone viewport, taps, pixels; screenshots in $(WEB_BUILD)/web-check).
+web-test: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
+	@bash scripts/web-test.sh $(BUILD)/app/skyrain $(WEB_BUILD)
+
+# The .deb (and a .tar.gz) in $(BUILD)/package.
+package: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain skyrain_icons
+	@cd $(BUILD) && cpack -B package >/dev/null && ls -l package/*.deb
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-asan
+	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

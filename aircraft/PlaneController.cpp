@@ -1,18 +1,42 @@
 #include "aircraft/PlaneController.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 
+#include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
 #include "camera/m_cameraController.h"
+#include "combat/TargetPosition.h"
+#include "combat/bomb.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Input.h"
 #include "core/Prefs.h"
+#include "core/Random.h"
 #include "core/Render.h"
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
+
+namespace {
+
+// Toward zero, as the money rule wants; out-of-range amounts saturate instead of overflowing.
+int truncated(float v) {
+    if (!(v == v)) return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+void shakeCamera(float trauma) {
+    if (sr::GameObject* cam = sr::World::current().find("Main Camera"))
+        if (auto* shake = cam->getComponent<sr::CameraShake>()) shake->addTrauma(trauma);
+}
+
+}  // namespace
 
 void PlaneController::onEnable() {
     if (startedUp_) return;
@@ -22,14 +46,11 @@ void PlaneController::onEnable() {
     EngineSound = gameObject().getComponent<sr::SoundEmitter>();
     if (planeRB) planeRB->setUseGravity(false);
 
-    // Same rule as the manager's choice of template: an entry the record lacks means the
-    // first aircraft.
+    // The manager's rule, so the stats always belong to the model that was copied.
     const toSave record = StartMenuWorkshop::ReadFromJSON();
-    const int selected = record.SelectedPlane;
-    if (selected >= 0 && static_cast<std::size_t>(selected) < record.AllUpgrades.size())
-        myDetails = record.AllUpgrades[static_cast<std::size_t>(selected)];
-    else if (!record.AllUpgrades.empty())
-        myDetails = record.AllUpgrades[0];
+    const GameManager_S* gm = GameManager_S::thisgam.get();
+    const std::size_t index = GameManager_S::planeIndex(record, gm ? &gm->Planes : nullptr);
+    if (index < record.AllUpgrades.size()) myDetails = record.AllUpgrades[index];
 
     StartPlane();
 
@@ -104,6 +125,7 @@ void PlaneController::lateUpdate() {
     // 5. Ground-proximity probe.
     sr::Physics::raycast(transform().localPosition(), sr::vec3::down, RayGoingDown, -1.0f);
     if (!RayGoingDown) RayGoingDown = sr::RaycastHit{};
+    RayGoingDownObject = RayGoingDown ? &RayGoingDown.collider->gameObject() : nullptr;
     if (RayGoingDown && RayGoingDown.distance < 20.0f && !panikingAlready &&
         !RayGoingDown.collider->gameObject().compareTag("Bomb")) {
         panikingAlready = true;
@@ -130,31 +152,199 @@ void PlaneController::CheckIfInside() {
     if (p.x < -880.0f || p.z < -880.0f || p.x > 880.0f || p.z > 880.0f)
         transform().lookAt(sr::Vec3(0.0f, 50.0f, 0.0f), transform().up());
     if (p.y > 2.0f * maxHeight) transform().setPosition(sr::Vec3(p.x, 2.0f * maxHeight, p.z));
-    if (p.y < -50.0f) DecrementHealth(500.0f);
+    if (p.y < -50.0f) DecrementHealth(500.0f, "floor");
 }
 
-void PlaneController::DecrementHealth(float Damage) {
-    // Minimal for now: only the health drops. The force-field exemption, the damage flash,
-    // smoke, the money charge, the health bar and the loss of the aircraft are still to come
-    // with the damage work.
-    Health -= Damage;
+// ---- health and loss ---------------------------------------------------------------------
+
+void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
+    const float before = Health;
+    if (GameManager_S::currentPowerUp != 2) Health -= Damage;
+    BattleStats::healthLost += before - Health;
+
+    startSequence(showHud());
+
+    const float maximum = maxHealth();
+    auto* smoke = gameObject().getComponent<sr::ParticleEmitter>();
+    if (smoke) smoke->rate = (maximum - Health) * 0.5f;
+
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm) {
+        gm->UpdateMoney(-2 * truncated(Damage));
+        if (gm->HealthIndicator) gm->HealthIndicator->setFraction(Health / maximum);
+    }
+
+    if (smoke) {
+        // The threshold is absolute, whatever the aircraft's maximum.
+        if (Health < 80.0f) {
+            if (!smoke->isPlaying()) smoke->play();
+        } else {
+            smoke->stop();
+        }
+    }
+
+    if (Health <= 0.0f && GameManager_S::CurrentPlayMode == 0) PlaneIsKil(cause);
 }
+
+sr::Sequence PlaneController::showHud() {
+    // Fades from opaque to the health lost, one hundredth every 0.05 s, and stays there.
+    for (int i = 100; static_cast<float>(i) > maxHealth() - Health; --i) {
+        GameManager_S* gm = GameManager_S::thisgam.get();
+        sr::GameObject* hud = gm ? gm->DamageHud.get() : nullptr;
+        if (auto* image = hud ? hud->getComponent<sr::UIImage>() : nullptr)
+            image->color.w = static_cast<float>(i) / 100.0f;
+        co_await sr::WaitForSeconds{0.05f};
+    }
+}
+
+void PlaneController::PlaneIsKil(std::string_view cause) {
+    // Two contacts of one physics step, or a hit in the frame of a crash, must not lose the
+    // aircraft twice (two explosions, two record writes).
+    if (gameObject().destroyPending()) return;
+    if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
+
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm && gm->tempBuildingExplode)
+        world().instantiate(*gm->tempBuildingExplode, transform().position(), sr::identityQuat());
+    if (gm) gm->playSlot(3);
+
+    transform().setPosition(transform().position() + sr::Time::fixedDeltaTime() *
+                                                         (transform().forward() - transform().up()) * (speed / 20.0f));
+    if (gm) {
+        gm->ChangePlayMode(2);
+        StartMenuWorkshop::SaveIntoJson(gm->myDetails);
+    }
+    if (planeRB) planeRB->setUseGravity(true);
+    shakeCamera(0.3f);
+    world().destroy(&gameObject());
+}
+
+void PlaneController::onTriggerEnter(sr::Collider& other) {
+    const sr::GameObject& o = other.gameObject();
+    if (o.compareTag("terrain")) PlaneIsKil("terrain");
+    else if (o.compareTag("Water")) PlaneIsKil("water");
+}
+
+// ---- fuel ------------------------------------------------------------------------------------
 
 sr::Sequence PlaneController::drainFuel() {
-    // Stub: the fuel burn, reserve beeps and starvation damage land with the consumables
-    // work. It idles so that "one drain per aircraft" already holds.
-    while (true) co_await sr::WaitForSeconds{0.1f};
+    auto showFuel = [this] {
+        if (GameManager_S* gm = GameManager_S::thisgam.get(); gm && gm->FuelIndiicator)
+            gm->FuelIndiicator->setFraction(fuel / maxFuel());
+    };
+    // Normal burn: faster the more damaged the aircraft is.
+    while (fuel >= 5.0f) {
+        fuel -= (1.0f - Health / maxHealth()) / 30.0f + 0.012f;
+        showFuel();
+        co_await sr::WaitForSeconds{0.1f};
+        if (GameManager_S::CurrentPlayMode != 0) co_await sr::NextFrame{};
+    }
+    // Reserve: a beep and a little damage every second.
+    while (fuel >= 0.0f && fuel < 5.0f) {
+        fuel -= 0.03f;
+        showFuel();
+        if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->playSlot(5);
+        co_await sr::WaitForSeconds{1.0f};
+        DecrementHealth(2.0f, "fuel");
+        if (GameManager_S::CurrentPlayMode != 0) co_await sr::NextFrame{};
+    }
+    if (GameManager_S::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
 }
 
-sr::Sequence PlaneController::BombDropper(int /*b_index*/) {
-    // Stub: dropping bombs from the bay while the button is held, and the refill after it,
-    // land with the consumables work.
-    co_return;
+// ---- bomb bay ------------------------------------------------------------------------------
+
+sr::GameObject* PlaneController::releaseBomb(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= bombs.size() || !bombs[static_cast<std::size_t>(index)])
+        return nullptr;
+    sr::GameObject* from = instantiatePos.get();
+    const sr::Vec3 at = from ? from->transform().position() : transform().position();
+    sr::GameObject* b = world().instantiate(*bombs[static_cast<std::size_t>(index)], at, std::nullopt);
+    if (auto* rb = b->getComponent<sr::RigidBody>())
+        rb->setVelocity((planeRB ? planeRB->velocity() : sr::vec3::zero) / 1.2f);
+    ++BattleStats::bombsDropped;
+    return b;
+}
+
+sr::Sequence PlaneController::BombDropper(int b_index) {
+    while (true) {
+        if (!HoldButton) {
+            if (sr::Prefs::getInt("LDC", 0) == 1)
+                if (m_cameraController* cam = cc.get())
+                    cam->transform().setEulerAngles(sr::Vec3(10.0f, cam->transform().eulerAngles().y, 0.0f));
+            HoldButton = false;
+            startSequence(BombRefill());
+            co_return;
+        }
+        if (NoOfBomb0 > 0.0f) {
+            // Paused with the button held: one more bomb after a frame, then the interval
+            // below waits for play to resume.
+            if (GameManager_S::CurrentPlayMode != 0) co_await sr::NextFrame{};
+            if (sr::GameObject* b = releaseBomb(b_index)) {
+                if (GameManager_S::currentPowerUp == 1) electrify(*b);
+            }
+            NoOfBomb0 -= 1.0f;
+            GameManager_S* gm = GameManager_S::thisgam.get();
+            // Divided by 20, not by the capacity: a large bay shows above full after a drop.
+            if (gm && gm->bomb0Indicator) gm->bomb0Indicator->setFraction(NoOfBomb0 / 20.0f);
+            if (sr::GameObject* predictor = gm ? gm->TargerIndicator.get() : nullptr)
+                if (auto* marker = predictor->getComponentInChildren<TargetPosition>()) marker->SpawnMe();
+        }
+        co_await sr::WaitForSeconds{bomb0DropDelay};
+    }
+}
+
+void PlaneController::electrify(sr::GameObject& b) {
+    if (auto* trail = b.getComponentInChildren<sr::Trail>(true))
+        trail->gradient = {sr::Vec4(0.0f, 0.0f, 1.0f, 1.0f), sr::Vec4(1.0f, 0.0f, 0.0f, 0.6f)};
+    if (auto* bm = b.getComponent<bomb>(); bm && bm->bombType == 0) bm->m_blastRadius = 40;
+}
+
+sr::Sequence PlaneController::BombRefill() {
+    while (!HoldButton) {
+        const float capacity = bayCapacity();
+        if (NoOfBomb0 >= capacity) co_return;
+        NoOfBomb0 += 1.0f;
+        if (GameManager_S* gm = GameManager_S::thisgam.get(); gm && gm->bomb0Indicator)
+            gm->bomb0Indicator->setFraction(NoOfBomb0 / capacity);
+        co_await sr::WaitForSeconds{bomb0DropDelay};
+    }
+}
+
+void PlaneController::DropABomb(int index) { releaseBomb(index); }
+
+// ---- flares and the ground-proximity alert ------------------------------------------------------
+
+sr::Sequence PlaneController::DeployFlares() {
+    // Runs on the manager: `this` is touched only while the handle says the aircraft lives.
+    const sr::Ref<PlaneController> self(this);
+    ++BattleStats::flaresUsed;
+    for (int i = 0; i < kFlaresPerSalvo; ++i) {
+        PlaneController* plane = self.get();
+        if (!plane || plane->gameObject().destroyPending()) co_return;
+        GameManager_S* gm = GameManager_S::thisgam.get();
+        if (gm && gm->flares) {
+            const sr::Transform& t = plane->transform();
+            sr::GameObject* flare = sr::World::current().instantiate(*gm->flares, t.position(), sr::identityQuat());
+            const float side = sr::Random::range(-10, 10) > 0 ? 1.0f : -1.0f;
+            const auto n = static_cast<float>(sr::Random::range(10000, 15000));
+            if (auto* rb = flare->getComponent<sr::RigidBody>())
+                rb->addForce((t.up() - t.forward() + side * t.right()) * n * sr::Time::deltaTime(),
+                             sr::ForceMode::Force);
+        }
+        co_await sr::WaitForSeconds{0.1f};
+    }
 }
 
 sr::Sequence PlaneController::SoundPanicAlert() {
-    // Stub: the ground-proximity beeps land with the consumables work; until then the alert
-    // ends at once and may be raised again by the next probe.
-    panikingAlready = false;
-    co_return;
+    while (true) {
+        // The probe is refreshed in every late step, but the object it hit may have gone
+        // since (a bomb, a pooled building): read it only through the handle.
+        const sr::GameObject* ground = RayGoingDownObject.get();
+        if (!RayGoingDown || !ground || RayGoingDown.distance >= 20.0f || ground->compareTag("Bomb")) {
+            panikingAlready = false;
+            co_return;
+        }
+        if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->playSlot(5);
+        co_await sr::WaitForSeconds{RayGoingDown.distance / 40.0f};
+    }
 }

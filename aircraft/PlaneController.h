@@ -3,7 +3,10 @@
 // its performance from the workshop upgrades of the selected aircraft, flies forward at a
 // constant speed, is steered by the virtual stick (pitch and bank set directly, heading
 // turned), keeps itself inside the play area and under its ceiling, and places the
-// bomb-impact predictor ahead of itself every frame.
+// bomb-impact predictor ahead of itself every frame. It takes every hit through
+// DecrementHealth, burns fuel, drops and refills its bomb bay, throws flares and beeps when
+// the ground comes close; it is lost through PlaneIsKil.
+#include <string_view>
 #include <vector>
 
 #include "core/Behaviour.h"
@@ -13,6 +16,7 @@
 #include "menu/ProgressRecord.h"
 
 namespace sr {
+class GameObject;
 class SoundEmitter;
 }
 class m_cameraController;
@@ -41,8 +45,12 @@ public:
     sr::ObjectRef instantiatePos;
     /// A ground-proximity alert is running.
     bool panikingAlready = false;
-    /// The latest downward probe; all zero when it hit nothing.
+    /// The latest downward probe; all zero when it hit nothing. Its collider pointer is only
+    /// good for the frame of the probe: read the hit object through RayGoingDownObject.
     sr::RaycastHit RayGoingDown;
+    /// The object the latest probe hit, as a handle: absent when nothing was hit or when
+    /// that object has been destroyed (or pooled) since.
+    sr::ObjectRef RayGoingDownObject;
     /// This aircraft's entry of the progress record.
     convToArray myDetails;
     sr::Ref<m_cameraController> cc;
@@ -56,24 +64,57 @@ public:
 
     void onEnable() override;
     void lateUpdate() override;
+    /// Touching "terrain" or "Water" loses the aircraft, in every play mode.
+    void onTriggerEnter(sr::Collider& other) override;
 
     /// Start point of the current level, full stats, a fresh fuel drain.
     void StartPlane();
     /// Play-area square, ceiling and floor.
     void CheckIfInside();
-    /// The one damage entry of the aircraft.
-    void DecrementHealth(float Damage);
+    /// The one damage entry of the aircraft. `cause` names the source for the run report
+    /// ("missile", "bullet", "fuel", "floor"...) should the hit lose the aircraft.
+    void DecrementHealth(float Damage, std::string_view cause = "damage");
+    /// Loses the aircraft: explosion, defeat, record written, destroyed at the end of the
+    /// frame. A second call in the same frame does nothing.
+    void PlaneIsKil(std::string_view cause = "damage");
+    /// Drops one special bomb (1 nuclear, 2 split) with no count, power-up or mark.
+    void DropABomb(int index);
 
     /// Stat value of upgrade kind k of this aircraft's entry (integer rule), or `fallback`
     /// when the entry lacks that kind.
     float stat(int k, float fallback) const;
+    float maxHealth() const { return stat(3, 100.0f); }
+    float maxFuel() const { return stat(5, 100.0f); }
+    float bayCapacity() const { return stat(6, 20.0f); }
 
-    // Sequences of the consumables.
+    // Sequences of the consumables. All waits are game time.
     sr::Sequence drainFuel();
     sr::Sequence BombDropper(int b_index);
+    sr::Sequence BombRefill();
+    /// The flare salvo. Meant to run on the battle manager (so a restart in place ends it):
+    /// it reaches the aircraft only through a handle and ends early once the aircraft is gone.
+    sr::Sequence DeployFlares();
     sr::Sequence SoundPanicAlert();
+    /// The red damage flash fading to the health lost.
+    sr::Sequence showHud();
+
+    // The timed power-up (bodies in PowerDown.cpp).
+    /// Countdown on real time: shows the indicator with the power-up's name and a slider
+    /// for 100 waits of 0.1 s, then clears currentPowerUp, removes the "PowerUpEffect"
+    /// object and plays PowerUpEnd at the aircraft.
+    sr::Sequence PowerDown();
+    /// Starts PowerDown on this aircraft.
+    void Startpowerdown();
+
+    /// Flares launched per salvo and the wait between them.
+    static constexpr int kFlaresPerSalvo = 20;
 
 private:
+    /// Copies bombs[index] at the bay with the aircraft's velocity / 1.2; nullptr when the
+    /// aircraft has no such template.
+    sr::GameObject* releaseBomb(int index);
+    /// The electric power-up on a held-button bomb: blue-to-red trail, radius 40.
+    static void electrify(sr::GameObject& bomb);
     bool startedUp_ = false;
     sr::SequenceId drainFuelId_;
 };

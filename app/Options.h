@@ -14,6 +14,7 @@ struct Options {
     std::optional<double> seconds;
     std::optional<std::string> dataDir;
     bool battle = false;
+    bool tutorial = false;
     std::optional<int> level;
     std::optional<int> playmode;
     std::optional<int> seed;
@@ -24,9 +25,16 @@ struct Options {
     bool fullscreen = false;
     int windowWidth = 1280;
     int windowHeight = 720;
+    std::optional<double> statsEvery;  // seconds of game time between object and memory lines
+    std::optional<int> quality;        // display quality level (core/Quality.h) for this run
 };
 
-/// Parses argv; on a bad or unknown argument returns nullopt and sets `error`.
+/// Limits of the numeric flags, named in the message for a value outside them.
+inline constexpr long long kMaxFrames = 100'000'000;  // about 19 days at 60 frames a second
+inline constexpr double kMaxSeconds = 1'000'000;      // about 11 days
+
+/// Parses argv; on a bad or unknown argument, a missing or out-of-range value, or flags that
+/// exclude each other, returns nullopt and sets `error` to a one-line reason.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 /// The usage text printed by --help and after a bad argument.
 std::string usage();

@@ -2,19 +2,36 @@
 // frame loop until the player quits or the requested frames or seconds are done.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <iostream>
 #include <memory>
+
+#include <malloc.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime; GCC does not ship its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <functional>
+#endif
 
 #include "app/Options.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
+#include "scenes/StartMenuScene.h"
+#include "scenes/TutorialScene.h"
 #include "content/DefaultRecord.h"
 #include "core/App.h"
 #include "core/Files.h"
+#include "core/Log.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
+#include "core/Settings.h"
 #include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
 #include "platform/bullet/BulletPhysics.h"
@@ -26,16 +43,59 @@
 
 namespace {
 
+constexpr int kMenuScene = 0;
 constexpr int kBattleScene = 1;
+
+// Bytes the program holds on the heap now, for the soak run's growth check.
+std::size_t liveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    const struct mallinfo mi = mallinfo();
+    return static_cast<std::size_t>(mi.uordblks) + static_cast<std::size_t>(mi.hblkhd);
+#else
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+#endif
+}
+
+// Writes the report where --report says; a full disk or a closed pipe is a failed run.
+bool writeReport(const std::string& where, const std::string& text) {
+    if (where == "-") {
+        const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        return std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
+    }
+    return sr::Files::writeWhole(where, text);
+}
+
+#ifdef __EMSCRIPTEN__
+// In a page the browser hands out the frames (requestAnimationFrame): the loop is handed over
+// and run() never returns. Its locals stay alive, since the browser loop does not unwind the
+// stack (simulate_infinite_loop).
+[[noreturn]] void browserLoop(std::function<bool()> step) {
+    static std::function<bool()> frame;
+    frame = std::move(step);
+    emscripten_set_main_loop_arg(
+        [](void*) {
+            if (frame()) return;
+            sr::Prefs::flush(/*force=*/true);
+            emscripten_cancel_main_loop();
+        },
+        nullptr, 0, true);
+    __builtin_unreachable();
+}
+#endif
 
 int run(const sr::Options& opt) {
     if (opt.dataDir) sr::Files::setDataDir(*opt.dataDir);
+    // Temporaries of a writer killed mid-write (a crash, a power cut) are of no use to anyone.
+    sr::Files::sweepTemporaries(sr::Files::dataDir());
     sr::Prefs::reload();
     sr::content::registerGameContent();
 
-    // The battle reads the record at start; until the start menu exists it is written here
-    // when missing, as the menu would on its first visit.
-    if (!sr::Files::exists(sr::Files::dataDir() + "/fileData.json"))
+    // The battle reads the record at start. Opened directly, it finds it written here when
+    // missing, as the start menu writes it on its first visit.
+    if ((opt.battle || opt.tutorial) && !sr::Files::exists(sr::Files::dataDir() + "/fileData.json"))
         StartMenuWorkshop::SaveIntoJson(StartMenuWorkshop::defaultRecord());
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
@@ -44,6 +104,9 @@ int run(const sr::Options& opt) {
     sr::BulletPhysics physics;
     sr::World world;
     physics.attach(world);
+    sr::Settings::load(world);
+    // For this run only: the stored setting stays as the player chose it.
+    if (opt.quality) world.qualityLevel = *opt.quality;
 
     std::unique_ptr<sr::Platform> platform;
     if (opt.headless) {
@@ -57,11 +120,20 @@ int run(const sr::Options& opt) {
         sr::WindowOptions cfg;
         cfg.width = opt.windowWidth;
         cfg.height = opt.windowHeight;
-        cfg.fullscreen = opt.fullscreen;
+        cfg.fullscreen = opt.fullscreen || sr::Settings::display().fullscreen;
+        cfg.vsync = sr::Settings::display().vsync;
+        // Frames stay readable only when a screenshot is asked for: a copy less per frame.
+        cfg.keepFrame = opt.screenshot.has_value();
         auto sdl = std::make_unique<sr::SdlPlatform>(cfg);
         std::string error;
         if (!sdl->open(&error)) {
-            std::fprintf(stderr, "skyrain: %s\n", error.c_str());
+            const std::string text = "skyrain could not start: " + error +
+                                     "\n\nWhat to try:\n"
+                                     "- update the graphics driver; the game needs OpenGL 3.3\n"
+                                     "- software rendering: LIBGL_ALWAYS_SOFTWARE=1 skyrain\n"
+                                     "- a run without a window: skyrain --headless --battle --autopilot\n";
+            std::fprintf(stderr, "%s", text.c_str());
+            sr::SdlPlatform::showErrorBox("skyrain", text);
             return 1;
         }
         platform = std::move(sdl);
@@ -83,42 +155,63 @@ int run(const sr::Options& opt) {
     } else
 #endif
     {
+        world.registerScene(kMenuScene, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
         world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.loadSceneNow(kBattleScene);
+        world.registerScene(sr::scenes::kTutorialScene, [](sr::World& w) { sr::scenes::buildTutorialScene(w); });
+        world.loadSceneNow(opt.battle ? kBattleScene : opt.tutorial ? sr::scenes::kTutorialScene : kMenuScene);
     }
 
     long long frames = 0;
+    // Headless frames are 1/60 s of game time each, so there seconds count frames and a run
+    // is repeatable; in a window --seconds is the wall clock.
+    const bool countSeconds = opt.seconds && !opt.headless;
     const long long frameLimit = opt.frames ? *opt.frames
-                                 : opt.seconds ? static_cast<long long>(*opt.seconds * 60.0 + 0.5)
-                                               : -1;
-    while ((frameLimit < 0 || frames < frameLimit) && platform->beginFrame(world)) {
+                                 : opt.seconds && !countSeconds ? std::llround(*opt.seconds * 60.0)
+                                                                : -1;
+    const auto started = std::chrono::steady_clock::now();
+    auto timeUp = [&] {
+        if (frameLimit >= 0) return frames >= frameLimit;
+        return countSeconds &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= *opt.seconds;
+    };
+    double nextStats = 0.0;
+    auto step = [&]() -> bool {
+        if (timeUp() || !platform->beginFrame(world)) return false;
+        if (opt.statsEvery && world.clock().time >= nextStats) {
+            std::fprintf(sr::Log::console(), "skyrain stats: time %.0f level %d objects %zu heap %zu\n",
+                         world.clock().time, sr::Prefs::getInt("Level", 0), world.objectCount(), liveHeapBytes());
+            nextStats += *opt.statsEvery;
+        }
         if (opt.autopilot) sr::scenes::Autopilot::drive(world);
         world.frame(platform->frameSeconds());
         platform->endFrame(world);
         sr::Prefs::flush();
         ++frames;
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    if (!opt.headless) browserLoop(step);
+#endif
+    while (step()) {
     }
-    sr::Prefs::flush();
+    sr::Prefs::flush(/*force=*/true);
 
     int status = 0;
     if (opt.screenshot && !platform->screenshot(*opt.screenshot)) {
         std::fprintf(stderr, "skyrain: could not write the screenshot %s%s\n", opt.screenshot->c_str(),
-                     opt.headless ? " (headless runs draw nothing)" : "");
+                     opt.headless ? " (headless runs draw nothing)" : (": " + sr::Files::lastError()).c_str());
         status = 1;
     }
-    if (opt.report && *opt.report == "-") {
-        std::printf("%s\n", sr::scenes::battleReport(world, seed).c_str());
-    } else if (opt.report) {
-        std::ofstream out(*opt.report, std::ios::binary | std::ios::trunc);
-        out << sr::scenes::battleReport(world, seed) << "\n";
-        if (!out) {
-            std::fprintf(stderr, "skyrain: could not write the report %s\n", opt.report->c_str());
-            status = 1;
-        }
+    if (opt.report && !writeReport(*opt.report, sr::scenes::battleReport(world, seed) + "\n")) {
+        std::fprintf(stderr, "skyrain: could not write the report %s: %s\n", opt.report->c_str(),
+                     *opt.report == "-" ? std::strerror(errno) : sr::Files::lastError().c_str());
+        status = 1;
     }
+    // For scripts and bug reports, not for the player's terminal: only headless runs say it.
     const auto& clock = world.clock();
-    std::printf("skyrain %s: %lld frames, %.2f s game time, %zu objects, seed %d\n", opt.headless ? "headless" : "window",
-                frames, clock.time, world.objectCount(), seed);
+    if (opt.headless)
+        std::fprintf(sr::Log::console(), "skyrain headless: %lld frames, %.2f s game time, %zu objects, seed %d\n", frames,
+                     clock.time, world.objectCount(), seed);
     return status;
 }
 
@@ -140,5 +233,10 @@ int main(int argc, char** argv) {
         std::printf("skyrain %s\n", sr::App::version().c_str());
         return 0;
     }
-    return run(*opt);
+    std::string header = "skyrain " + sr::App::version() + ", pid " + std::to_string(::getpid()) + ":";
+    for (const auto& a : args) header += " " + a;
+    sr::Log::start(header);
+    const int status = run(*opt);
+    sr::Log::stop();
+    return status;
 }

@@ -1,13 +1,22 @@
 #include "battle/GameManager_S.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "aircraft/PlaneController.h"
+#include "battle/BattleStats.h"
+#include "camera/m_cameraController.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
+#include "core/Random.h"
 #include "core/Render.h"
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
+#include "terrain/InfiniteTerrainChunkey.h"
 
 namespace {
 
@@ -33,6 +42,13 @@ void setViewDistance(float distance) {
     if (sr::Camera* cam = sr::Camera::main()) cam->farClip = distance;
 }
 
+std::size_t countTagged(const sr::World& world, std::string_view tag) { return world.findAllWithTag(tag).size(); }
+
+PlaneController* playerAircraft(const sr::World& world) {
+    sr::GameObject* plane = world.findWithTag("Player");
+    return plane ? plane->getComponent<PlaneController>() : nullptr;
+}
+
 }  // namespace
 
 void GameManager_S::awake() { thisgam = this; }
@@ -48,23 +64,30 @@ void GameManager_S::onEnable() {
     startedUp_ = true;
 
     myDetails = StartMenuWorkshop::ReadFromJSON();
-
-    const std::size_t index = planeIndexFor(myDetails);
-    if (index < Planes.size() && Planes[index])
-        ActivePlane = world().instantiate(*Planes[index], sr::Vec3(20.0f, 100.0f, 20.0f), sr::identityQuat());
-
+    placeAircraft();
     AllSounds = gameObject().getComponents<sr::SoundEmitter>();
     currentPowerUp = 0;
+    openBattle();
     resetAll();
 }
 
-std::size_t GameManager_S::planeIndexFor(const toSave& record) const {
-    // A record from a build with more aircraft than this scene has templates must still fly:
-    // an aircraft without a template falls back to the first one.
+void GameManager_S::placeAircraft() {
+    const std::size_t index = planeIndexFor(myDetails);
+    if (index < Planes.size() && Planes[index])
+        ActivePlane = world().instantiate(*Planes[index], sr::Vec3(20.0f, 100.0f, 20.0f), sr::identityQuat());
+}
+
+std::size_t GameManager_S::planeIndexFor(const toSave& record) const { return planeIndex(record, &Planes); }
+
+std::size_t GameManager_S::planeIndex(const toSave& record, const std::vector<sr::TemplateRef>* planes) {
+    // A record from a build with more aircraft than this scene has templates (or a hand-
+    // edited one) must still fly: anything either side lacks falls back to the first aircraft.
     const int selected = record.SelectedPlane;
-    if (selected >= 0 && static_cast<std::size_t>(selected) < Planes.size() && Planes[static_cast<std::size_t>(selected)])
-        return static_cast<std::size_t>(selected);
-    return 0;
+    if (selected < 0) return 0;
+    const auto index = static_cast<std::size_t>(selected);
+    if (index >= record.AllUpgrades.size()) return 0;
+    if (planes && (index >= planes->size() || !(*planes)[index])) return 0;
+    return index;
 }
 
 void GameManager_S::resetAll() {
@@ -89,6 +112,12 @@ void GameManager_S::resetAll() {
 }
 
 void GameManager_S::UnlockControls() {
+    // An aircraft lost between a restart and this hand-over switched to defeat already;
+    // playing on without one would leave the player with no panel and nothing to fly.
+    if (!world().findWithTag("Player") && !Planes.empty()) {
+        if (CurrentPlayMode != 2) ChangePlayMode(2);
+        return;
+    }
     ChangePlayMode(0);
     startSequence(CheckEnemyInScene());
     setViewDistance(sr::Prefs::getFloat("RenderDistance", 650.0f));
@@ -117,11 +146,13 @@ void GameManager_S::ChangePlayMode(int mode) {
             setViewDistance(2000.0f);
             break;
         case 2:
+            endBattle("defeat", BattleStats::causeOfLoss);
             playSlot(7);
             sr::Time::setTimeScale(0.2f);
             setViewDistance(2000.0f);
             break;
         case 3:
+            endBattle("victory", "");
             playSlot(6);
             sr::Time::setTimeScale(0.2f);
             setViewDistance(2000.0f);
@@ -132,22 +163,224 @@ void GameManager_S::ChangePlayMode(int mode) {
 }
 
 sr::Sequence GameManager_S::CheckEnemyInScene() {
-    // Stub: the victory check (count "Enemy"/"Friendly" every 3 s, victory or defeat, write
-    // the record) lands with the level-progression work. It ends at once for now.
-    co_return;
+    co_await sr::WaitForSeconds{3.0f};
+    const float baseline = static_cast<float>(countTagged(world(), "Enemy"));
+    while (CurrentPlayMode == 0) {
+        if (sr::UIFillBar* bar = EnemyIndicator.get()) {
+            // With no enemy at the baseline there is nothing to count against: the bar
+            // stays empty, and the check goes on all the same.
+            const float remaining = static_cast<float>(countTagged(world(), "Enemy"));
+            bar->setFraction(baseline > 0.0f ? (baseline - remaining) / baseline : 0.0f);
+        }
+        co_await sr::WaitForSeconds{3.0f};
+        if (!endsByVictoryCheck) continue;
+        const bool attack = sr::Prefs::getInt("Playmode", 0) != 0;
+        if (attack && countTagged(world(), "Enemy") == 0) {
+            ChangePlayMode(3);
+            StartMenuWorkshop::SaveIntoJson(myDetails);
+        } else if (!attack && countTagged(world(), "Friendly") == 0) {
+            ChangePlayMode(2);
+            endBattle("defeat", "every friendly lost");
+            StartMenuWorkshop::SaveIntoJson(myDetails);
+        }
+    }
+}
+
+void GameManager_S::LoadNextLevel() {
+    sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
+    StartingTexts();
+    startSequence(transitionAnim(1));
+}
+
+void GameManager_S::StartingTexts() {
+    if (loadingTips.empty()) return;
+    startingText = loadingTips[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(loadingTips.size())))];
+    if (sr::UIText* t = labelOf(world().find("CustomizableText"))) t->text = startingText;
+}
+
+sr::Sequence GameManager_S::transitionAnim(int SceneIndex) {
+    if (PlayModeUI.size() > 3)
+        if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
+    sr::Time::setTimeScale(1.0f);
+
+    if (SceneIndex == 0) {
+        closeBattle("exit");
+        leaving_ = true;
+        if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
+        // Real time: the fade must end and the menu load whatever the time scale does
+        // meanwhile (the scale was just set to 1, but nothing holds it there).
+        co_await sr::WaitForSecondsRealtime{1.0f};
+        world().loadScene(0);
+        co_return;
+    }
+
+    closeBattle("restart");
+    sr::World& w = world();
+    // Trees go back to the pool they came from (the new level's trees come out of it);
+    // anything else tagged "tree" is destroyed.
+    for (sr::GameObject* tree : w.findAllWithTag("tree")) w.despawn(tree);
+    // This ends the victory check, repairs, flare salvos and this very sequence, which
+    // runs on to its end without waiting again. A hand-over still pending from a restart
+    // moments ago goes too: two would start two victory checks.
+    stopAllSequences();
+    cancelInvokes();
+
+    if (sr::GameObject* grid = w.find("TerrainSystem"))
+        if (auto* terrain = grid->getComponent<InfiniteTerrainChunkey>()) terrain->reBuildTerrain();
+
+    // A lost aircraft no longer exists: it comes back from its template exactly as at
+    // start-up, and with it the battle-start state a new aircraft implies (no power-up:
+    // its countdown ended with the old aircraft).
+    sr::GameObject* plane = w.findWithTag("Player");
+    if (!plane) {
+        placeAircraft();
+        currentPowerUp = 0;
+        if (sr::GameObject* indicator = PowerUpIndicator.get()) indicator->setActive(false);
+        plane = w.findWithTag("Player");
+    }
+    if (PlaneController* pc = plane ? plane->getComponent<PlaneController>() : nullptr) pc->StartPlane();
+
+    if (sr::GameObject* holder = w.find("cameraHolder"))
+        if (auto* cam = holder->getComponent<m_cameraController>()) {
+            if (plane && !cam->pl) cam->pl = plane;
+            cam->ResetonLoad();
+        }
+
+    openBattle();
+    resetAll();
+    if (PlayModeUI.size() > 3)
+        if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
 }
 
 void GameManager_S::Buttons(const std::string& but) {
-    // The seed of the in-battle command table: every word clicks, and only the pause pair
-    // acts so far. "Restart", "Exit", "NextLevel", "fixPlane" and "DeployFlares" join it with
-    // the command work.
     playSlot(8);
-    if (but == "Pause") ChangePlayMode(1);
-    else if (but == "Continue") ChangePlayMode(0);
+    // Once the scene is fading out to the menu nothing else may start: a restart now
+    // would stop the fade half way and leave the screen black.
+    if (leaving_) return;
+
+    using Command = void (*)(GameManager_S&);
+    static const std::array<std::pair<std::string_view, Command>, 7> commands{{
+        {"Restart",
+         [](GameManager_S& gm) {
+             // Never refused: with no retry left (or below level 1) it restarts for free.
+             if (sr::Prefs::getInt("Level", 0) >= 1 && chance >= 1) {
+                 --chance;
+                 startingText = "Great";
+                 if (sr::UIText* t = labelOf(gm.world().find("CustomizableText"))) t->text = startingText;
+             }
+             bomb1Num = bomb2Num = flareNum = HealthNum = 0;
+             gm.startSequence(gm.transitionAnim(1));
+         }},
+        {"Exit", [](GameManager_S& gm) { gm.startSequence(gm.transitionAnim(0)); }},
+        {"NextLevel", [](GameManager_S& gm) { gm.LoadNextLevel(); }},
+        {"Pause", [](GameManager_S& gm) { gm.ChangePlayMode(1); }},
+        {"Continue", [](GameManager_S& gm) { gm.ChangePlayMode(0); }},
+        {"fixPlane",
+         [](GameManager_S& gm) {
+             if (HealthNum < 1) return;
+             --HealthNum;
+             gm.setLuckyLabel(4, HealthNum);
+             gm.startSequence(gm.IncreasePlaneHealth());
+         }},
+        {"DeployFlares",
+         [](GameManager_S& gm) {
+             if (flareNum < 1) return;
+             PlaneController* pc = playerAircraft(gm.world());
+             if (!pc) return;  // nothing to fire from: the salvo stays in stock
+             --flareNum;
+             gm.setLuckyLabel(3, flareNum);
+             // On the manager, so that a restart in place (which stops its sequences) ends it.
+             gm.startSequence(pc->DeployFlares());
+         }},
+    }};
+    for (const auto& [word, run] : commands)
+        if (but == word) {
+            run(*this);
+            return;
+        }
 }
 
-void GameManager_S::bombButton(int /*index*/) {
-    // Stub: dropping the held nuclear and split bombs lands with the command work.
+void GameManager_S::bombButton(int index) {
+    if (index != 1 && index != 2) return;
+    int& count = index == 1 ? bomb1Num : bomb2Num;
+    if (count <= 0) return;
+    PlaneController* pc = playerAircraft(world());
+    if (!pc) return;  // no aircraft to drop it: the bomb stays in stock
+    --count;
+    setLuckyLabel(index, count);
+    pc->DropABomb(index);
+}
+
+sr::Sequence GameManager_S::IncreasePlaneHealth() {
+    const float maximum = maxPlaneHealth();
+    while (PlaneController::Health < maximum) {
+        PlaneController::Health += 1.0f;
+        // The bar's divisor is 100, not the maximum: a sturdier aircraft overfills it.
+        if (sr::UIFillBar* bar = HealthIndicator.get()) bar->setFraction(PlaneController::Health / 100.0f);
+        if (sr::GameObject* hud = DamageHud.get())
+            if (auto* image = hud->getComponent<sr::UIImage>()) image->color.w = 1.0f - PlaneController::Health / maximum;
+        co_await sr::WaitForSeconds{0.1f};
+    }
+}
+
+void GameManager_S::setLuckyLabel(int k, int count) {
+    if (k >= 1 && static_cast<std::size_t>(k) < someLuckyButtons.size())
+        setChildLabel(someLuckyButtons[static_cast<std::size_t>(k)], std::to_string(count) + "x");
+}
+
+float GameManager_S::maxPlaneHealth() const {
+    const std::size_t index = planeIndexFor(myDetails);
+    if (index >= myDetails.AllUpgrades.size() || myDetails.AllUpgrades[index].Saddas.size() <= 3) return 100.0f;
+    return static_cast<float>(ProgressRecord::statValue(myDetails.AllUpgrades[index].Saddas[3]));
+}
+
+// ---- the run's list of battles ---------------------------------------------------------
+
+void GameManager_S::openBattle() {
+    BattleStats::resetScene();
+    BattleStats::Battle b;
+    b.level = sr::Prefs::getInt("Level", 0);
+    b.kind = sr::Prefs::getInt("Playmode", 0);
+    b.outcome = "running";
+    BattleStats::battles.push_back(b);
+    battleIndex_ = static_cast<int>(BattleStats::battles.size()) - 1;
+    battleStart_ = world().clock().time;
+    battleMoney_ = myDetails.TotalMoney;
+    battleEnded_ = false;
+}
+
+void GameManager_S::endBattle(const char* outcome, const std::string& cause) {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    b.outcome = outcome;
+    b.cause = cause;
+    b.gameSeconds = world().clock().time - battleStart_;
+    b.moneyChange = myDetails.TotalMoney - battleMoney_;
+    battleEnded_ = true;
+}
+
+void GameManager_S::closeBattle(const char* outcome) {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (!battleEnded_) {
+        b.outcome = outcome;
+        b.gameSeconds = world().clock().time - battleStart_;
+        b.moneyChange = myDetails.TotalMoney - battleMoney_;
+    }
+    battleIndex_ = -1;
+}
+
+void GameManager_S::update() {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (!battleEnded_) {
+        // A run may stop in the middle of a battle: its entry is always up to date.
+        b.gameSeconds = world().clock().time - battleStart_;
+        b.moneyChange = myDetails.TotalMoney - battleMoney_;
+    } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
+        // The aircraft's loss may name its cause only after it switched the play mode.
+        b.cause = BattleStats::causeOfLoss;
+    }
 }
 
 void GameManager_S::playSlot(int slot) {

@@ -4,6 +4,9 @@
 // aircraft when the scene starts, holds the battle state every other battle class reads
 // (class-level, so it outlives the scene), owns the battle's templates, HUD objects and
 // sound slots, switches between the four play modes and resets the HUD for each battle.
+// It also decides how a battle ends (the victory check), moves the game on (next level,
+// restart in place, back to the start menu), runs the HUD's commands and keeps the run's
+// list of battles for the report.
 #include <string>
 #include <vector>
 
@@ -81,6 +84,8 @@ public:
     std::vector<sr::TemplateRef> Planes;
     /// The aircraft copied into the scene at start-up.
     sr::ObjectRef ActivePlane;
+    /// When false the victory check only counts (the tutorial's script ends its battle instead).
+    bool endsByVictoryCheck = true;
 
     void awake() override;
     void onEnable() override;
@@ -90,19 +95,59 @@ public:
     void UnlockControls();
     void UpdateMoney(int fValue);
     void ChangePlayMode(int mode);
-    /// The victory check; started each time control is handed over.
+    /// The victory check; started each time control is handed over. Every 3 s of game time
+    /// it updates the enemy bar and ends the battle by the battle kind ("Playmode").
     sr::Sequence CheckEnemyInScene();
-    /// HUD command words.
+    /// "Level" + 1, a new start tip, then the restart in place.
+    void LoadNextLevel();
+    /// Picks the start message for the next level from loadingTips.
+    void StartingTexts();
+    /// 0: fade and load the start menu (scene 0); any other value: rebuild the terrain and
+    /// restart the aircraft in place, recreating it first when it was lost.
+    sr::Sequence transitionAnim(int SceneIndex);
+    /// HUD command words, matched exactly; every word clicks (sound slot 8).
     void Buttons(const std::string& but);
     /// Special-bomb buttons: 1 nuclear, 2 split.
     void bombButton(int index);
+    /// The repair: +1 health every 0.1 s of game time up to the aircraft's maximum.
+    sr::Sequence IncreasePlaneHealth();
+
+    /// Writes `count` followed by "x" on the label of someLuckyButtons[k] (1..4).
+    void setLuckyLabel(int k, int count);
+    /// The aircraft's maximum health: upgrade stat 3 of the selected entry of myDetails.
+    float maxPlaneHealth() const;
+    /// "Exit" was pressed: the scene is fading out and takes no more commands.
+    bool leaving() const { return leaving_; }
 
     /// Plays sound slot `slot` from its start; nothing when the slot does not exist.
     void playSlot(int slot);
-    /// The template index the aircraft of this record is copied from: SelectedPlane when
-    /// Planes has a template there, else 0.
+    /// The template index the aircraft of this record is copied from (see planeIndex).
     std::size_t planeIndexFor(const toSave& record) const;
+    /// The one rule for which aircraft flies, shared by the manager (template) and the
+    /// aircraft (stats), so a model never flies with another's stats: SelectedPlane when it
+    /// names an entry of the record's AllUpgrades and a template in `planes`, else 0.
+    /// Without a template list (no manager, nullptr) only the record's range counts.
+    static std::size_t planeIndex(const toSave& record, const std::vector<sr::TemplateRef>* planes);
+
+    /// Keeps the current battle's entry of the run's list up to date.
+    void update() override;
 
 private:
+    /// Copies the selected aircraft's template into the scene as start-up does.
+    void placeAircraft();
+    /// Opens a new entry of the run's battle list (the per-battle counters start over).
+    void openBattle();
+    /// Gives the current battle its outcome; a later outcome replaces an earlier one (an
+    /// aircraft lost after a victory turns it into a defeat).
+    void endBattle(const char* outcome, const std::string& cause);
+    /// Closes the current battle when it is left; one that is still running gets `outcome`.
+    void closeBattle(const char* outcome);
+
     bool startedUp_ = false;
+    bool leaving_ = false;
+    // The current entry of BattleStats::battles, and where it started.
+    int battleIndex_ = -1;
+    double battleStart_ = 0.0;
+    int battleMoney_ = 0;
+    bool battleEnded_ = false;
 };

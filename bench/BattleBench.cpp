@@ -7,6 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <vector>
+
+#include "aircraft/PlaneController.h"
+#include "battle/GameManager_S.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
 #include "content/DefaultRecord.h"
@@ -66,5 +70,66 @@ void BM_BattleFrameHeadless(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BattleFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The same frame at level 12 (attack): 49 buildings, up to 29 vehicles, the trees, and 20
+// bombs kept falling across the ground the whole time (each burst is replaced by a new one
+// high up), so blasts, craters and target damage are part of what is timed.
+void BM_BattleFrameLevel12With20Bombs(benchmark::State& state) {
+    char dir[] = "/tmp/skyrain-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    sr::Files::setDataDir(dir);
+    sr::Prefs::reload();
+    sr::content::registerGameContent();
+    sr::Prefs::setInt("Level", 12);
+    sr::Prefs::setInt("Playmode", 1);
+    {
+        sr::BulletPhysics physics;
+        sr::World world;
+        physics.attach(world);
+        sr::HeadlessPlatform platform;
+        sr::Random::initState(3);
+        world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
+        world.loadSceneNow(1);
+        auto step = [&] {
+            platform.beginFrame(world);
+            sr::scenes::Autopilot::drive(world);
+            world.frame(platform.frameSeconds());
+            platform.endFrame(world);
+        };
+        for (int i = 0; i < 240; ++i) step();  // past the mission population at 2 s
+        const sr::Template* bombTemplate = nullptr;
+        if (auto* gm = GameManager_S::thisgam.get())
+            if (auto* plane = gm->ActivePlane.get())
+                if (auto* pc = plane->getComponent<PlaneController>(); pc && !pc->bombs.empty()) bombTemplate = pc->bombs[0];
+        if (!bombTemplate) {
+            state.SkipWithError("no bomb template");
+            return;
+        }
+        std::vector<sr::ObjectRef> falling;
+        std::uint32_t spot = 1;
+        long long bursts = 0;
+        for (auto _ : state) {
+            // A deterministic scatter over the inner ground, outside the game's generator.
+            for (auto& ref : falling)
+                if (!ref) {
+                    spot = spot * 1664525u + 1013904223u;
+                    const float x = static_cast<float>(spot % 1400u) - 700.0f;
+                    const float z = static_cast<float>((spot >> 11) % 1400u) - 700.0f;
+                    ref = world.instantiate(*bombTemplate, sr::Vec3(x, 220.0f, z), bombTemplate->rotation);
+                    ++bursts;
+                }
+            while (falling.size() < 20) falling.emplace_back();
+            step();
+        }
+        state.counters["bombs_replaced"] = benchmark::Counter(static_cast<double>(bursts));
+        state.SetLabel("objects=" + std::to_string(world.objectCount()));
+    }
+    sr::Files::setDataDir("");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BattleFrameLevel12With20Bombs)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace

@@ -1,4 +1,131 @@
 #include "combat/Enemy_Air.h"
 
-// Placeholder body: the chase, the fall and the crash come with the enemy-aircraft work.
-void Enemy_Air::TakeDamage(float damage) { Health -= damage; }
+#include <algorithm>
+
+#include "battle/BattleStats.h"
+#include "battle/GameManager_S.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/Render.h"
+#include "core/World.h"
+#include "terrain/ProceduralMesh.h"
+
+namespace {
+
+sr::GameObject* firstChild(sr::GameObject* go) {
+    if (!go || go->transform().childCount() == 0) return nullptr;
+    return &go->transform().child(0)->gameObject();
+}
+
+}  // namespace
+
+void Enemy_Air::takeStartingHealth() {
+    if (healthTaken_) return;
+    healthTaken_ = true;
+    maxH = Health;
+}
+
+void Enemy_Air::start() {
+    sr::World& w = world();
+    m_rb = gameObject().getComponent<sr::RigidBody>();
+    pl = w.findWithTag("Player");
+    if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->stop();
+    takeStartingHealth();
+
+    const GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm && gm->healthBar) {
+        sr::GameObject* bar =
+            w.instantiate(*gm->healthBar, transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f), sr::identityQuat());
+        bar->transform().setParent(&transform(), true);
+        myHp = bar;
+    }
+    ca = w.findWithTag("MainCamera");
+    if (sr::GameObject* fill = firstChild(myHp.get()))
+        if (auto* sprite = fill->getComponent<sr::SpriteRenderer>()) sprite->color = sr::Vec4(1.0f);
+
+    transform().setRotation(sr::euler(0.0f, 0.0f, 0.0f));
+}
+
+void Enemy_Air::update() {
+    const sr::GameObject* target = pl.get();
+    if (target && target->destroyPending()) target = nullptr;  // lost this frame: gone
+    const sr::Vec3 here = transform().position();
+
+    if (!ItsOn) {
+        if (target && glm::length(target->transform().position() - here) < kWakeDistance) ItsOn = true;
+        return;
+    }
+    if (!target || !alive) return;
+
+    sr::RigidBody* rb = m_rb.get();
+    const sr::Vec3 there = target->transform().position();
+    const float d = glm::length(there - here);
+    if (d > kHoverDistance) {
+        const int level = sr::Prefs::getInt("Level", 0);
+        const float v = speed + static_cast<float>(level / 3);
+        if (rb) {
+            rb->setVelocity(transform().forward() * v);
+            const sr::Quat look = sr::lookRotation(there - here, sr::vec3::up);
+            rb->moveRotation(sr::rotateTowards(transform().rotation(), look, turnSpeed));
+        }
+    } else {
+        if (rb) rb->setVelocity(sr::vec3::zero);
+        transform().lookAt(there, sr::vec3::up);
+    }
+}
+
+void Enemy_Air::lateUpdate() {
+    sr::GameObject* bar = myHp.get();
+    const sr::GameObject* cam = ca.get();
+    if (!bar || !cam) return;
+    bar->transform().lookAt(cam->transform().position(), sr::vec3::up);
+    bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
+}
+
+void Enemy_Air::TakeDamage(float damage) {
+    takeStartingHealth();
+    Health -= damage;
+    const float f = Health / maxH;
+    if (sr::GameObject* fill = firstChild(myHp.get())) {
+        fill->transform().setLocalScale(sr::Vec3(f, 0.8f, 1.0f));
+        fill->transform().setLocalPosition(sr::Vec3(f, 0.8f, 1.0f));
+    }
+    if (Health <= 0.0f) {
+        if (sr::RigidBody* rb = m_rb.get()) rb->setUseGravity(true);
+        alive = false;
+    } else if (Health < 40.0f) {
+        if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->play();
+    }
+}
+
+void Enemy_Air::onTriggerEnter(sr::Collider& other) {
+    // One crash per wreck: a wreck touching two chunks in one step must not pay twice.
+    if (alive || crashed_ || !other.gameObject().compareTag("terrain")) return;
+    crashed_ = true;
+
+    sr::World& w = world();
+    const sr::Vec3 here = transform().position();
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm && gm->tempVehicleExplode) w.instantiate(*gm->tempVehicleExplode, here, sr::identityQuat());
+    // The crater goes into the chunk the wreck touched. (Looking the chunk up by name would
+    // find the first chunk of the grid, and dig the pit far from the wreck.)
+    ProceduralMesh* mesh = other.gameObject().getComponent<ProceduralMesh>();
+    if (!mesh)
+        if (sr::GameObject* chunk = w.find("ProceduralMesh")) mesh = chunk->getComponent<ProceduralMesh>();
+    if (mesh) mesh->CreateCrater(here, kCraterRadius);
+    if (sr::GameObject* camera = w.find("Main Camera"))
+        if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.2f);
+    if (gm) {
+        gm->playSlot(3);
+        gm->UpdateMoney(kReward);
+    }
+    BattleStats::moneyEarned += kReward;
+    ++BattleStats::targetsDestroyed;
+    if (gm && gm->PowerUps.size() > 5) {
+        const int last = static_cast<int>(std::min<std::size_t>(gm->PowerUps.size(), 8));
+        if (sr::TemplateRef pickup = gm->PowerUps[static_cast<std::size_t>(sr::Random::range(5, last))])
+            w.instantiate(*pickup, here, sr::identityQuat());
+    }
+    w.destroy(&gameObject());
+}

@@ -8,6 +8,9 @@
 
 class Enemy_Air : public sr::Behaviour {
 public:
+    // The bar turns to the camera after the chase camera has moved (it runs at 100).
+    Enemy_Air() { executionOrder = 200; }
+
     float speed = 100.0f;     ///< world units per second (a level bonus is added)
     float turnSpeed = 20.0f;  ///< largest turn per frame, degrees
     float Health = 200.0f;    ///< current health; the template sets the starting value
@@ -19,5 +22,22 @@ public:
     bool ItsOn = false;       ///< set once the target came within 200 units
     bool alive = true;        ///< cleared when health reaches 0
 
+    /// Distance at which a dormant aircraft wakes, and within which it hovers facing the player.
+    static constexpr float kWakeDistance = 200.0f;
+    static constexpr float kHoverDistance = 100.0f;
+    /// Fixed reward of a downed aircraft and the radius of its crash crater.
+    static constexpr int kReward = 700;
+    static constexpr int kCraterRadius = 18;
+
+    void start() override;
+    void update() override;
+    void lateUpdate() override;
+    void onTriggerEnter(sr::Collider& other) override;
+
     void TakeDamage(float damage);
+
+private:
+    void takeStartingHealth();
+    bool healthTaken_ = false;
+    bool crashed_ = false;
 };

@@ -1,7 +1,154 @@
 #include "combat/m_nav.h"
 
-// Placeholder bodies: the driving, the health bar and the destruction come with the vehicle
-// work. A placed vehicle stands still and only loses health.
-void m_nav::decrementHealth(float damage) { MyHealth -= damage; }
+#include <algorithm>
 
-sr::Sequence m_nav::Wander() { co_return; }
+#include "battle/BattleStats.h"
+#include "battle/GameManager_S.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/Render.h"
+#include "core/Time.h"
+#include "core/World.h"
+#include "terrain/InfiniteTerrainChunkey.h"
+
+namespace {
+
+const sr::Vec4 kGreen{0.30f, 0.88f, 0.32f, 0.95f};
+
+sr::GameObject* firstChild(sr::GameObject* go) {
+    if (!go || go->transform().childCount() == 0) return nullptr;
+    return &go->transform().child(0)->gameObject();
+}
+
+InfiniteTerrainChunkey* grid(sr::World& w) {
+    sr::GameObject* terrain = w.find("TerrainSystem");
+    return terrain ? terrain->getComponent<InfiniteTerrainChunkey>() : nullptr;
+}
+
+}  // namespace
+
+void m_nav::takeStartingHealth() {
+    if (healthTaken_) return;
+    healthTaken_ = true;
+    myReward = 1.6f * MyHealth;
+    maxH = MyHealth;
+}
+
+void m_nav::start() {
+    startSequence(Wander());
+    if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->stop();
+    takeStartingHealth();
+
+    sr::World& w = world();
+    const GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm && gm->healthBar) {
+        sr::GameObject* bar =
+            w.spawn(*gm->healthBar, transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f), sr::identityQuat());
+        bar->transform().setParent(&transform(), true);
+        myHp = bar;
+    }
+    ca = w.findWithTag("MainCamera");
+    if (gameObject().compareTag("Friendly"))
+        if (sr::GameObject* fill = firstChild(myHp.get()))
+            if (auto* sprite = fill->getComponent<sr::SpriteRenderer>()) sprite->color = kGreen;
+}
+
+sr::Sequence m_nav::Wander() {
+    while (true) {
+        const GameManager_S* gm = GameManager_S::thisgam.get();
+        const sr::GameObject* plane = gm ? gm->ActivePlane.get() : nullptr;
+        if (!plane || plane->destroyPending()) co_return;
+
+        if (MyHealth <= 100.0f) {
+            NextPos = plane->transform().position();
+        } else if (sr::Prefs::getInt("Playmode", 0) == 0) {
+            // With nothing left to protect the battle is lost anyway; the heavy vehicle
+            // roams as it would in an attack battle rather than standing still.
+            if (const sr::GameObject* friendly = world().findWithTag("Friendly"))
+                NextPos = friendly->transform().position();
+            else if (InfiniteTerrainChunkey* g = grid(world()))
+                NextPos = g->randomFromTerrains();
+        } else if (InfiniteTerrainChunkey* g = grid(world())) {
+            NextPos = g->randomFromTerrains();
+        }
+        co_await sr::WaitForSeconds{static_cast<float>(sr::Random::range(1, 10))};
+    }
+}
+
+void m_nav::lateUpdate() {
+    sr::Transform& t = transform();
+    const sr::Vec3 p = t.localPosition();
+    if (sr::Physics::raycast(p, -t.up(), hot)) {
+        if (hot.collider->gameObject().compareTag("terrain")) t.setPosition(sr::Vec3(p.x, hot.point.y + 1.0f, p.z));
+
+        // Pitch and roll from the ground under it, heading towards the destination.
+        const sr::Quat current = t.rotation();
+        const sr::Vec3 ground = sr::eulerAngles(sr::fromToRotation(t.up(), hot.normal) * current);
+        const sr::Vec3 here = t.position();
+        const sr::Vec3 heading =
+            sr::eulerAngles(sr::lookRotation(sr::Vec3(NextPos.x - here.x, 0.0f, NextPos.z - here.z), sr::vec3::up));
+        const sr::Quat target = sr::euler(ground.x, heading.y, ground.z);
+        t.setRotation(sr::slerp(current, target, std::min(1.0f, 10.0f * sr::Time::deltaTime())));
+
+        if (glm::length(NextPos - here) > kStopDistance) {
+            const sr::Vec3 f = t.forward();
+            const float step = speed * sr::Time::deltaTime();
+            t.setPosition(here + sr::Vec3(f.x * step, 0.0f, f.z * step));
+        }
+    }
+
+    sr::GameObject* bar = myHp.get();
+    const sr::GameObject* cam = ca.get();
+    if (bar && cam) {
+        bar->transform().lookAt(cam->transform().position(), sr::vec3::up);
+        bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
+    }
+}
+
+void m_nav::decrementHealth(float damage) {
+    // A vehicle with several colliders in one blast is hit once per collider: once the
+    // destroying hit has landed, later ones must not pay, drop or ask for a replacement again.
+    if (destroyed_) return;
+    // A blast in the frame that placed the vehicle can come before its start.
+    takeStartingHealth();
+    MyHealth -= damage;
+
+    const float f = MyHealth / maxH;
+    if (sr::GameObject* fill = firstChild(myHp.get())) {
+        fill->transform().setLocalScale(sr::Vec3(f, 0.8f, 1.0f));
+        fill->transform().setLocalPosition(sr::Vec3(f, 0.8f, 1.0f));
+    }
+
+    if (MyHealth > 0.0f) {
+        if (MyHealth < 40.0f)
+            if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->play();
+        return;
+    }
+
+    destroyed_ = true;
+    sr::World& w = world();
+    const sr::Vec3 here = transform().position();
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm && gm->tempVehicleExplode) w.instantiate(*gm->tempVehicleExplode, here, sr::identityQuat());
+    if (sr::GameObject* camera = w.find("Main Camera"))
+        if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.2f);
+    if (gm) gm->playSlot(3);
+
+    const int reward = static_cast<int>(myReward);
+    if (gm) gm->UpdateMoney(reward);
+    BattleStats::moneyEarned += reward;
+    if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
+
+    if (sr::Prefs::getInt("Playmode", 0) != 1)
+        if (InfiniteTerrainChunkey* g = grid(w)) g->SpawnShitsConsecutively();
+
+    if (GameManager_S::currentPowerUp == 0 && sr::Random::range(-10, 5) >= 1 && gm && gm->PowerUps.size() > 5) {
+        // Entries 5 to 7; a shorter list (a test scene) draws from what it has.
+        const int last = static_cast<int>(std::min<std::size_t>(gm->PowerUps.size(), 8));
+        if (sr::TemplateRef pickup = gm->PowerUps[static_cast<std::size_t>(sr::Random::range(5, last))])
+            w.instantiate(*pickup, here, sr::identityQuat());
+    }
+
+    w.despawn(&gameObject());
+}

@@ -11,6 +11,10 @@
 
 class m_nav : public sr::Behaviour {
 public:
+    // Ground following and the bar's turn come after the chase camera has moved (it runs
+    // at 100), as for the ground targets.
+    m_nav() { executionOrder = 200; }
+
     float MyHealth = 100.0f;  ///< current health; the template sets the starting value
     float speed = 5.0f;       ///< world units per second
     float myReward = 0.0f;    ///< set at start: 1.6 × starting health
@@ -18,10 +22,25 @@ public:
     sr::ObjectRef myHp;       ///< this vehicle's health bar (a child)
     sr::ObjectRef ca;         ///< the camera the bar faces
     sr::Vec3 NextPos{0.0f};   ///< current destination
-    sr::RaycastHit hot;       ///< latest ground probe
+    /// Latest ground probe. Its collider is read only in the frame of the probe.
+    sr::RaycastHit hot;
+
+    /// Vehicles within this distance of their destination stand still.
+    static constexpr float kStopDistance = 30.0f;
+
+    void start() override;
+    void lateUpdate() override;
 
     /// Applies damage; destroyed when health reaches 0 or below.
     void decrementHealth(float damage);
     /// The destination loop; started once by the vehicle itself.
     sr::Sequence Wander();
+
+    /// True once the destroying hit has landed (the vehicle is on its way back to the pool).
+    bool destroyed() const { return destroyed_; }
+
+private:
+    void takeStartingHealth();
+    bool destroyed_ = false;
+    bool healthTaken_ = false;
 };

@@ -128,11 +128,11 @@ private:
 
 // Adds `voice(t)` for `count` samples from `start`, wrapping round the loop.
 template <typename Voice>
-void addWrapped(std::vector<float>& mix, long start, long count, Voice&& voice) {
+void addWrapped(std::vector<float>& mix, long start, long count, Voice&& voice, float gain = 1.0f) {
     const auto n = static_cast<long>(mix.size());
     long idx = ((start % n) + n) % n;
     for (long i = 0; i < count; ++i) {
-        mix[static_cast<std::size_t>(idx)] += voice(static_cast<float>(i) / kRate);
+        mix[static_cast<std::size_t>(idx)] += voice(static_cast<float>(i) / kRate) * gain;
         if (++idx == n) idx = 0;
     }
 }
@@ -157,7 +157,11 @@ std::vector<float> MusicGenerator::render() const {
     const long eighth = eighthSamples(settings_.bpm);
     const long barLen = eighth * 8;
     const auto total = static_cast<std::size_t>(barLen * bars);
-    std::vector<float> pads(total), bass(total), lead(total), arp(total), drums(total);
+    // Every part is mixed in at its level as it is played; only the lead, which has an echo
+    // of its own, gets a buffer of its own. A loop is about 11 MB of samples, and a buffer
+    // per part would hold seven of them at once while the game starts.
+    constexpr float kPads = 0.07f, kBass = 0.32f, kArp = 0.07f, kLead = 0.2f, kDrums = 0.3f;
+    std::vector<float> mix(total), lead(total);
 
     auto chordAt = [&](int bar) { return kSections[static_cast<std::size_t>((bar / 8) % 4)][static_cast<std::size_t>(bar % 8)]; };
 
@@ -179,11 +183,11 @@ std::vector<float> MusicGenerator::render() const {
             const float hz = noteHz(static_cast<float>(m));
             const float fall = std::exp(-1.0f / (0.18f * kRate));
             float release = 1.0f;
-            addWrapped(pads, bar * barLen, barLen + samples(0.6f), [&](float t) {
+            addWrapped(mix, bar * barLen, barLen + samples(0.6f), [&](float t) {
                 if (t >= held) release *= fall;
                 const float env = clamp01(t / 0.35f) * release;
                 return lp.process(a.saw(hz * 0.997f) + b.saw(hz * 1.003f), 900.0f) * env;
-            });
+            }, kPads);
         }
     }
 
@@ -198,9 +202,9 @@ std::vector<float> MusicGenerator::render() const {
             SinePhasor sub(hz);
             Envelope env(0.004f, 0.2f);
             const float end = static_cast<float>(eighth) / kRate + 0.05f;
-            addWrapped(bass, bar * barLen + e * eighth, eighth + samples(0.05f), [&](float t) {
+            addWrapped(mix, bar * barLen + e * eighth, eighth + samples(0.05f), [&](float t) {
                 return (tri.triangle(hz) * 0.7f + sub.next() * 0.6f) * env.next() * clamp01((end - t) / 0.05f);
-            });
+            }, kBass);
         }
     }
 
@@ -215,9 +219,9 @@ std::vector<float> MusicGenerator::render() const {
             const float hz = noteHz(static_cast<float>(m));
             Osc o;
             Envelope env(0.002f, 0.07f);
-            addWrapped(arp, bar * barLen + s * eighth / 2, samples(0.3f), [&](float) {
+            addWrapped(mix, bar * barLen + s * eighth / 2, samples(0.3f), [&](float) {
                 return o.triangle(hz) * env.next();
-            });
+            }, kArp);
         }
     }
 
@@ -268,16 +272,26 @@ std::vector<float> MusicGenerator::render() const {
         });
     }
     // Echo on the lead, three eighths back; two passes round the loop settle the feedback
-    // that crosses the loop point.
+    // that crosses the loop point. Done in place: the first pass is the plain recurrence
+    // (reading, before the loop point, the dry tail saved beforehand); the second only adds
+    // what the first pass's wet tail changes, which decays by the feedback every echo.
     {
-        const std::vector<float> dry = lead;
         const long d = eighth * 3;
         const auto n = static_cast<long>(total);
-        for (int pass = 0; pass < 2; ++pass) {
-            for (long i = 0; i < n; ++i) {
-                lead[static_cast<std::size_t>(i)] = dry[static_cast<std::size_t>(i)] + 0.3f * lead[static_cast<std::size_t>((i - d + n) % n)];
-            }
+        std::vector<float> tail(lead.end() - d, lead.end());
+        for (long i = 0; i < n; ++i) {
+            const float back = i < d ? tail[static_cast<std::size_t>(i)] : lead[static_cast<std::size_t>(i - d)];
+            lead[static_cast<std::size_t>(i)] += 0.3f * back;
         }
+        for (long j = 0; j < d; ++j)
+            tail[static_cast<std::size_t>(j)] = 0.3f * (lead[static_cast<std::size_t>(n - d + j)] - tail[static_cast<std::size_t>(j)]);
+        for (long i = 0; i < n; ++i) {
+            float& delta = tail[static_cast<std::size_t>(i % d)];
+            lead[static_cast<std::size_t>(i)] += delta;
+            delta *= 0.3f;
+        }
+        for (long i = 0; i < n; ++i) mix[static_cast<std::size_t>(i)] += lead[static_cast<std::size_t>(i)] * kLead;
+        std::vector<float>().swap(lead);
     }
 
     // Drums, rendered once and stamped: kick on 1 and 3, snare on 2 and 4, hats on the eighths.
@@ -304,7 +318,7 @@ std::vector<float> MusicGenerator::render() const {
         }
     }
     auto stamp = [&](const std::vector<float>& s, long at, float gain) {
-        addWrapped(drums, at, static_cast<long>(s.size()), [&, i = std::size_t{0}](float) mutable { return s[i++] * gain; });
+        addWrapped(mix, at, static_cast<long>(s.size()), [&, i = std::size_t{0}](float) mutable { return s[i++] * gain; }, kDrums);
     };
     for (int bar = 0; bar < bars; ++bar) {
         const long b = bar * barLen;
@@ -317,10 +331,6 @@ std::vector<float> MusicGenerator::render() const {
         for (int e = 0; e < 8; ++e) stamp(hat, b + e * eighth, e % 2 == 1 ? 0.35f : 0.2f);
     }
 
-    std::vector<float> mix(total);
-    for (std::size_t i = 0; i < total; ++i) {
-        mix[i] = pads[i] * 0.07f + bass[i] * 0.32f + arp[i] * 0.07f + lead[i] * 0.2f + drums[i] * 0.3f;
-    }
     normalize(mix, 0.8f);
     return mix;
 }

@@ -1,8 +1,14 @@
 #include "content/SoundLibrary.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 
+#include "content/ContentCache.h"
 #include "content/MusicGenerator.h"
 #include "content/Synth.h"
 
@@ -268,19 +274,87 @@ constexpr std::array kClips{
 
 }  // namespace
 
-SoundLibrary::SoundLibrary() {
-    for (const auto& e : kClips) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = std::string(e.name);
-        clip->samples = e.make();
-        if (!e.loops) {
-            fadeEdges(clip->samples);
-            normalize(clip->samples, 0.8f);
+namespace {
+
+std::atomic<SoundLibrary::Mode> sharedMode{SoundLibrary::Mode::Synthesise};
+
+// The cached form: per clip in table order, a sample count and 16-bit samples (the output's
+// own resolution; half the bytes of floats).
+std::uint64_t cacheVersion() {
+    std::string key = "sounds-1|" + std::to_string(AudioClip::kSampleRate);
+    for (const auto& e : kClips) key += "|" + std::string(e.name);
+    return ContentCache::hash(key, ContentCache::buildStamp());
+}
+
+std::string pack(const std::vector<std::vector<float>>& clips) {
+    std::string out;
+    for (const auto& c : clips) {
+        const auto n = static_cast<std::uint32_t>(c.size());
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        const std::size_t at = out.size();
+        out.resize(at + c.size() * sizeof(std::int16_t));
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const auto v = static_cast<std::int16_t>(std::lround(std::clamp(c[i], -1.0f, 1.0f) * 32767.0f));
+            std::memcpy(&out[at + i * sizeof v], &v, sizeof v);
         }
+    }
+    return out;
+}
+
+bool unpack(const std::string& in, std::vector<std::vector<float>>& clips) {
+    std::size_t at = 0;
+    clips.assign(kClips.size(), {});
+    for (auto& c : clips) {
+        std::uint32_t n = 0;
+        if (in.size() - at < sizeof n) return false;
+        std::memcpy(&n, &in[at], sizeof n);
+        at += sizeof n;
+        if ((in.size() - at) / sizeof(std::int16_t) < n) return false;
+        c.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::int16_t v = 0;
+            std::memcpy(&v, &in[at + i * sizeof v], sizeof v);
+            c[i] = static_cast<float>(v) / 32767.0f;
+        }
+        at += static_cast<std::size_t>(n) * sizeof(std::int16_t);
+    }
+    return at == in.size();
+}
+
+std::vector<float> make(const ClipEntry& e) {
+    std::vector<float> s = e.make();
+    if (!e.loops) {
+        fadeEdges(s);
+        normalize(s, 0.8f);
+    }
+    return s;
+}
+
+}  // namespace
+
+SoundLibrary::SoundLibrary() : SoundLibrary(Mode::Synthesise, false) {}
+
+SoundLibrary::SoundLibrary(Mode mode, bool cached) {
+    std::vector<std::vector<float>> made;
+    if (mode == Mode::Synthesise) {
+        std::optional<std::string> hit;
+        if (cached) hit = ContentCache::load("sounds", cacheVersion());
+        if (!hit || !unpack(*hit, made)) {
+            made.clear();
+            for (const auto& e : kClips) made.push_back(make(e));
+            if (cached) ContentCache::store("sounds", cacheVersion(), pack(made));
+        }
+    }
+    for (std::size_t i = 0; i < kClips.size(); ++i) {
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = std::string(kClips[i].name);
+        if (i < made.size()) clip->samples = std::move(made[i]);
         names_.push_back(clip->name);
         clips_.push_back(std::move(clip));
     }
 }
+
+void SoundLibrary::setSharedMode(Mode mode) { sharedMode = mode; }
 
 const AudioClipPtr& SoundLibrary::clip(std::string_view name) const {
     static const AudioClipPtr kNone;
@@ -297,7 +371,7 @@ std::string_view SoundLibrary::slotClip(int slot) {
 }
 
 const SoundLibrary& SoundLibrary::shared() {
-    static const SoundLibrary instance;
+    static const SoundLibrary instance(sharedMode.load(), true);
     return instance;
 }
 

@@ -15,11 +15,20 @@ public:
     /// Number of the battle manager's sound slots that slotClip() names.
     static constexpr int kSlotCount = 10;
 
+    /// How shared() fills its clips.
+    enum class Mode {
+        Synthesise,  ///< generate every clip (or read it back from the content cache)
+        Silent,      ///< names only, no samples: for runs that play nothing (headless)
+    };
+
     /// Builds every clip, the music included; the result is the same on every run.
     SoundLibrary();
     /// One library for the whole program run, built on first use; scenes that load again
-    /// share it instead of generating everything anew.
+    /// share it instead of generating everything anew. Thread-safe; a caller on another
+    /// thread waits for the one building it.
     static const SoundLibrary& shared();
+    /// Picks what shared() builds; takes effect only before its first call.
+    static void setSharedMode(Mode mode);
 
     /// The clip of that name, or an empty pointer when there is none.
     const AudioClipPtr& clip(std::string_view name) const;
@@ -30,6 +39,7 @@ public:
     static std::string_view slotClip(int slot);
 
 private:
+    SoundLibrary(Mode mode, bool cached);
     std::vector<std::string> names_;
     std::vector<AudioClipPtr> clips_;
 };

@@ -1,9 +1,11 @@
 #include "content/TextureLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
+#include "content/ContentCache.h"
 #include "content/TileNoise.h"
 #include "core/Math.h"
 
@@ -19,9 +21,17 @@ std::uint8_t byte(float c) { return static_cast<std::uint8_t>(std::lround(glm::c
 
 Vec3 col(int r, int g, int b) { return Vec3(r, g, b) / 255.0f; }
 
+// Set while a library is built without pixels (or from the cache): paint() then only names and
+// sizes the image. Each library is built on one thread, so a thread-local flag is enough.
+thread_local bool skipPainting = false;
+
 TexturePtr paint(const std::string& name, int size, bool tiles, const Shader& shader) {
     auto t = std::make_shared<Texture>(name, size, size);
     t->repeat = tiles;
+    if (skipPainting) {
+        std::vector<std::uint8_t>().swap(t->pixels);
+        return t;
+    }
     const float inv = 1.0f / static_cast<float>(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -182,17 +192,63 @@ TexturePtr white() {
 
 }  // namespace
 
-TextureLibrary::TextureLibrary() {
-    terrain_[0] = {sand(0), dirt(), sand(1)};
-    terrain_[1] = {grass(0), grass(1), grass(2)};
-    terrain_[2] = {rock(0), rock(1)};
-    terrain_[3] = {snow(0), snow(1)};
-    for (const auto& list : terrain_) {
-        for (const auto& t : list) textures_.push_back(t);
+namespace {
+
+std::atomic<TextureLibrary::Mode> sharedMode{TextureLibrary::Mode::Paint};
+
+std::uint64_t cacheVersion(const std::vector<TexturePtr>& all) {
+    std::string key = "textures-1";
+    for (const auto& t : all) key += "|" + t->name + ":" + std::to_string(t->width) + "x" + std::to_string(t->height);
+    return ContentCache::hash(key, ContentCache::buildStamp());
+}
+
+}  // namespace
+
+TextureLibrary::TextureLibrary() : TextureLibrary(Mode::Paint, false) {}
+
+TextureLibrary::TextureLibrary(Mode mode, bool cached) {
+    // Sizes first, with no painting: enough to know the cache key, and all a run that draws
+    // nothing needs.
+    const bool painting = mode == Mode::Paint;
+    auto build = [this](bool paintNow) {
+        skipPainting = !paintNow;
+        terrain_[0] = {sand(0), dirt(), sand(1)};
+        terrain_[1] = {grass(0), grass(1), grass(2)};
+        terrain_[2] = {rock(0), rock(1)};
+        terrain_[3] = {snow(0), snow(1)};
+        textures_.clear();
+        for (const auto& list : terrain_) {
+            for (const auto& t : list) textures_.push_back(t);
+        }
+        for (auto&& t : {water(), softParticle(), smokePuff(), cloud(), white()}) textures_.push_back(t);
+        skipPainting = false;
+    };
+    build(!(cached || !painting));
+    if (painting && cached) {
+        // The cached form: every texture's RGBA bytes in table order.
+        const std::uint64_t version = cacheVersion(textures_);
+        std::size_t bytes = 0;
+        for (const auto& t : textures_) bytes += static_cast<std::size_t>(t->width) * t->height * 4;
+        const auto hit = ContentCache::load("textures", version);
+        if (hit && hit->size() == bytes) {
+            std::size_t at = 0;
+            for (const auto& t : textures_) {
+                const std::size_t n = static_cast<std::size_t>(t->width) * t->height * 4;
+                t->pixels.assign(hit->begin() + static_cast<std::ptrdiff_t>(at), hit->begin() + static_cast<std::ptrdiff_t>(at + n));
+                at += n;
+            }
+        } else {
+            build(true);
+            std::string payload;
+            payload.reserve(bytes);
+            for (const auto& t : textures_) payload.append(reinterpret_cast<const char*>(t->pixels.data()), t->pixels.size());
+            ContentCache::store("textures", version, payload);
+        }
     }
-    for (auto&& t : {water(), softParticle(), smokePuff(), cloud(), white()}) textures_.push_back(t);
     for (const auto& t : textures_) names_.push_back(t->name);
 }
+
+void TextureLibrary::setSharedMode(Mode mode) { sharedMode = mode; }
 
 const TexturePtr& TextureLibrary::texture(std::string_view name) const {
     static const TexturePtr kNone;
@@ -208,7 +264,7 @@ const std::vector<TexturePtr>& TextureLibrary::terrainList(int k) const {
 }
 
 const TextureLibrary& TextureLibrary::shared() {
-    static const TextureLibrary instance;
+    static const TextureLibrary instance(sharedMode.load(), ContentCache::enabled());
     return instance;
 }
 

@@ -18,11 +18,20 @@ public:
     /// Side in pixels of every terrain and water texture.
     static constexpr int kGroundSize = 256;
 
+    /// How shared() fills its textures.
+    enum class Mode {
+        Paint,      ///< generate every image (or read it back from the content cache)
+        SizesOnly,  ///< names and sizes, no pixels: for runs that draw nothing (headless)
+    };
+
     /// Builds every texture; the result is the same on every run.
     TextureLibrary();
     /// One library for the whole program run, built on first use; scenes that load again
-    /// share it instead of generating everything anew.
+    /// share it instead of generating everything anew. Thread-safe; a caller on another
+    /// thread waits for the one building it.
     static const TextureLibrary& shared();
+    /// Picks what shared() builds; takes effect only before its first call.
+    static void setSharedMode(Mode mode);
 
     /// The texture of that name, or an empty pointer when there is none.
     const TexturePtr& texture(std::string_view name) const;
@@ -33,6 +42,7 @@ public:
     const std::vector<TexturePtr>& terrainList(int k) const;
 
 private:
+    TextureLibrary(Mode mode, bool cached);
     std::vector<std::string> names_;
     std::vector<TexturePtr> textures_;
     std::array<std::vector<TexturePtr>, kTerrainLists> terrain_;

@@ -1,22 +1,39 @@
 #include "core/Files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace sr {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+thread_local int lastErr = 0;
+thread_local const char* lastText = nullptr;  // when no errno says it well
+
+// Records errno of a failure for lastError() and passes the result through.
+bool failWith(int err, const char* text = nullptr) {
+    lastErr = err;
+    lastText = text;
+    return false;
+}
 
 std::string& explicitDataDir() {
     static std::string dir;
@@ -72,10 +89,17 @@ bool writeAll(int fd, std::string_view text) {
 // Directory fsync makes the rename itself durable. Some file systems refuse fsync on a
 // directory; the rename has already happened by then, so this is best effort.
 void syncDir(const std::string& dir) {
+#ifdef __EMSCRIPTEN__
+    // In a page the files live in memory until the browser's storage (IndexedDB) is updated;
+    // the page's script does that, one sync at a time (web/pre.js).
+    (void)dir;
+    EM_ASM({ if (Module.skyrainSyncSaves) Module.skyrainSyncSaves(); });
+#else
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+#endif
 }
 
 std::string timestamp() {
@@ -89,23 +113,73 @@ std::string timestamp() {
 
 // Creates path exclusively and fills it; never replaces an existing file.
 bool writeNew(const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return failWith(errno);
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
         ::unlink(path.c_str());
-        return false;
+        errno = err;
+        return failWith(err);
     }
     return true;
+}
+
+// "<anything>.tmp-<pid>-<n>": the pid, or -1 when name is not one of our temporaries.
+long temporaryPid(const std::string& name) {
+    const auto at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return -1;
+    const char* p = name.c_str() + at + 5;
+    char* end = nullptr;
+    const long pid = std::strtol(p, &end, 10);
+    if (end == p || *end != '-' || pid <= 0) return -1;
+    const char* q = end + 1;
+    std::strtoul(q, &end, 10);
+    if (end == q || *end != '\0') return -1;
+    return pid;
+}
+
+// Opens a fresh temporary next to path. A name can already be taken by a temporary that a
+// killed writer left behind (a game in a container runs as the same pid every time), so a
+// clash moves on to the next name instead of failing the write.
+std::string nextTemporary(const std::string& path) {
+    static unsigned counter = 0;
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+int openTemporary(const std::string& path, std::string& tmp, mode_t mode) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        tmp = nextTemporary(path);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
 
 std::string Files::dataDir() {
     const std::string dir = resolveDataDir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);  // failure shows up later as a failed write
+    makePrivateDirs(dir);  // failure shows up later as a failed write
     return dir;
+}
+
+bool Files::makePrivateDirs(const std::string& dir) {
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || failWith(ENOTDIR);
+    // Parents first; each one we create is private, as the XDG base directories ask.
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = slash == std::string::npos ? dir : dir.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return failWith(errno);
+        if (slash == std::string::npos) break;
+    }
+    return (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || failWith(ENOTDIR);
 }
 
 void Files::setDataDir(const std::string& path) {
@@ -119,13 +193,31 @@ std::string Files::dataPath(std::string_view name) {
     return p;
 }
 
-std::optional<std::string> Files::readText(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+std::optional<std::string> Files::readText(const std::string& path, std::size_t maxBytes, ReadFailure* why) {
+    auto fail = [&](ReadFailure reason, int err, const char* text = nullptr) -> std::optional<std::string> {
+        if (why) *why = reason;
+        failWith(err, text);
         return std::nullopt;
+    };
+    if (why) *why = ReadFailure::None;
+    // Non-blocking, so that a FIFO in the file's place opens at once and is refused below
+    // instead of waiting for a writer that never comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(errno == ENOENT || errno == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable, errno);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(ReadFailure::Unreadable, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) return fail(ReadFailure::NotRegular, EISDIR);
+        return fail(ReadFailure::NotRegular, EINVAL, "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail(ReadFailure::TooLarge, EFBIG, "larger than a file of this kind can be");
     }
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
@@ -134,33 +226,77 @@ std::optional<std::string> Files::readText(const std::string& path) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int err = errno;
             ::close(fd);
-            return std::nullopt;
+            return fail(ReadFailure::Unreadable, err);
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) {  // grew while we read it
+            ::close(fd);
+            return fail(ReadFailure::TooLarge, EFBIG);
+        }
     }
     ::close(fd);
     return out;
 }
 
 bool Files::writeTextAtomic(const std::string& path, std::string_view text) {
+    // A replaced file keeps the mode the player gave it; a new one is the player's alone.
+    mode_t mode = 0600;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
     // A per-process, per-call name: two processes writing the same file never share a
     // temporary, and O_EXCL guarantees we never write into someone else's file.
-    static unsigned counter = 0;
-    const std::string tmp =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    std::string tmp;
+    const int fd = openTemporary(path, tmp, mode);
+    if (fd < 0) return failWith(errno);
+    int err = 0;
+    ::fchmod(fd, mode);  // the umask may have narrowed it; best effort
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
-        return false;
+        return failWith(err);
     }
     syncDir(parentDir(path));
     return true;
+}
+
+bool Files::writeWhole(const std::string& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return failWith(errno);
+    bool ok = writeAll(fd, text);
+    int err = ok ? 0 : errno;
+    // A regular file is flushed so that a full disk shows here rather than after we said ok;
+    // devices and pipes may refuse fsync, which is no failure of the write.
+    struct stat st{};
+    if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    return ok || failWith(err);
+}
+
+std::string Files::lastError() {
+    if (lastText) return lastText;
+    return lastErr ? std::strerror(lastErr) : "no error";
+}
+
+int Files::lastErrno() {
+    return lastErr;
 }
 
 bool Files::exists(const std::string& path) {
@@ -169,11 +305,11 @@ bool Files::exists(const std::string& path) {
 }
 
 bool Files::remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT || failWith(errno);
 }
 
 bool Files::rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return failWith(errno);
     syncDir(parentDir(to));
     return true;
 }
@@ -181,6 +317,45 @@ bool Files::rename(const std::string& from, const std::string& to) {
 bool Files::copy(const std::string& from, const std::string& to) {
     const auto text = readText(from);
     return text && writeTextAtomic(to, *text);
+}
+
+bool Files::linkOver(const std::string& from, const std::string& to) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string tmp = nextTemporary(to);
+        if (::link(from.c_str(), tmp.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return failWith(errno);
+        }
+        if (::rename(tmp.c_str(), to.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(tmp.c_str());
+            return failWith(err);
+        }
+        syncDir(parentDir(to));
+        return true;
+    }
+    return failWith(EEXIST);
+}
+
+int Files::sweepTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    const long self = static_cast<long>(::getpid());
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        const long pid = temporaryPid(name);
+        if (pid < 0) continue;
+        const std::string path = dir + "/" + name;
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool writerGone = pid == self || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        const bool old = now - st.st_mtime > 3600;  // no write takes an hour; the pid was reused
+        if ((writerGone || old) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 std::optional<std::string> Files::keepAside(const std::string& path, std::string_view tag) {

@@ -2,9 +2,12 @@
 // The player's data directory and the few whole-file operations the game needs on it.
 // The directory is, in order of precedence: the one given to setDataDir() (the app's
 // --data-dir), $SKYRAIN_DATA_DIR, $XDG_DATA_HOME/skyrain (absolute values only), and
-// ~/.local/share/skyrain. Writes go to a temporary file in the same directory that is fsync'd
-// and renamed over the target, so a crash leaves the old or the new content, never a torn file.
-// Main thread only; nothing here throws.
+// ~/.local/share/skyrain; directories it creates are private (0700). Writes go to a temporary
+// file in the same directory that is fsync'd and renamed over the target, so a crash leaves the
+// old or the new content, never a torn file; a replaced file keeps its mode, a new one is 0600.
+// Nothing here opens anything but a regular file for reading, so a FIFO or device in the
+// place of a file never blocks. Main thread only; nothing here throws.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,17 +16,32 @@ namespace sr {
 
 class Files {
 public:
+    /// Why readText gave nothing.
+    enum class ReadFailure { None, Missing, NotRegular, TooLarge, Unreadable };
+    static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+
     /// Absolute data directory without trailing '/', resolved now by the precedence above and created if missing.
     static std::string dataDir();
     /// Overrides the data directory (made absolute against the current directory now); "" removes the override.
     static void setDataDir(const std::string& path);
     /// dataDir() + "/" + name.
     static std::string dataPath(std::string_view name);
+    /// Creates dir and any missing parents with mode 0700; true when it is a directory afterwards.
+    static bool makePrivateDirs(const std::string& dir);
 
-    /// The whole file's bytes; nullopt when it is missing, not a regular file, or cannot be read.
-    static std::optional<std::string> readText(const std::string& path);
+    /// The whole file's bytes; nullopt when it is missing, not a regular file, larger than
+    /// maxBytes, or cannot be read, with the reason in *why when given.
+    static std::optional<std::string> readText(const std::string& path, std::size_t maxBytes = kNoLimit,
+                                               ReadFailure* why = nullptr);
     /// Atomically replaces path's content (temp file, fsync, rename, directory fsync); on false the old file is untouched.
     static bool writeTextAtomic(const std::string& path, std::string_view text);
+    /// Writes text to path in place (created or truncated), checking every write and the close:
+    /// for outputs the player names (reports, screenshots), which may be devices or pipes.
+    static bool writeWhole(const std::string& path, std::string_view text);
+    /// The system's text for the last failed read or write on this thread, e.g. "No space left on device".
+    static std::string lastError();
+    /// The errno of that failure.
+    static int lastErrno();
     /// True when a file or directory exists at path.
     static bool exists(const std::string& path);
     /// Deletes the file; true when it is gone afterwards, including when it never existed.
@@ -32,8 +50,15 @@ public:
     static bool rename(const std::string& from, const std::string& to);
     /// Copies from's content over to with writeTextAtomic; false on any failure, to untouched.
     static bool copy(const std::string& from, const std::string& to);
+    /// Makes to a second name of from's bytes (a hard link, so it costs no space) by way of a
+    /// temporary and a rename, replacing to atomically; false when links are not possible.
+    static bool linkOver(const std::string& from, const std::string& to);
     /// Copies the file to a fresh "<path>.<tag>-<YYYYmmdd-HHMMSS>[-n]" that never replaces an existing file; the original stays; returns the copy's path, nullopt if none was made.
     static std::optional<std::string> keepAside(const std::string& path, std::string_view tag);
+    /// Removes the temporaries ("<name>.tmp-<pid>-<n>") that writers killed mid-write left in
+    /// dir: those of processes that no longer run, of this process (nothing of ours is in
+    /// flight when this is called), and any older than an hour. Returns how many went.
+    static int sweepTemporaries(const std::string& dir);
 };
 
 } // namespace sr

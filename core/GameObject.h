@@ -120,6 +120,7 @@ private:
     bool persistent_ = false;    // kept across scene loads
     bool pooled_ = false;        // parked in the object pool
     bool fromPool_ = false;      // made by World::spawn, so despawn may recycle it
+    bool recyclePending_ = false; // despawned: goes back to the pool at the end of the frame
     std::size_t orderIndex_ = 0; // place in the world's creation-order list
     const struct Template* template_ = nullptr;  // template it was copied from, for the pool
 };

@@ -9,9 +9,11 @@ namespace sr {
 class GameObject;
 
 /// Identifies one scene object for as long as it lives; compares equal only to itself.
+/// Generations come from one counter shared by every world and never restarted, so an id
+/// kept from a destroyed world (or an earlier scene) never matches an object of another.
 struct ObjectId {
     std::uint32_t index = 0;       ///< slot in the world's object table; 0 is never used
-    std::uint32_t generation = 0;  ///< bumped whenever the slot is freed or recycled
+    std::uint32_t generation = 0;  ///< unique to this object (a recycled copy gets a new one)
     bool operator==(const ObjectId&) const = default;
     explicit operator bool() const { return index != 0; }
 };

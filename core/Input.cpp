@@ -84,10 +84,15 @@ float Input::getAxis(std::string_view name) const {
     return 0.0f;
 }
 
+Input::KeyBindings& Input::keyBindings() {
+    static KeyBindings bindings;
+    return bindings;
+}
+
 bool Input::getButton(std::string_view name) const {
     if (name != "B0") return false;
     if (autopilotActive) return autopilotB0;
-    return screenB0 || controllerB0 || getKey("f") || getKey("space");
+    return screenB0 || controllerB0 || getKey(keyBindings().bomb) || getKey("space");
 }
 
 Vec2 Input::virtualStick() const {
@@ -97,10 +102,11 @@ Vec2 Input::virtualStick() const {
     const Vec2 pad = clampStick(controllerStick);
     if (pad != Vec2(0.0f)) return pad;
     Vec2 keys{0.0f};
-    if (getKey("a") || getKey("left")) keys.x -= 1.0f;
-    if (getKey("d") || getKey("right")) keys.x += 1.0f;
-    if (getKey("w") || getKey("up")) keys.y += 1.0f;
-    if (getKey("s") || getKey("down")) keys.y -= 1.0f;
+    const KeyBindings& k = keyBindings();
+    if (getKey(k.left) || getKey("left")) keys.x -= 1.0f;
+    if (getKey(k.right) || getKey("right")) keys.x += 1.0f;
+    if (getKey(k.up) || getKey("up")) keys.y += 1.0f;
+    if (getKey(k.down) || getKey("down")) keys.y -= 1.0f;
     return keys;
 }
 

@@ -45,18 +45,33 @@ public:
     Vec2 controllerStick{0.0f};
     bool controllerB0 = false;
     bool controllerPause = false;
+    /// The controller's B (back) button.
+    bool controllerBack = false;
     /// On-screen joystick (-1..1, y up) and on-screen B0, written by the UI system.
     Vec2 screenStick{0.0f};
     bool screenB0 = false;
+    /// The window has the keyboard focus / is minimised (written by the window platform):
+    /// a battle pauses when either changes for the worse.
+    bool windowFocused = true;
+    bool windowMinimised = false;
     /// Autopilot: when `autopilotActive`, its stick and button win over every other source.
     bool autopilotActive = false;
     Vec2 autopilotStick{0.0f};
     bool autopilotB0 = false;
 
+    /// Keys of the stick and of B0 (lower-case names, chosen in the settings); the arrow keys
+    /// and Space always work beside them. One set for the program run.
+    struct KeyBindings {
+        std::string up = "w", down = "s", left = "a", right = "d", bomb = "f";
+    };
+    static KeyBindings& keyBindings();
+
     // ---- queries, for game code ------------------------------------------------------
     bool getKey(std::string_view key) const;
     bool getKeyDown(std::string_view key) const;
     bool getKeyUp(std::string_view key) const;
+    /// Every key pressed this frame (for key rebinding), in no particular order.
+    std::vector<std::string> keysPressed() const { return {pressed_.begin(), pressed_.end()}; }
     bool getMouseButton(int button) const;
     bool getMouseButtonDown(int button) const;
     bool getMouseButtonUp(int button) const;

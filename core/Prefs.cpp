@@ -1,6 +1,8 @@
 #include "core/Prefs.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,8 @@ struct Store {
     bool loaded = false;
     bool dirty = false;
     bool reportedWriteFailure = false;
+    int failedWrites = 0;  // in a row; sets the pause before the next attempt
+    std::chrono::steady_clock::time_point nextAttempt{};
     std::string path;  // where the values came from, so a flush never lands in another directory
     std::map<std::string, Value, std::less<>> values;
 };
@@ -37,14 +41,16 @@ void loadFrom(Store& s, const std::string& path) {
     s.values.clear();
     s.dirty = false;
     s.path = path;
-    const auto text = Files::readText(path);
-    if (!text) {
-        if (Files::exists(path))
-            std::fprintf(stderr, "skyrain: cannot read preferences %s; using defaults\n", path.c_str());
+    Files::ReadFailure why{};
+    const auto text = Files::readText(path, Prefs::kMaxFileBytes, &why);
+    if (!text && why != Files::ReadFailure::TooLarge) {
+        if (why != Files::ReadFailure::Missing)
+            std::fprintf(stderr, "skyrain: cannot read preferences %s: %s; using defaults\n", path.c_str(),
+                         Files::lastError().c_str());
         return;
     }
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!text || doc.is_discarded() || !doc.is_object()) {
         // Keep the bytes for whoever wants to look at them, then start from defaults; removing
         // the damaged file stops every later start from complaining again.
         const auto aside = Files::keepAside(path, "damaged");
@@ -90,6 +96,28 @@ double persistable(float f) {
     return static_cast<float>(d) == f ? d : static_cast<double>(f);
 }
 
+// What the game's own keys may hold for the game to work with them: a hand-edited -1e9 view
+// distance would draw no world, a level of two billion overflows the start point.
+struct Range {
+    std::string_view key;
+    double lo, hi;
+};
+constexpr Range kRanges[] = {
+    {"Level", 0, Prefs::kMaxLevel},
+    {"StartDifficulty", 0, 2},
+    {"Music", 0, 1},
+    {"SFX", 0, 1},
+    {"RenderDistance", 50, 20000},
+    {"Senstivity", 0.01, 100},
+    {"yAxisInverted", -1, 1},
+};
+
+const Range* rangeOf(std::string_view key) {
+    for (const Range& r : kRanges)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
 } // namespace
 
 int Prefs::getInt(std::string_view key, int def) {
@@ -97,7 +125,10 @@ int Prefs::getInt(std::string_view key, int def) {
     const auto it = s.values.find(key);
     if (it == s.values.end()) return def;
     const int* v = std::get_if<int>(&it->second);
-    return v ? *v : def;
+    if (!v) return def;
+    if (const Range* r = rangeOf(key))
+        return std::clamp(*v, static_cast<int>(r->lo), static_cast<int>(r->hi));
+    return *v;
 }
 
 void Prefs::setInt(std::string_view key, int value) {
@@ -117,7 +148,10 @@ float Prefs::getFloat(std::string_view key, float def) {
     const auto it = s.values.find(key);
     if (it == s.values.end()) return def;
     const float* v = std::get_if<float>(&it->second);
-    return v ? *v : def;
+    if (!v) return def;
+    if (const Range* r = rangeOf(key))
+        return std::clamp(*v, static_cast<float>(r->lo), static_cast<float>(r->hi));
+    return *v;
 }
 
 void Prefs::setFloat(std::string_view key, float value) {
@@ -152,9 +186,9 @@ void Prefs::deleteAll() {
     s.dirty = true;
 }
 
-bool Prefs::flush() {
-    Store& s = store();
-    if (!s.loaded || !s.dirty) return true;
+namespace {
+
+nlohmann::json toDocument(const Store& s) {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, v] : s.values) {
         if (const int* i = std::get_if<int>(&v))
@@ -162,24 +196,47 @@ bool Prefs::flush() {
         else
             doc[key] = persistable(std::get<float>(v));
     }
-    std::error_code ec;  // the directory may have vanished since start-up
-    std::filesystem::create_directories(std::filesystem::path(s.path).parent_path(), ec);
-    if (!Files::writeTextAtomic(s.path, doc.dump(2) + "\n")) {
-        // Called every frame: say it once, not sixty times a second.
+    return doc;
+}
+
+} // namespace
+
+bool Prefs::flush(bool force) {
+    Store& s = store();
+    if (!s.loaded || !s.dirty) return true;
+    const auto now = std::chrono::steady_clock::now();
+    // Called every frame: a file that cannot be replaced (a directory in its place, a full
+    // disk) must not cost an fsync per frame, so failures space the attempts out.
+    if (!force && s.failedWrites > 0 && now < s.nextAttempt) return false;
+    // The directory may have vanished since start-up.
+    const std::string dir = std::filesystem::path(s.path).parent_path().string();
+    if (!dir.empty()) Files::makePrivateDirs(dir);
+    if (!Files::writeTextAtomic(s.path, toDocument(s).dump(2) + "\n")) {
         if (!s.reportedWriteFailure)
-            std::fprintf(stderr, "skyrain: cannot write preferences %s; will retry\n", s.path.c_str());
+            std::fprintf(stderr, "skyrain: cannot write preferences %s: %s; will retry\n", s.path.c_str(),
+                         Files::lastError().c_str());
         s.reportedWriteFailure = true;
+        s.failedWrites = std::min(s.failedWrites + 1, 30);
+        const auto pause = std::chrono::milliseconds(std::min<long long>(60000, 500LL << std::min(s.failedWrites - 1, 7)));
+        s.nextAttempt = now + pause;
         return false;
     }
     s.dirty = false;
     s.reportedWriteFailure = false;
+    s.failedWrites = 0;
     return true;
+}
+
+std::string Prefs::serialized() {
+    return toDocument(loaded()).dump();
 }
 
 void Prefs::reload() {
     Store& s = store();
     s.loaded = false;
     s.dirty = false;
+    s.failedWrites = 0;
+    s.reportedWriteFailure = false;
     s.values.clear();
 }
 

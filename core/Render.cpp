@@ -171,7 +171,10 @@ void Trail::lateUpdate() {
 
 // ---- camera shake ----------------------------------------------------------------------
 
-void CameraShake::addTrauma(float amount) { trauma_ = std::clamp(trauma_ + amount, 0.0f, 1.0f); }
+void CameraShake::addTrauma(float amount) {
+    if (!enabled) return;
+    trauma_ = std::clamp(trauma_ + amount, 0.0f, 1.0f);
+}
 
 void CameraShake::lateUpdate() {
     const float dt = world().clock().unscaledDeltaTime;

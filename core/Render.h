@@ -211,6 +211,8 @@ public:
     float decayPerSecond = 1.2f;
     float maxOffset = 1.5f;    ///< world units at full trauma
     float maxAngle = 4.0f;     ///< degrees at full trauma
+    /// The player's camera-shake setting: when off, trauma is ignored (program-wide).
+    static inline bool enabled = true;
     void addTrauma(float amount);
     float trauma() const { return trauma_; }
     Vec3 offset() const { return offset_; }       ///< local-space position offset now

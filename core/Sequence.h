@@ -15,9 +15,23 @@
 #include <cstdint>
 #include <functional>
 
+// WebAssembly without tail calls (older Safari has none) cannot hop from a sequence to the one
+// it awaits, or back, by returning a handle from await_suspend; there the hop is left in
+// detail::handOver and the world's resume loop takes it.
+#if defined(__EMSCRIPTEN__) && !defined(SKYRAIN_SEQUENCE_TRAMPOLINE)
+#define SKYRAIN_SEQUENCE_TRAMPOLINE 1
+#endif
+
 namespace sr {
 
 class SequenceEntry;
+
+#if SKYRAIN_SEQUENCE_TRAMPOLINE
+namespace detail {
+/// The sequence to resume next, once the running one has suspended (see above).
+inline std::coroutine_handle<> handOver;
+}  // namespace detail
+#endif
 
 class Sequence {
 public:
@@ -29,10 +43,16 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
+#if SKYRAIN_SEQUENCE_TRAMPOLINE
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                detail::handOver = h.promise().continuation;
+            }
+#else
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 if (auto c = h.promise().continuation) return c;
                 return std::noop_coroutine();
             }
+#endif
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -55,10 +75,17 @@ public:
 
     // Awaiting a sequence runs it inline as a child of the awaiting one.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
+#if SKYRAIN_SEQUENCE_TRAMPOLINE
+    void await_suspend(std::coroutine_handle<> parent) noexcept {
+        h_.promise().continuation = parent;
+        detail::handOver = h_;
+    }
+#else
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
         h_.promise().continuation = parent;
         return h_;
     }
+#endif
     void await_resume() const noexcept {}
 
 private:

@@ -12,12 +12,24 @@ namespace sr {
 // ---- layout ----------------------------------------------------------------------------
 
 void UIRect::onActivated() { world().registerLive(this); }
+void UINavigation::onActivated() { world().registerLive(this); }
+void UINavigation::onDeactivated() { world().unregisterLive(this); }
 void UIRect::onDeactivated() { world().unregisterLive(this); }
 
-float UIRect::scaleFor(int /*screenW*/, int screenH) {
-    // Only the height scales the layout: a wider screen shows more room at the sides
-    // instead of stretching every widget.
-    return screenH > 0 ? static_cast<float>(screenH) / kReferenceHeight : 1.0f;
+namespace {
+float gUserScale = 1.0f;
+}  // namespace
+
+void UIRect::setUserScale(float s) { gUserScale = std::isfinite(s) ? std::clamp(s, 0.5f, 2.0f) : 1.0f; }
+float UIRect::userScale() { return gUserScale; }
+
+float UIRect::scaleFor(int screenW, int screenH) {
+    // The tighter side decides: a wide screen shows more room at the sides, a tall one more
+    // room above and below, and neither ever cuts the reference layout off. Anchored widgets
+    // still spread to the edges of whatever shape the screen has.
+    if (screenW <= 0 || screenH <= 0) return gUserScale;
+    const float s = std::min(static_cast<float>(screenW) / kReferenceWidth, static_cast<float>(screenH) / kReferenceHeight);
+    return s * gUserScale;
 }
 
 Rect UIRect::screenRect(int screenW, int screenH) const {

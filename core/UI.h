@@ -2,7 +2,9 @@
 // UI widgets as components. Layout follows anchors: a widget's rectangle is placed inside
 // its parent's (the screen for a root) by anchorMin/anchorMax (fractions of the parent,
 // 0,0 = top-left, 1,1 = bottom-right), then offset by anchoredPosition and grown by
-// sizeDelta, in reference pixels of a 1280 × 720 screen scaled by the screen height.
+// sizeDelta, in reference pixels of a 1280 × 720 screen. The reference screen is scaled by
+// the tighter of width and height, so that the whole reference layout fits any shape (4:3,
+// 21:9, portrait), times the player's UI-scale setting.
 // An object's widgets are visible while the object is active in the hierarchy; children
 // draw over parents, later siblings over earlier ones.
 #include <functional>
@@ -32,9 +34,13 @@ public:
     Vec2 sizeDelta{100.0f, 40.0f};    ///< reference pixels added to the anchored span
     /// The rectangle in screen pixels for the given screen size.
     Rect screenRect(int screenW, int screenH) const;
-    /// Screen pixels per reference pixel.
+    /// Screen pixels per reference pixel: min(w / 1280, h / 720) times the user scale.
     static float scaleFor(int screenW, int screenH);
+    static constexpr float kReferenceWidth = 1280.0f;
     static constexpr float kReferenceHeight = 720.0f;
+    /// The player's UI-scale factor (1 = as designed), program-wide; kept within 0.5..2.
+    static void setUserScale(float s);
+    static float userScale();
 
     /// Convenience setters.
     UIRect& anchors(Vec2 mn, Vec2 mx) { anchorMin = mn; anchorMax = mx; return *this; }
@@ -178,6 +184,20 @@ public:
     int fingerId = -2;
 };
 
+/// Keyboard and controller navigation of the screen it is on: the arrow keys (or a controller's
+/// stick and d-pad) move the focus to the nearest control in that direction, Enter (or the
+/// controller's A) presses it, and left/right move a focused slider. When a full-screen panel
+/// is open, the focus stays inside the topmost one. Put one in a scene that wants it.
+class UINavigation final : public Component {
+public:
+    /// While set, keys are left to someone else (e.g. a key-binding button waiting for a key).
+    bool suspended = false;
+
+protected:
+    void onActivated() override;
+    void onDeactivated() override;
+};
+
 /// Pointer handling shared by every platform: hit tests, clicks, drags, the on-screen
 /// joystick and B0, and each touch's "began over UI" flag. Runs at the input phase.
 class UISystem {
@@ -191,6 +211,11 @@ public:
     static bool click(World& world, const std::string& objectName);
     /// Every active object with a UIRect, in draw order (parents before children).
     static std::vector<GameObject*> drawOrder(World& world);
+    /// The control the keyboard or controller focus is on, or nullptr (none, or the pointer
+    /// was used last, which hides the focus).
+    static GameObject* focused(World& world);
+    /// Moves the focus to a control (nullptr clears it) and shows it.
+    static void setFocus(World& world, GameObject* go);
 };
 
 }  // namespace sr

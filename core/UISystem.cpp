@@ -39,6 +39,13 @@ struct UIPointerState {
     std::unordered_map<int, Capture> captures;  // pointer id → what it went down on
     std::unordered_map<int, bool> overUI;       // finger id → began over UI
     bool mouseDown = false;                     // the primary button was seen going down
+    // Keyboard and controller focus.
+    ObjectId focus;
+    bool focusShown = false;
+    ObjectId focusScope;     // the modal panel the focus was last kept in
+    Vec2 stickWas{0.0f};     // controller stick, for one step per push
+    bool aWas = false;
+    bool aArmed = false;     // A held from before (a bomb run) must be let go first
 };
 
 // The state belongs to one world. It is found through a token in the world's own registry,
@@ -149,7 +156,126 @@ struct Pointer {
     Touch* touch = nullptr;
 };
 
+// ---- keyboard and controller navigation -------------------------------------------------------
+
+bool focusable(GameObject* go) {
+    if (auto* b = live<UIButton>(go)) return b->interactable;
+    if (auto* s = live<UISlider>(go)) return s->interactable;
+    return live<UIToggle>(go) || live<UIDropdown>(go);
+}
+
+// The root of the topmost full-screen panel that is open (it takes every touch), or null.
+GameObject* modalRoot(const std::vector<GameObject*>& order) {
+    GameObject* top = nullptr;
+    for (GameObject* go : order) {
+        auto* p = live<UIPanel>(go);
+        auto* r = go->getComponent<UIRect>();
+        if (p && r && r->anchorMin == Vec2(0.0f) && r->anchorMax == Vec2(1.0f) && r->sizeDelta == Vec2(0.0f))
+            top = &go->transform().root().gameObject();
+    }
+    return top;
+}
+
+bool inside(GameObject* go, GameObject* root) { return !root || &go->transform().root().gameObject() == root; }
+
+// The nearest control whose centre lies in the direction `dir` (screen axes, y down) from
+// `from`, weighing sideways offset twice as much as distance along the way.
+GameObject* neighbour(const std::vector<GameObject*>& candidates, const Rect& from, Vec2 dir, Screen s) {
+    const Vec2 c0{from.x + from.w * 0.5f, from.y + from.h * 0.5f};
+    GameObject* best = nullptr;
+    float bestScore = 1e30f;
+    for (GameObject* go : candidates) {
+        const Rect r = rectOf(*go, s);
+        const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+        const Vec2 d = c - c0;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1.0f) continue;
+        const float side = std::abs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2.0f * side;
+        if (score < bestScore) {
+            bestScore = score;
+            best = go;
+        }
+    }
+    return best;
+}
+
+void navigate(World& world, UIPointerState& st, const std::vector<GameObject*>& order, Screen screen) {
+    Input& in = world.input();
+    // One step per push of the stick or d-pad, like a key press.
+    auto edge = [](float now, float was) { return (now > 0.5f && was <= 0.5f) ? 1 : (now < -0.5f && was >= -0.5f) ? -1 : 0; };
+    const int stickX = edge(in.controllerStick.x, st.stickWas.x), stickY = edge(in.controllerStick.y, st.stickWas.y);
+    st.stickWas = in.controllerStick;
+    const bool aPressed = in.controllerB0 && !st.aWas && st.aArmed;
+    if (!in.controllerB0) st.aArmed = true;
+    st.aWas = in.controllerB0;
+
+    bool suspended = false;
+    for (UINavigation* n : world.registry<UINavigation>()) suspended = suspended || n->suspended;
+    if (suspended) return;
+
+    const int dx = (in.getKeyDown("right") ? 1 : 0) - (in.getKeyDown("left") ? 1 : 0) + stickX;
+    const int dy = (in.getKeyDown("down") ? 1 : 0) - (in.getKeyDown("up") ? 1 : 0) - stickY;
+    const bool press = in.getKeyDown("return") || in.getKeyDown("keypad enter") || aPressed;
+    // The pointer takes over: the focus hides until a key is used again.
+    if (in.getMouseButtonDown(0) || !in.touches().empty()) st.focusShown = false;
+
+    GameObject* scope = modalRoot(order);
+    std::vector<GameObject*> candidates;
+    for (GameObject* go : order)
+        if (focusable(go) && inside(go, scope)) candidates.push_back(go);
+    GameObject* current = world.get(st.focus);
+    if (current && (!focusable(current) || !inside(current, scope))) current = nullptr;
+    if (scope ? scope->id() != st.focusScope : static_cast<bool>(st.focusScope)) {
+        // A panel opened or closed: the focus starts on its first control.
+        st.focusScope = scope ? scope->id() : ObjectId{};
+        current = nullptr;
+    }
+    if (!current) {
+        current = candidates.empty() ? nullptr : candidates.front();
+        st.focus = current ? current->id() : ObjectId{};
+    }
+    if (!current || (dx == 0 && dy == 0 && !press)) return;
+    if (!st.focusShown) {
+        // The first key only shows where the focus is.
+        st.focusShown = true;
+        return;
+    }
+
+    if (auto* dd = live<UIDropdown>(current); dd && dd->expanded) {
+        // An open list: up and down walk its rows, Enter closes it on the chosen one.
+        if (dy != 0) dd->set(std::clamp(dd->value + dy, 0, std::max(static_cast<int>(dd->options.size()) - 1, 0)));
+        if (press) dd->expanded = false;
+        return;
+    }
+    if (auto* sl = live<UISlider>(current); sl && dx != 0) {
+        sl->set(sl->value + static_cast<float>(dx) * (sl->maxValue - sl->minValue) * 0.05f);
+        return;
+    }
+    if (press) {
+        if (auto* b = live<UIButton>(current)) b->click();
+        else if (auto* t = live<UIToggle>(current)) t->set(!t->isOn);
+        else if (auto* d = live<UIDropdown>(current)) d->expanded = true;
+        return;
+    }
+    const Vec2 dir = dy != 0 ? Vec2(0.0f, static_cast<float>(dy > 0 ? 1 : -1)) : Vec2(static_cast<float>(dx > 0 ? 1 : -1), 0.0f);
+    if (GameObject* next = neighbour(candidates, rectOf(*current, screen), dir, screen)) st.focus = next->id();
+}
+
 }  // namespace
+
+GameObject* UISystem::focused(World& world) {
+    UIPointerState& st = stateFor(world);
+    if (!st.focusShown) return nullptr;
+    GameObject* go = world.get(st.focus);
+    return go && go->activeInHierarchy() && focusable(go) ? go : nullptr;
+}
+
+void UISystem::setFocus(World& world, GameObject* go) {
+    UIPointerState& st = stateFor(world);
+    st.focus = go ? go->id() : ObjectId{};
+    st.focusShown = go != nullptr;
+}
 
 std::vector<GameObject*> UISystem::drawOrder(World& world) {
     // Only the hierarchies holding a live rect are walked: the scene's thousands of trees
@@ -348,6 +474,8 @@ void UISystem::process(World& world) {
     }
     in.screenStick = stick;
     in.screenB0 = b0;
+
+    if (!world.registry<UINavigation>().empty()) navigate(world, st, drawOrder(world), screen);
 }
 
 }  // namespace sr

@@ -1,7 +1,9 @@
 #include "core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "core/Physics.h"
 
@@ -9,7 +11,18 @@ namespace sr {
 
 namespace {
 World* gCurrent = nullptr;
+
+// Generations are handed out by one counter for the whole program, never restarted by a new
+// world or a scene load: an id kept from a world that is gone, or from an earlier occupant
+// of the same slot, can never match the object that sits there now.
+std::atomic<std::uint32_t> gGeneration{0};
+
+std::uint32_t nextGeneration() {
+    std::uint32_t g = gGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (g == 0) g = gGeneration.fetch_add(1, std::memory_order_relaxed) + 1;  // after a wrap
+    return g;
 }
+}  // namespace
 
 class SequenceEntry {
 public:
@@ -56,7 +69,17 @@ World::~World() {
         e->running = false;
         e->kill();
     }
-    if (gCurrent == this) gCurrent = previous_;
+    // Worlds need not end in the reverse order of their making: unlink this one wherever
+    // it sits, so that no later world falls back to it.
+    if (gCurrent == this) {
+        gCurrent = previous_;
+    } else {
+        for (World* w = gCurrent; w; w = w->previous_)
+            if (w->previous_ == this) {
+                w->previous_ = previous_;
+                break;
+            }
+    }
 }
 
 World& World::current() { return *gCurrent; }
@@ -74,6 +97,7 @@ GameObject* World::newObject(std::string name) {
         slots_.emplace_back();
     }
     Slot& slot = slots_[index];
+    slot.generation = nextGeneration();
     slot.object.reset(new GameObject(*this, ObjectId{index, slot.generation}, std::move(name)));
     GameObject* go = slot.object.get();
     go->orderIndex_ = order_.size();
@@ -196,7 +220,8 @@ void World::componentEnabledChanged(Component& c) {
 }
 
 void World::destroy(GameObject* go, float delaySeconds) {
-    if (!go || go->destroyPending_) return;
+    // A parked copy is no longer in the scene; only the pool may free it.
+    if (!go || go->destroyPending_ || go->pooled_) return;
     if (delaySeconds > 0.0f) {
         delayedDestroy_.push_back({go->id(), clock_.time + delaySeconds});
         return;
@@ -217,7 +242,7 @@ void World::destroy(GameObject* go, float delaySeconds) {
 }
 
 void World::destroyImmediate(GameObject* go) {
-    if (go) freeObject(*go);
+    if (go && !go->pooled_) freeObject(*go);
 }
 
 void World::freeObject(GameObject& go) {
@@ -226,9 +251,11 @@ void World::freeObject(GameObject& go) {
     go.destroyPending_ = true;
     tearDown(go);
     go.transform().setParent(nullptr, true);
+    // A despawned object freed here (with its parent, say) is simply gone: its entry in
+    // pendingRecycle_ no longer resolves. The slot's next object gets a fresh generation.
     const std::uint32_t index = go.id_.index;
     Slot& slot = slots_[index];
-    ++slot.generation;
+    slot.generation = 0;
     slot.object.reset();
     freeSlots_.push_back(index);
 }
@@ -317,7 +344,7 @@ GameObject* World::spawn(const Template& t, const Vec3& position, const Quat& ro
 }
 
 void World::despawn(GameObject* go) {
-    if (!go || go->destroyPending_) return;
+    if (!go || go->destroyPending_ || go->pooled_) return;
     if (!go->fromPool_ || !go->template_) {
         destroy(go);
         return;
@@ -325,11 +352,18 @@ void World::despawn(GameObject* go) {
     go->setActive(false);
     destroy(go);  // ends its sequences and hides it from finds; recycled instead of freed
     pendingDestroy_.pop_back();
-    pendingRecycle_.push_back(go);
+    go->recyclePending_ = true;
+    pendingRecycle_.push_back(go->id());
 }
 
 void World::recycle(GameObject& go) {
-    while (go.transform().childCount() > 0) freeObject(go.transform().child(go.transform().childCount() - 1)->gameObject());
+    // Children die with the copy, except those despawned themselves: they go back to their
+    // own pool (and leave this hierarchy on the way).
+    while (go.transform().childCount() > 0) {
+        GameObject& child = go.transform().child(go.transform().childCount() - 1)->gameObject();
+        if (child.recyclePending_) recycle(child);
+        else freeObject(child);
+    }
     tearDown(go);
     go.components_.clear();
     go.transform().setParent(nullptr, false);
@@ -338,9 +372,10 @@ void World::recycle(GameObject& go) {
     go.transform().setLocalScale(vec3::one);
     // A recycled copy is a new object: old handles to it must read as absent.
     Slot& slot = slots_[go.id_.index];
-    ++slot.generation;
+    slot.generation = nextGeneration();
     go.id_.generation = slot.generation;
     go.pooled_ = true;
+    go.recyclePending_ = false;
     go.destroyPending_ = false;
     go.persistent_ = false;
     pool_[go.template_].push_back(&go);
@@ -366,9 +401,8 @@ void World::unloadScene() {
             freeObject(*go);
         }
     pool_.clear();
-    pendingRecycle_.clear();
-    pendingDestroy_.clear();
-    delayedDestroy_.clear();
+    // Pending removals stay listed: entries of freed objects no longer resolve, and a kept
+    // (dontDestroyOnLoad) object that was destroyed or despawned must still go.
 }
 
 void World::loadSceneNow(int index) {
@@ -403,6 +437,9 @@ void World::resume(Entry& e) {
     running_ = &e;
     e.running = true;
     e.current.resume();
+#if SKYRAIN_SEQUENCE_TRAMPOLINE
+    while (auto next = std::exchange(detail::handOver, {})) next.resume();
+#endif
     e.running = false;
     running_ = previous;
     if (e.dead || e.root.done()) e.kill();
@@ -584,9 +621,10 @@ void World::endOfFrameDestruction() {
         ids.swap(pendingDestroy_);
         for (ObjectId id : ids)
             if (GameObject* go = get(id)) freeObject(*go);
-        std::vector<GameObject*> rec;
+        std::vector<ObjectId> rec;
         rec.swap(pendingRecycle_);
-        for (GameObject* go : rec) recycle(*go);
+        for (ObjectId id : rec)
+            if (GameObject* go = get(id); go && go->recyclePending_) recycle(*go);
     }
 }
 
@@ -609,13 +647,15 @@ void World::collectGarbage() {
 }
 
 void World::frame(float realSeconds) {
-    if (realSeconds < 0.0f) realSeconds = 0.0f;
-    if (realSeconds > clock_.maximumDeltaTime) realSeconds = clock_.maximumDeltaTime;
+    if (!(realSeconds > 0.0f)) realSeconds = 0.0f;  // negative or NaN
+    // Real time is what the wall clock says (headless: the fixed frame time), hitches
+    // included, so real-time waits end on time; only game time is clamped.
+    const float simulated = std::min(realSeconds, std::max(clock_.maximumDeltaTime, 0.0f));
     if (clock_.timeScale < 0.0f) clock_.timeScale = 0.0f;
     ++clock_.frameCount;
     clock_.unscaledDeltaTime = realSeconds;
     clock_.realtime += realSeconds;
-    clock_.deltaTime = realSeconds * clock_.timeScale;
+    clock_.deltaTime = simulated * clock_.timeScale;
     clock_.time += clock_.deltaTime;
 
     runStarts();

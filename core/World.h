@@ -103,7 +103,10 @@ public:
     int activeScene() const { return activeScene_; }
 
     // ---- frame and time ---------------------------------------------------------------
-    /// Runs one frame of `realSeconds` (clamped to the clock's maximumDeltaTime).
+    /// Runs one frame that stood for `realSeconds` of wall time. Real time advances by all
+    /// of it; game time by at most the clock's maximumDeltaTime (times the time scale), so
+    /// a hitch slows the game down instead of making it jump, while real-time waits still
+    /// end when they should.
     void frame(float realSeconds);
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
@@ -169,7 +172,7 @@ private:
     struct Registry : RegistryBase { std::vector<T*> items; };
     struct Slot {
         std::unique_ptr<GameObject> object;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = 0;  // of the object in it; fresh from nextGeneration()
     };
     using Entry = SequenceEntry;
     struct Invoke {
@@ -229,7 +232,9 @@ private:
     std::uint64_t nextSequenceId_ = 1;
     std::vector<Invoke> invokes_;
     std::unordered_map<const Template*, std::vector<GameObject*>> pool_;
-    std::vector<GameObject*> pendingRecycle_;
+    // Ids, not pointers: a despawned object can still be freed with its parent before the
+    // end of the frame, and then its entry must read as gone.
+    std::vector<ObjectId> pendingRecycle_;
     std::unordered_map<int, SceneBuilder> scenes_;
     int activeScene_ = -1;
     int pendingScene_ = -1;

@@ -1,13 +1,18 @@
 #include "menu/ProgressRecord.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/Files.h"
+
+#include <sys/stat.h>
 
 // Writing keeps the file's key order; reading only needs lookup, and the plain DOM parses
 // about twice as fast as the order-keeping one.
@@ -49,17 +54,19 @@ Json intArray(const std::vector<int>& values) {
     return a;
 }
 
+// Integers beyond the int range (a hand-edited fortune) read as the nearest int: the record
+// is still the player's, and losing it to the backup for one big number would be worse.
 bool readInt(const ParsedJson& v, int& out) {
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
-        out = static_cast<int>(u);
+        out = u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                             : static_cast<int>(u);
         return true;
     }
     if (v.is_number_integer()) {
         const auto i = v.get<std::int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
-        out = static_cast<int>(i);
+        out = static_cast<int>(std::clamp<std::int64_t>(i, std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max()));
         return true;
     }
     return false;
@@ -106,8 +113,26 @@ bool readAircraft(const ParsedJson& v, convToArray& out) {
     return true;
 }
 
-bool readRecord(const ParsedJson& v, toSave& out) {
+// Bits of the top-level keys a file holds, so a file can be told to lack what its backup has.
+enum : unsigned {
+    kHasUpgrades = 1,
+    kHasMaxValues = 2,
+    kHasMoney = 4,
+    kHasUnlocked = 8,
+    kHasSelected = 16,
+    kHasAll = 31
+};
+
+bool readRecord(const ParsedJson& v, toSave& out, unsigned* keys = nullptr) {
     if (!v.is_object()) return false;
+    if (keys) {
+        *keys = 0;
+        const std::pair<const char*, unsigned> names[] = {{"AllUpgrades", kHasUpgrades}, {"maxValues", kHasMaxValues},
+                                                          {"TotalMoney", kHasMoney}, {"totalPlanesUnlocked", kHasUnlocked},
+                                                          {"SelectedPlane", kHasSelected}};
+        for (const auto& [name, bit] : names)
+            if (v.contains(name)) *keys |= bit;
+    }
     for (const auto& [key, value] : v.items()) {
         if (key == "AllUpgrades") {
             if (!value.is_array()) return false;
@@ -129,6 +154,52 @@ bool readRecord(const ParsedJson& v, toSave& out) {
 
 bool writeRecord(const std::string& path, const toSave& record) {
     return sr::Files::writeTextAtomic(path, ProgressRecord::toJson(record));
+}
+
+std::optional<toSave> parseWithKeys(std::string_view json, unsigned& keys) {
+    const ParsedJson doc = ParsedJson::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return std::nullopt;
+    toSave record;
+    if (!readRecord(doc, record, &keys)) return std::nullopt;
+    return record;
+}
+
+// Every aircraft, bomb and missile reads the record; when a repair cannot be written back
+// they would all say the same thing. One line per distinct message per run is enough. (A
+// repair that was written back is reported with report(): the next reader finds a sound file.)
+void report(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+}
+
+void reportOnce(const std::string& line) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (said.insert(line).second) std::fputs(line.c_str(), stderr);
+}
+
+template <class... Args>
+std::string format(const char* fmt, Args... args) {
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    std::snprintf(out.data(), out.size() + 1, fmt, args...);
+    return out;
+}
+
+// True when the backup holds something the main file does not: a top-level key, an aircraft,
+// an upgrade kind or a coefficient. Such a main file was cut short or emptied, and the
+// backup is the better record even though the main one parses.
+bool lacksWhatBackupHas(const toSave& main, unsigned mainKeys, const toSave& bak, unsigned bakKeys) {
+    if ((bakKeys & ~mainKeys) != 0) return true;
+    if (main.AllUpgrades.size() < bak.AllUpgrades.size() || main.maxValues.size() < bak.maxValues.size()) return true;
+    for (std::size_t i = 0; i < bak.AllUpgrades.size(); ++i) {
+        const auto& m = main.AllUpgrades[i].Saddas;
+        const auto& b = bak.AllUpgrades[i].Saddas;
+        if (m.size() < b.size()) return true;
+        for (std::size_t k = 0; k < b.size(); ++k)
+            if (m[k].ald.size() < b[k].ald.size()) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -166,11 +237,18 @@ std::string ProgressRecord::toJson(const toSave& record) {
 }
 
 std::optional<toSave> ProgressRecord::parse(std::string_view json) {
-    const ParsedJson doc = ParsedJson::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return std::nullopt;
-    toSave record;
-    if (!readRecord(doc, record)) return std::nullopt;
-    return record;
+    unsigned keys = 0;
+    return parseWithKeys(json, keys);
+}
+
+void ProgressRecord::clampForUse(toSave& record, std::size_t aircraftKnown) {
+    for (convToArray& plane : record.AllUpgrades)
+        for (Datas& d : plane.Saddas) d.level = std::clamp(d.level, 0, kMaxLevel);
+    const auto count = [](std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, 1u << 30)); };
+    const int entries = count(record.AllUpgrades.size());
+    const int known = std::max(entries, count(aircraftKnown));
+    record.totalPlanesUnlocked = std::clamp(record.totalPlanesUnlocked, 0, std::max(0, known - 1));
+    record.SelectedPlane = std::clamp(record.SelectedPlane, 0, std::max(0, entries - 1));
 }
 
 bool ProgressRecord::isComplete(const toSave& record) {
@@ -218,83 +296,108 @@ std::string ProgressRecord::backupPath(const std::string& path) {
 }
 
 toSave ProgressRecord::load(const std::string& path, const toSave& defaults) {
-    const auto text = sr::Files::readText(path);
-    if (!text && !sr::Files::exists(path)) return defaults;  // first run: nothing to repair
+    toSave result = loadUnclamped(path, defaults);
+    clampForUse(result, defaults.AllUpgrades.size());
+    return result;
+}
 
-    if (text) {
-        if (auto record = parse(*text)) {
-            if (isComplete(*record)) return *record;
-            // Most likely a record from a build with fewer upgrade kinds: keep the player's
-            // numbers and complete them, so every reader of this battle sees the same record.
-            fillFrom(*record, defaults);
-            const auto aside = sr::Files::keepAside(path, "damaged");
-            if (aside && writeRecord(path, *record))
-                std::fprintf(stderr,
-                             "skyrain: progress record %s lacked entries; filled them from the "
-                             "default record (original kept as %s)\n",
-                             path.c_str(), aside->c_str());
-            else
-                std::fprintf(stderr,
-                             "skyrain: progress record %s lacked entries; filled them from the "
-                             "default record for this read only (could not rewrite the file)\n",
-                             path.c_str());
-            return *record;
-        }
+toSave ProgressRecord::loadUnclamped(const std::string& path, const toSave& defaults) {
+    using sr::Files;
+    Files::ReadFailure why{};
+    const auto text = Files::readText(path, kMaxFileBytes, &why);
+    if (why == Files::ReadFailure::Missing) return defaults;  // first run: nothing to repair
+
+    unsigned keys = 0;
+    std::optional<toSave> record = text ? parseWithKeys(*text, keys) : std::nullopt;
+    if (record && isComplete(*record) && keys == kHasAll) return *record;
+
+    // Something is wrong or missing; the previous good write may know better.
+    unsigned bakKeys = 0;
+    std::optional<toSave> backup;
+    if (const auto bak = Files::readText(backupPath(path), kMaxFileBytes)) backup = parseWithKeys(*bak, bakKeys);
+
+    if (record && !(backup && lacksWhatBackupHas(*record, keys, *backup, bakKeys))) {
+        if (isComplete(*record)) return *record;  // a key absent, but nothing better to take
+        // Most likely a record from a build with fewer upgrade kinds: keep the player's
+        // numbers and complete them, so every reader of this battle sees the same record.
+        fillFrom(*record, defaults);
+        const auto aside = Files::keepAside(path, "damaged");
+        if (aside && writeRecord(path, *record))
+            report(format("skyrain: progress record %s lacked entries; filled them from the "
+                              "default record (original kept as %s)\n",
+                              path.c_str(), aside->c_str()));
+        else
+            reportOnce(format("skyrain: progress record %s lacked entries; filled them from the "
+                              "default record for this read only (could not rewrite the file: %s)\n",
+                              path.c_str(), Files::lastError().c_str()));
+        return *record;
     }
 
-    // Unreadable or not a record at all. Fall back to the previous good write if there is one.
+    // Unreadable, not a record at all, or poorer than the backup.
     toSave recovered = defaults;
     const char* source = "the default record";
-    if (const auto bak = sr::Files::readText(backupPath(path))) {
-        if (auto record = parse(*bak)) {
-            fillFrom(*record, defaults);
-            recovered = std::move(*record);
-            source = "the backup";
-        }
+    if (backup) {
+        fillFrom(*backup, defaults);
+        recovered = std::move(*backup);
+        source = "the backup";
     }
-    if (!text) {
-        // Exists but cannot be read (permissions, I/O): nothing to set aside, nothing to rewrite.
-        std::fprintf(stderr, "skyrain: cannot read progress record %s; using %s\n", path.c_str(),
-                     source);
+    if (!text && why != Files::ReadFailure::TooLarge) {
+        // Exists but cannot be read (not a regular file, permissions, I/O): nothing to set
+        // aside, nothing to rewrite.
+        reportOnce(format("skyrain: cannot read progress record %s: %s; using %s\n", path.c_str(),
+                          Files::lastError().c_str(), source));
         return recovered;
     }
+    const char* what = !text ? "is too large to be a record" : record ? "lacks entries its backup has" : "is damaged";
     // Replace the damaged file with what we recovered, so later reads in this run agree with
     // this one; but only once its bytes are safe elsewhere.
-    const auto aside = sr::Files::keepAside(path, "damaged");
+    const auto aside = Files::keepAside(path, "damaged");
     if (aside && writeRecord(path, recovered))
-        std::fprintf(stderr, "skyrain: progress record %s is damaged; kept it as %s, using %s\n",
-                     path.c_str(), aside->c_str(), source);
+        report(format("skyrain: progress record %s %s; kept it as %s, using %s\n", path.c_str(), what,
+                          aside->c_str(), source));
     else
-        std::fprintf(stderr, "skyrain: progress record %s is damaged; using %s (could not %s)\n",
-                     path.c_str(), source, aside ? "rewrite the file" : "keep a copy of it");
+        reportOnce(format("skyrain: progress record %s %s; using %s (could not %s: %s)\n", path.c_str(), what,
+                          source, aside ? "rewrite the file" : "keep a copy of it", Files::lastError().c_str()));
     return recovered;
 }
 
 bool ProgressRecord::save(const std::string& path, const toSave& record) {
-    if (const auto old = sr::Files::readText(path)) {
+    using sr::Files;
+    Files::ReadFailure why{};
+    const auto old = Files::readText(path, kMaxFileBytes, &why);
+    const std::string bak = backupPath(path);
+    if (old && parse(*old)) {
         // A record that parses is worth keeping even when incomplete: load() completes it.
-        if (parse(*old)) {
-            const std::string bak = backupPath(path);
-            const auto current = sr::Files::readText(bak);
+        // The backup becomes a second name of the current file, which costs no space: on a
+        // nearly full disk the room left goes to the new record, and the old backup's room
+        // is given back first.
+        const auto current = Files::readText(bak, kMaxFileBytes);
+        if ((!current || *current != *old) && !Files::linkOver(path, bak) && !Files::writeTextAtomic(bak, *old))
             // A failed backup must not cost the player the new progress: write on regardless.
-            if ((!current || *current != *old) && !sr::Files::writeTextAtomic(bak, *old))
-                std::fprintf(stderr, "skyrain: cannot write backup %s\n", bak.c_str());
-        } else {
-            const auto aside = sr::Files::keepAside(path, "damaged");
-            if (!aside) {
-                std::fprintf(stderr,
-                             "skyrain: progress record %s is damaged and no copy of it could be "
-                             "kept; not overwriting it\n",
-                             path.c_str());
-                return false;
-            }
-            std::fprintf(stderr, "skyrain: progress record %s was damaged; kept it as %s\n",
-                         path.c_str(), aside->c_str());
+            reportOnce(format("skyrain: cannot write backup %s: %s\n", bak.c_str(), Files::lastError().c_str()));
+    } else if (old || why == Files::ReadFailure::TooLarge) {
+        const auto aside = Files::keepAside(path, "damaged");
+        if (!aside) {
+            reportOnce(format("skyrain: progress record %s is damaged and no copy of it could be "
+                              "kept (%s); not overwriting it\n",
+                              path.c_str(), Files::lastError().c_str()));
+            return false;
+        }
+        report(format("skyrain: progress record %s was damaged; kept it as %s\n", path.c_str(), aside->c_str()));
+    }
+    if (writeRecord(path, record)) return true;
+    const int err = Files::lastErrno();
+    // Out of room: an older backup that is a file of its own is worth less than this save.
+    if ((err == ENOSPC || err == EDQUOT) && Files::exists(bak)) {
+        struct stat a{}, b{};
+        const bool sameFile = ::stat(path.c_str(), &a) == 0 && ::stat(bak.c_str(), &b) == 0 &&
+                              a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        if (!sameFile && Files::remove(bak) && writeRecord(path, record)) {
+            report(format("skyrain: the disk is full; dropped the backup %s to save the progress record\n",
+                              bak.c_str()));
+            return true;
         }
     }
-    if (!writeRecord(path, record)) {
-        std::fprintf(stderr, "skyrain: cannot write progress record %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    std::fprintf(stderr, "skyrain: cannot write progress record %s: %s\n", path.c_str(), Files::lastError().c_str());
+    return false;
 }

@@ -3,6 +3,7 @@
 // file whose form is fixed (keys in field order, integers only). ProgressRecord holds the
 // arithmetic on a record, its JSON form, and the crash-safe file operations that keep the
 // player's progress alive through torn writes, damaged files and records from older builds.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ public:
     static constexpr int kUpgradeKinds = 7;
     /// Coefficients every upgrade kind carries in ald.
     static constexpr int kCoefficients = 4;
+    /// Highest level of an upgrade kind.
+    static constexpr int kMaxLevel = 10;
+    /// Largest record file read; a bigger one is damaged (a real record is a few kilobytes).
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
     /// Performance value of the kind: ald[1] + ald[0] * level. Missing coefficients count as 0;
     /// the result saturates at the int range instead of overflowing.
@@ -50,8 +55,9 @@ public:
     /// The record's file form: compact JSON, keys in field order, integers only.
     static std::string toJson(const toSave& record);
     /// Strict parse of the file form: nullopt unless the text is one JSON object whose known
-    /// keys hold the right types (integers that fit an int). Unknown keys are ignored; missing
-    /// keys keep the constructor values. Does not check that entries are complete.
+    /// keys hold the right types (integers; those beyond the int range read as its nearest
+    /// end). Unknown keys are ignored; missing keys keep the constructor values. Does not
+    /// check that entries are complete.
     static std::optional<toSave> parse(std::string_view json);
 
     /// True when every index the game reads exists: at least one aircraft, kUpgradeKinds
@@ -64,15 +70,29 @@ public:
     /// becomes 0. Everything present is kept. defaults must itself be complete.
     static void fillFrom(toSave& record, const toSave& defaults);
 
+    /// Brings what the game reads into the ranges it can use: levels 0..kMaxLevel,
+    /// SelectedPlane within the aircraft list, totalPlanesUnlocked within the aircraft the
+    /// game knows (the list, or aircraftKnown when that is longer: the workshop appends the
+    /// default entries of owned aircraft the list lacks).
+    static void clampForUse(toSave& record, std::size_t aircraftKnown = 0);
+
     /// Path of the backup of the record file at path: path + ".bak".
     static std::string backupPath(const std::string& path);
     /// Reads the record file at path; never fails. A missing file gives defaults. A file that
-    /// does not parse is kept aside as "<path>.damaged-<time>" and replaced by the backup (when
-    /// it parses) or else by defaults. A file with missing entries is kept aside likewise and
-    /// rewritten with the entries filled from defaults. Each repair prints one line to stderr.
+    /// does not parse, is above kMaxFileBytes, or lacks something its backup has (down to
+    /// "{}") is kept aside as "<path>.damaged-<time>" and replaced by the backup (when it
+    /// parses) or else by defaults. A file with missing entries and no better backup is kept
+    /// aside likewise and rewritten with the entries filled from defaults. Each repair prints
+    /// one line to stderr, once per run. The result is clampForUse'd; the file is not
+    /// rewritten for that.
     static toSave load(const std::string& path, const toSave& defaults);
-    /// Writes the record to path atomically. The file it replaces becomes the backup when it
-    /// parses, or is kept aside as damaged when it does not (and is never overwritten if that
-    /// fails). False, with one line to stderr, when the record could not be written.
+    /// Writes the record to path atomically. The file it replaces becomes the backup (a hard
+    /// link where possible, so it takes no room) when it parses, or is kept aside as damaged
+    /// when it does not (and is never overwritten if that fails). When the disk is full an
+    /// older backup is dropped so that the newest progress is kept. False, with one line to
+    /// stderr naming the system's reason, when the record could not be written.
     static bool save(const std::string& path, const toSave& record);
+
+private:
+    static toSave loadUnclamped(const std::string& path, const toSave& defaults);
 };

@@ -1,10 +1,30 @@
 #include "menu/StartMenuWorkshop.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
 #include <utility>
 
+#include "core/App.h"
+#include "core/Audio.h"
 #include "core/Files.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Prefs.h"
+#include "core/Settings.h"
+#include "core/Time.h"
+#include "core/UI.h"
+#include "core/World.h"
+#include "menu/SingletonMusic.h"
+
+using sr::GameObject;
 
 namespace {
+
+constexpr int kBattleScene = 1;
+const sr::Vec4 kChosen{1.0f, 0.0f, 0.0f, 1.0f};
+const sr::Vec4 kNotChosen{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Enough to fly and to fill gaps before the content layer registers the real record: one
 // aircraft, every kind at level 0, bar scales at about the level-10 values.
@@ -31,25 +51,290 @@ toSave& registered() {
     return record;
 }
 
-} // namespace
-
-toSave StartMenuWorkshop::ReadFromJSON() {
-    return ProgressRecord::load(recordPath(), defaultRecord());
+// The entry of aircraft b: the record's own, or the default's for an aircraft the stored
+// list has not reached yet (the list may also have been replaced by an older backup between
+// two actions). Nothing is written for it.
+const convToArray* entryFor(const toSave& record, const toSave& defaults, int b) {
+    if (b < 0) return nullptr;
+    const auto i = static_cast<std::size_t>(b);
+    if (i < record.AllUpgrades.size()) return &record.AllUpgrades[i];
+    if (i < defaults.AllUpgrades.size()) return &defaults.AllUpgrades[i];
+    return nullptr;
 }
 
-void StartMenuWorkshop::SaveIntoJson(const toSave& md) {
-    ProgressRecord::save(recordPath(), md);
+// Appends the default entries up to index b, one at a time, so that the list never has gaps.
+void extendTo(toSave& record, const toSave& defaults, int b) {
+    while (b >= 0 && static_cast<std::size_t>(b) >= record.AllUpgrades.size() &&
+           record.AllUpgrades.size() < defaults.AllUpgrades.size())
+        record.AllUpgrades.push_back(defaults.AllUpgrades[record.AllUpgrades.size()]);
 }
+
+template <class T>
+T* findInChildren(sr::GameObject* go) {
+    return go ? go->getComponentInChildren<T>(true) : nullptr;
+}
+
+}  // namespace
+
+// ---- the record's entry points --------------------------------------------------------------
+
+toSave StartMenuWorkshop::ReadFromJSON() { return ProgressRecord::load(recordPath(), defaultRecord()); }
+
+void StartMenuWorkshop::SaveIntoJson(const toSave& md) { ProgressRecord::save(recordPath(), md); }
 
 void StartMenuWorkshop::setDefaultRecord(toSave record) {
     ProgressRecord::fillFrom(record, builtInRecord());
     registered() = std::move(record);
 }
 
-const toSave& StartMenuWorkshop::defaultRecord() {
-    return registered();
+const toSave& StartMenuWorkshop::defaultRecord() { return registered(); }
+
+std::string StartMenuWorkshop::recordPath() { return sr::Files::dataDir() + "/fileData.json"; }
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void StartMenuWorkshop::onEnable() {
+    if (started()) return;  // once per load of the menu scene; a re-enable is not a new visit
+    if (!sr::Files::exists(recordPath())) SaveIntoJson(ts);
+
+    if (GameObject* p = playmodeselect.get()) p->setActive(false);
+    if (GameObject* s = settingsUi.get()) s->setActive(false);
+
+    auto slider = [&](std::size_t i) -> sr::UISlider* {
+        return i < SettingsSlider.size() ? findInChildren<sr::UISlider>(SettingsSlider[i].get()) : nullptr;
+    };
+    if (auto* s = slider(0)) s->set(sr::Prefs::getFloat("Senstivity", 1.0f), false);
+    if (auto* s = slider(1)) s->set(sr::Prefs::getFloat("Music", 0.6f), false);
+    if (auto* s = slider(2)) s->set(sr::Prefs::getFloat("SFX", 1.0f), false);
+    if (SettingsSlider.size() > 3)
+        if (auto* d = findInChildren<sr::UIDropdown>(SettingsSlider[3].get())) d->set(world().qualityLevel, false);
+    if (SettingsSlider.size() > 4)
+        if (auto* t = findInChildren<sr::UIToggle>(SettingsSlider[4].get()))
+            t->set(sr::Prefs::getInt("yAxisInverted", -1) > 0, false);
+    if (auto* s = slider(5)) s->set(sr::Prefs::getFloat("RenderDistance", 850.0f), false);
+    // A first run shows the music slider at 0.6; the music plays at what it shows instead of
+    // silence until the slider is first touched.
+    if (!sr::Prefs::hasKey("Music")) SetMusic(sr::Prefs::getFloat("Music", 0.6f));
+
+    sr::Time::setTimeScale(1.0f);
+    Changelog();
+    sr::Prefs::setInt("Playmode", 1);
+    sr::Prefs::setInt("StartDifficulty", 1);
+
+    toSave record = ReadFromJSON();
+    record.maxValues = ts.maxValues;
+    tfAmILookinAt = std::clamp(record.SelectedPlane, 0, std::max(aircraftCount() - 1, 0));
+    showAircraft(record);
+    SaveIntoJson(record);
+    updateUpgrade(tfAmILookinAt);
 }
 
-std::string StartMenuWorkshop::recordPath() {
-    return sr::Files::dataDir() + "/fileData.json";
+void StartMenuWorkshop::update() {
+    GameObject* rig = cameraHolder.get();
+    if (!rig) return;
+    const sr::Vec3 target(100.0f * static_cast<float>(tfAmILookinAt), 15.0f, 0.0f);
+    rig->transform().setPosition(sr::slerp(rig->transform().position(), target, 0.05f));
+}
+
+// ---- menu ---------------------------------------------------------------------------------
+
+void StartMenuWorkshop::StartMenuButton(const std::string& but) {
+    auto show = [](const sr::ObjectRef& panel, bool on) {
+        if (GameObject* p = panel.get()) p->setActive(on);
+    };
+    using Action = std::function<void(StartMenuWorkshop&)>;
+    static const std::vector<std::pair<std::string, Action>> commands = {
+        {"Play", [show](StartMenuWorkshop& m) { show(m.playmodeselect, true); }},
+        {"close", [show](StartMenuWorkshop& m) { show(m.playmodeselect, false); }},
+        {"Settings", [show](StartMenuWorkshop& m) { show(m.settingsUi, true); }},
+        {"SettingsClose", [show](StartMenuWorkshop& m) { show(m.settingsUi, false); }},
+        {"Upgrade",
+         [](StartMenuWorkshop& m) {
+             if (auto* a = m.upgradeMenuAnimation.get()) a->setTrigger("ShowUpgradeMenu");
+         }},
+        {"Quit", [](StartMenuWorkshop&) { sr::App::quit(); }},
+        {"Reddit", [](StartMenuWorkshop& m) { sr::App::openURL(m.RedditURL); }},
+        {"Rate", [](StartMenuWorkshop& m) { sr::App::openURL(m.RateURL); }},
+        {"Discord", [](StartMenuWorkshop& m) { sr::App::openURL(m.DiscordURL); }},
+        {"Twitter", [](StartMenuWorkshop& m) { sr::App::openURL(m.TwitterURL); }},
+    };
+    for (const auto& [word, action] : commands)
+        if (word == but) {
+            action(*this);
+            return;
+        }
+}
+
+void StartMenuWorkshop::colourSelectors(const std::vector<sr::ObjectRef>& buttons, int index) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        GameObject* b = buttons[i].get();
+        if (!b) continue;
+        const sr::Vec4 c = static_cast<int>(i) == index ? kChosen : kNotChosen;
+        if (auto* img = b->getComponent<sr::UIImage>()) img->color = c;
+        else if (auto* img2 = findInChildren<sr::UIImage>(b)) img2->color = c;
+    }
+}
+
+void StartMenuWorkshop::PlaymodeSelector(int index) {
+    sr::Prefs::setInt("Playmode", index);
+    colourSelectors(playmodeSelectors, index);
+}
+
+void StartMenuWorkshop::LevelSelector(int index) {
+    sr::Prefs::setInt("StartDifficulty", index);
+    colourSelectors(difficultyselectors, index);
+}
+
+void StartMenuWorkshop::setSenstivity(float value) { sr::Prefs::setFloat("Senstivity", value); }
+
+void StartMenuWorkshop::SetMusic(float value) {
+    sr::Prefs::setFloat("Music", value);
+    if (GameObject* go = world().find("BackgroundMusicAllScene"))
+        if (auto* music = go->getComponent<SingletonMusic>()) music->SetAudioVolume();
+}
+
+void StartMenuWorkshop::SetSFX(float value) {
+    sr::Prefs::setFloat("SFX", value);
+    world().masterVolume = value;
+}
+
+void StartMenuWorkshop::SetQuality(int index) {
+    // Stored under the platform's own key, not one of the game's.
+    sr::Settings::setQualityLevel(world(), index);
+}
+
+void StartMenuWorkshop::invertYAxis(bool on) { sr::Prefs::setInt("yAxisInverted", on ? 1 : -1); }
+
+void StartMenuWorkshop::SetRenderDistance(float value) { sr::Prefs::setFloat("RenderDistance", value); }
+
+int StartMenuWorkshop::startingLevel(int difficulty) { return difficulty == 0 ? 1 : difficulty == 1 ? 5 : 9; }
+
+sr::Sequence StartMenuWorkshop::StartGame() {
+    sr::Prefs::setInt("Level", startingLevel(sr::Prefs::getInt("StartDifficulty", 0)));
+    if (auto* fade = TransitionAnimation.get()) fade->setTrigger("fadeTransition");
+    co_await sr::WaitForSeconds{kFadeSeconds};
+    world().loadScene(kBattleScene);
+}
+
+std::optional<double> StartMenuWorkshop::parseVersion(std::string_view v) {
+    // Digits, then optionally one point and digits: "1", "1.25". "0.1.0" is not a number.
+    const auto point = v.find('.');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(v.substr(0, point))) return std::nullopt;
+    if (point != std::string_view::npos && !digits(v.substr(point + 1))) return std::nullopt;
+    double out = 0.0;
+    const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (ec != std::errc() || ptr != v.data() + v.size() || !std::isfinite(out)) return std::nullopt;
+    return out;
+}
+
+void StartMenuWorkshop::Changelog() {
+    const auto version = parseVersion(sr::App::version());
+    if (!version) return;  // not a plain number: the stored value stays as it is
+    if (*version > static_cast<double>(sr::Prefs::getFloat("Changelog", 0.0f)))
+        sr::Prefs::setFloat("Changelog", static_cast<float>(*version));
+}
+
+// ---- workshop -----------------------------------------------------------------------------
+
+int StartMenuWorkshop::aircraftCount() const {
+    GameObject* holder = PlaneHolder.get();
+    return holder ? static_cast<int>(holder->transform().childCount()) : 0;
+}
+
+std::string StartMenuWorkshop::statusLabel(const toSave& record, int b) {
+    if (b == record.SelectedPlane) return "Selected";
+    if (b < record.SelectedPlane || b <= record.totalPlanesUnlocked) return "Select";
+    const convToArray* e = entryFor(record, defaultRecord(), b);
+    return e ? std::to_string(e->MyPrice) : std::string();
+}
+
+void StartMenuWorkshop::showAircraft(const toSave& record) {
+    const auto b = static_cast<std::size_t>(tfAmILookinAt);
+    if (auto* name = planeName.get()) name->text = b < planeNames.size() ? planeNames[b] : std::string();
+    if (auto* price = PlanePrice.get()) price->text = statusLabel(record, tfAmILookinAt);
+}
+
+void StartMenuWorkshop::PlaneSelector(const std::string& whatPressed) {
+    toSave record = ReadFromJSON();
+    if (whatPressed == "up") {
+        if (tfAmILookinAt > 0) --tfAmILookinAt;
+    } else if (whatPressed == "down") {
+        if (tfAmILookinAt < aircraftCount() - 1) {
+            extendTo(record, ts, tfAmILookinAt + 1);
+            ++tfAmILookinAt;
+        }
+    }
+    showAircraft(record);
+    SaveIntoJson(record);
+    updateUpgrade(tfAmILookinAt);
+}
+
+void StartMenuWorkshop::ChooseThePlane() {
+    toSave record = ReadFromJSON();
+    const int b = tfAmILookinAt;
+    if (b > record.totalPlanesUnlocked) {
+        // The entry must exist before it can be selected; after a repair it may not yet.
+        extendTo(record, ts, b);
+        const convToArray* e = entryFor(record, ts, b);
+        if (e && static_cast<std::size_t>(b) < record.AllUpgrades.size() && record.TotalMoney >= e->MyPrice) {
+            record.TotalMoney -= e->MyPrice;
+            record.SelectedPlane = b;
+            record.totalPlanesUnlocked = b;
+        }
+    } else {
+        extendTo(record, ts, b);
+        if (static_cast<std::size_t>(b) < record.AllUpgrades.size()) record.SelectedPlane = b;
+    }
+    if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
+    if (auto* money = monney.get()) money->text = std::to_string(record.TotalMoney);
+    SaveIntoJson(record);
+    updateUpgrade(record.SelectedPlane);
+}
+
+void StartMenuWorkshop::Upgrade(int index) {
+    if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return;
+    toSave record = ReadFromJSON();
+    const auto s = static_cast<std::size_t>(record.SelectedPlane);
+    if (s >= record.AllUpgrades.size() || static_cast<std::size_t>(index) >= record.AllUpgrades[s].Saddas.size()) return;
+    Datas& d = record.AllUpgrades[s].Saddas[static_cast<std::size_t>(index)];
+    const int cost = ProgressRecord::upgradeCost(d);
+    if (d.level <= 9 && record.TotalMoney > cost) {
+        if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
+        record.TotalMoney -= cost;
+        ++d.level;
+        SaveIntoJson(record);
+        updateUpgrade(record.SelectedPlane);
+        return;
+    }
+    if (d.level < kMaxCaptionLevel) return;
+    if (static_cast<std::size_t>(index) < upgradeIndicators.size())
+        if (auto* button = findInChildren<sr::UIButton>(upgradeIndicators[static_cast<std::size_t>(index)].get())) {
+            button->label = "Max";
+            if (auto* caption = findInChildren<sr::UIText>(&button->gameObject())) caption->text = "Max";
+        }
+}
+
+void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
+    const toSave record = ReadFromJSON();
+    const convToArray* entry = entryFor(record, ts, tplaneIndex);
+    for (std::size_t i = 0; i < upgradeIndicators.size(); ++i) {
+        GameObject* indicator = upgradeIndicators[i].get();
+        if (!indicator || !entry || i >= entry->Saddas.size()) continue;
+        const Datas& d = entry->Saddas[i];
+        const int v = ProgressRecord::statValue(d);
+        if (auto* bar = findInChildren<sr::UIFillBar>(indicator)) {
+            const int full = i < record.maxValues.size() ? record.maxValues[i] : 0;
+            bar->animationSpeed = 1.0f;
+            bar->setFraction(static_cast<float>(v) / static_cast<float>(full));
+            bar->setCaption(static_cast<float>(v));
+        }
+        if (auto* button = findInChildren<sr::UIButton>(indicator)) {
+            button->label = std::to_string(ProgressRecord::upgradeCost(d));
+            if (auto* caption = findInChildren<sr::UIText>(&button->gameObject())) caption->text = button->label;
+        }
+    }
+    if (auto* money = monney.get()) money->text = std::to_string(record.TotalMoney);
 }

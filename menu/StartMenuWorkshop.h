@@ -1,12 +1,28 @@
 #pragma once
-// The start menu with its workshop. For now it carries the progress record's entry points,
-// which both scenes call, and the game's default record that the content layer registers.
+// The start menu with its workshop (scene 0). Each time the menu scene loads it prepares the
+// progress record and the settings controls; then it dispatches the menu's buttons by command
+// word, stores the settings, records the battle kind and starting difficulty, lets the player
+// browse, buy and upgrade aircraft (every action reads the record file, changes it, writes it
+// and refreshes the display), glides the stand camera to the browsed aircraft, and launches a
+// battle with a short fade. It also carries the progress record's two entry points, which both
+// scenes call, and the game's default record that the content layer registers.
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/Behaviour.h"
+#include "core/Handle.h"
 #include "menu/ProgressRecord.h"
 
-class StartMenuWorkshop {
+namespace sr {
+class UIAnimator;
+class UIText;
+}  // namespace sr
+
+class StartMenuWorkshop : public sr::Behaviour {
 public:
+    // ---- the record's entry points -----------------------------------------------------
     /// Reads the progress record from the data directory's "/fileData.json"; never fails:
     /// a missing file gives the default record, a damaged one the backup or the default
     /// (see ProgressRecord::load). The caller owns the returned copy.
@@ -21,4 +37,74 @@ public:
     static const toSave& defaultRecord();
     /// Full path of the record file in the current data directory.
     static std::string recordPath();
+
+    // ---- set up by the menu scene ------------------------------------------------------
+    sr::Ref<sr::UIAnimator> TransitionAnimation;   ///< receives "fadeTransition"
+    sr::Ref<sr::UIAnimator> upgradeMenuAnimation;  ///< receives "ShowUpgradeMenu"
+    sr::ObjectRef settingsUi;
+    /// Parent of the stand's models, one child per aircraft; its child count is the number of aircraft.
+    sr::ObjectRef PlaneHolder;
+    /// The stand camera rig, glided to (100 × k, 15, 0) for aircraft k.
+    sr::ObjectRef cameraHolder;
+    sr::ObjectRef playmodeselect;
+    /// One per upgrade kind: a fill bar among its descendants and optionally a button.
+    std::vector<sr::ObjectRef> upgradeIndicators;
+    /// 0 sensitivity slider, 1 music slider, 2 effects slider, 3 quality drop-down,
+    /// 4 invert-pitch toggle, 5 view-distance slider.
+    std::vector<sr::ObjectRef> SettingsSlider;
+    /// Battle-kind and difficulty buttons; each carries an image whose colour marks the choice.
+    std::vector<sr::ObjectRef> playmodeSelectors;
+    std::vector<sr::ObjectRef> difficultyselectors;
+    sr::Ref<sr::UIText> monney;
+    sr::Ref<sr::UIText> planeName;
+    sr::Ref<sr::UIText> PlanePrice;
+    std::vector<std::string> planeNames;
+    /// The default record (written when no file exists; authoritative bar scales).
+    toSave ts = defaultRecord();
+    /// Outside links opened by "Reddit", "Rate", "Discord" and "Twitter".
+    std::string RedditURL = "https://www.reddit.com/r/skyrain/";
+    std::string RateURL = "https://github.com/skyrain-game/skyrain";
+    std::string DiscordURL = "https://discord.gg/skyrain";
+    std::string TwitterURL = "https://twitter.com/skyraingame";
+    /// Upgrade levels from which a refused upgrade press shows "Max" on its button.
+    static constexpr int kMaxCaptionLevel = 10;
+
+    void onEnable() override;
+    void update() override;
+
+    // ---- menu ----------------------------------------------------------------------------
+    void StartMenuButton(const std::string& but);
+    void PlaymodeSelector(int index);
+    void LevelSelector(int index);
+    void setSenstivity(float value);
+    void SetMusic(float value);
+    void SetSFX(float value);
+    void SetQuality(int index);
+    void invertYAxis(bool on);
+    void SetRenderDistance(float value);
+    sr::Sequence StartGame();
+    void Changelog();
+
+    // ---- workshop ------------------------------------------------------------------------
+    void PlaneSelector(const std::string& whatPressed);
+    void ChooseThePlane();
+    void Upgrade(int index);
+
+    /// The browsed aircraft.
+    int browsed() const { return tfAmILookinAt; }
+    /// The status label for browsed index b of a record: "Selected", "Select" or the price.
+    static std::string statusLabel(const toSave& record, int b);
+    /// Level 1, 5 or 9 for starting difficulty 0, 1 or anything else.
+    static int startingLevel(int difficulty);
+    /// The version as a number when it is a plain decimal (digits, optionally a point and digits).
+    static std::optional<double> parseVersion(std::string_view version);
+    /// Time of game time between the fade trigger and the battle's load.
+    static constexpr float kFadeSeconds = 1.0f;
+
+private:
+    void updateUpgrade(int tplaneIndex);
+    int aircraftCount() const;
+    void showAircraft(const toSave& record);
+    static void colourSelectors(const std::vector<sr::ObjectRef>& buttons, int index);
+    int tfAmILookinAt = 0;
 };

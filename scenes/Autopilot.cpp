@@ -4,8 +4,14 @@
 #include <cmath>
 
 #include "aircraft/PlaneController.h"
+#include "battle/GameManager_S.h"
+#include "combat/Enemy_b.h"
+#include "combat/Missiles.h"
+#include "combat/bomb.h"
+#include "combat/m_nav.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
+#include "menu/StartMenuWorkshop.h"
 
 namespace sr::scenes {
 
@@ -28,6 +34,15 @@ struct LoopState {
     float turned = 0.0f;
     float direction = 1.0f;
     bool homing = false;
+    // Bombing: the target being worked on, whether the aircraft is flying away from it to
+    // come round for a straight run, and the blast radius of this aircraft's bombs.
+    ObjectRef target;
+    bool extending = false;
+    float blastRadius = -1.0f;
+    float lead = 0.0f;
+    Vec3 targetLast{0.0f};
+    Vec3 targetVelocity{0.0f};  // per frame
+    long long targetFrame = -1;
 };
 
 LoopState gState;
@@ -39,6 +54,143 @@ constexpr float kAltitudeGain = 1.0f / 25.0f;  // full stick at 25 units off
 constexpr float kLookAhead[] = {40.0f, 80.0f, 120.0f};
 constexpr float kProbeHeight = 2000.0f;
 
+// Targets beyond this (x or z) lie outside the square the aircraft may fly in (it turns
+// back at 880, and its bombs land some 45 ahead).
+constexpr float kReachable = 900.0f;
+// A target closer than this and off the nose cannot be lined up: fly on, then come round.
+constexpr float kTooClose = 90.0f;
+constexpr float kOffNoseDegrees = 35.0f;
+constexpr float kComeRoundDistance = 230.0f;
+
+float horizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The nearest standing ground target (a building or a vehicle tagged "Enemy") that the
+// aircraft can reach, or nullptr. One under shallow water is still fair game: bombs burst on
+// the surface above it and the blast reaches down.
+GameObject* nearestTarget(World& world, const Vec3& from) {
+    GameObject* best = nullptr;
+    float bestDistance = 0.0f;
+    for (GameObject* go : world.findAllWithTag("Enemy")) {
+        if (!go->getComponent<Enemy_b>() && !go->getComponent<m_nav>()) continue;
+        const Vec3 q = go->transform().position();
+        if (std::abs(q.x) > kReachable || std::abs(q.z) > kReachable) continue;
+        const float d = horizontalDistance(q, from);
+        if (!best || d < bestDistance) {
+            best = go;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// Full stick at 15° off, never inside the stick's dead zone while a turn is wanted.
+float steerTowards(float errorDeg) {
+    if (std::abs(errorDeg) < 1.0f) return 0.0f;
+    const float h = std::clamp(std::abs(errorDeg) / 15.0f, 0.21f, 1.0f);
+    return errorDeg > 0.0f ? h : -h;
+}
+
+// After a battle ends the autopilot goes on as a player would, once the result has been on
+// show for a moment: "NextLevel" after a victory, "Restart" after a defeat. One press per
+// result; the next battle's hand-over (play mode 0) arms it again.
+struct ResultState {
+    const World* world = nullptr;
+    long long endedAt = -1;  // frame the result was first seen, -1 while playing
+    bool pressed = false;
+};
+ResultState gResult;
+constexpr long long kResultFrames = 120;
+
+void pressResultButton(World& world) {
+    const long long frame = world.clock().frameCount;
+    if (gResult.world != &world || frame < gResult.endedAt) gResult = ResultState{&world};
+    const int mode = GameManager_S::CurrentPlayMode;
+    if (mode != 2 && mode != 3) {
+        gResult.endedAt = -1;
+        gResult.pressed = false;
+        return;
+    }
+    if (gResult.pressed) return;
+    if (gResult.endedAt < 0) gResult.endedAt = frame;
+    if (frame - gResult.endedAt < kResultFrames) return;
+    if (GameManager_S* gm = GameManager_S::thisgam.get()) {
+        gm->Buttons(mode == 3 ? "NextLevel" : "Restart");
+        gResult.pressed = true;
+    }
+}
+
+// ---- defending the aircraft ------------------------------------------------------------------
+
+// One salvo at a time: a salvo lasts 2 s; the stock is spent through the HUD's command, so
+// the autopilot fires only what a player could.
+struct DefenceState {
+    const World* world = nullptr;
+    long long lastSalvo = -100000;
+    long long lastRepair = -100000;
+};
+DefenceState gDefence;
+
+void resetDefence(World& world) {
+    if (gDefence.world != &world || world.clock().frameCount < gDefence.lastSalvo ||
+        world.clock().frameCount < gDefence.lastRepair)
+        gDefence = DefenceState{&world};
+}
+
+// Seconds until the nearest missile reaches the aircraft at their closing speed, or a large
+// number when none is closing.
+float secondsToNearestImpact(World& world, const GameObject& plane) {
+    const Vec3 p = plane.transform().position();
+    const RigidBody* prb = plane.getComponent<RigidBody>();
+    const Vec3 pv = prb ? prb->velocity() : Vec3(0.0f);
+    float best = 1e9f;
+    for (const Missiles* m : Missiles::inFlight(world)) {
+        if (m->exploded()) continue;
+        const Vec3 rel = p - m->transform().position();
+        const float d = glm::length(rel);
+        const RigidBody* mrb = m->gameObject().getComponent<RigidBody>();
+        const Vec3 mv = mrb ? mrb->velocity() : m->transform().forward() * 27.0f;
+        const float closing = d > 0.0f ? glm::dot(mv - pv, rel / d) : 0.0f;
+        if (closing > 1.0f) best = std::min(best, d / closing);
+    }
+    return best;
+}
+
+void flaresAgainstMissiles(World& world) {
+    resetDefence(world);
+    if (!Autopilot::useFlares || GameManager_S::CurrentPlayMode != 0 || GameManager_S::flareNum < 1) return;
+    const GameObject* plane = world.findWithTag("Player");
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (!plane || !gm) return;
+    const long long frame = world.clock().frameCount;
+    if (frame - gDefence.lastSalvo < Autopilot::kSalvoFrames) return;
+    if (secondsToNearestImpact(world, *plane) > Autopilot::kFlareSeconds) return;
+    gm->Buttons("DeployFlares");
+    gDefence.lastSalvo = frame;
+}
+
+void repairWhenHurt(World& world) {
+    resetDefence(world);
+    if (GameManager_S::CurrentPlayMode != 0 || GameManager_S::HealthNum < 1) return;
+    const GameObject* plane = world.findWithTag("Player");
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (!plane || !gm) return;
+    const PlaneController* pc = plane->getComponent<PlaneController>();
+    const float maximum = pc ? pc->maxHealth() : 100.0f;
+    const long long frame = world.clock().frameCount;
+    // A repair runs for up to 10 s; the next kit waits until it would have finished.
+    if (frame - gDefence.lastRepair < Autopilot::kRepairFrames) return;
+    if (PlaneController::Health >= Autopilot::kRepairBelow * maximum) return;
+    gm->Buttons("fixPlane");
+    gDefence.lastRepair = frame;
+}
+
+// The ground-proximity alert means the ground is within 20 units: pull up hard, whatever
+// the altitude hold wanted.
+float climbOnProximityAlert(const PlaneController* pc, float V) {
+    if (!pc || !pc->panikingAlready) return V;
+    return pc->yAxis > 0 ? -1.0f : 1.0f;  // pitch is V × yAxis and nose up is negative
+}
+
 }  // namespace
 
 void Autopilot::drive(World& world) {
@@ -46,6 +198,9 @@ void Autopilot::drive(World& world) {
     in.autopilotActive = true;
     in.autopilotB0 = false;
     in.autopilotStick = Vec2(0.0f);
+    pressResultButton(world);
+    flaresAgainstMissiles(world);
+    repairWhenHurt(world);
 
     GameObject* plane = world.findWithTag("Player");
     if (!plane) return;
@@ -82,7 +237,7 @@ void Autopilot::drive(World& world) {
     // Pitch is V × yAxis × handling and negative pitch is nose up, so climbing wants V of
     // the opposite sign to yAxis.
     const float yAxis = pc && pc->yAxis > 0 ? 1.0f : -1.0f;
-    const float V = -climb * yAxis;
+    const float V = climbOnProximityAlert(pc, -climb * yAxis);
 
     // Heading: loops alternating right and left, or straight home when far out.
     const float distance = std::sqrt(p.x * p.x + p.z * p.z);
@@ -91,6 +246,56 @@ void Autopilot::drive(World& world) {
         gState.homing = false;
         gState.turned = 0.0f;
     }
+    // Bombing run: towards where the nearest target will be when bombs released now come
+    // down, until the predicted impact point lies over it.
+    if (gState.blastRadius < 0.0f)
+        gState.blastRadius = static_cast<float>(bomb::radiusFromRecord(StartMenuWorkshop::ReadFromJSON(), 15));
+    GameObject* quarry = gState.target.get();
+    if (!quarry || quarry->destroyPending() || !quarry->activeInHierarchy() || !quarry->compareTag("Enemy")) {
+        quarry = nearestTarget(world, p);
+        gState.target = quarry;
+        gState.extending = false;
+        gState.targetFrame = -1;
+    }
+    // The predictor's lead (how far ahead bombs land), read while the aircraft's ground probe
+    // sees the ground: with bombs falling right under the aircraft it measures the bombs.
+    const GameManager_S* gm = GameManager_S::thisgam.get();
+    const GameObject* predictor = gm ? gm->TargerIndicator.get() : nullptr;
+    // The probe's hit is read through its handle: the object it hit may have gone since.
+    if (predictor && pc && pc->RayGoingDown && pc->RayGoingDownObject &&
+        !pc->RayGoingDownObject->compareTag("Bomb"))
+        gState.lead = horizontalDistance(predictor->transform().position(), p);
+    if (quarry) {
+        gState.homing = false;
+        Vec3 q = quarry->transform().position();
+        // Moving targets are led by their speed over the fall time.
+        if (gState.targetFrame >= 0 && frame > gState.targetFrame) {
+            const float frames = static_cast<float>(frame - gState.targetFrame);
+            gState.targetVelocity = (q - gState.targetLast) / frames;
+        } else {
+            gState.targetVelocity = Vec3(0.0f);
+        }
+        gState.targetLast = q;
+        gState.targetFrame = frame;
+        const float fallFrames = std::sqrt(2.0f * std::max(0.0f, p.y - q.y) / Physics::kGravity) * 60.0f;
+        q += Vec3(gState.targetVelocity.x, 0.0f, gState.targetVelocity.z) * fallFrames;
+
+        const float d = horizontalDistance(p, q);
+        const float bearing = std::atan2(q.x - p.x, q.z - p.z) * kRad2Deg;
+        const float error = wrap180(bearing - yaw);
+        if (!gState.extending && d < kTooClose && std::abs(error) > kOffNoseDegrees) gState.extending = true;
+        if (gState.extending && d > kComeRoundDistance) gState.extending = false;
+        const float H = gState.extending ? 0.0f : steerTowards(error);
+
+        // The button is held while bombs released now would land within the blast radius.
+        if (gState.lead > 0.0f && !gState.extending && pc && pc->NoOfBomb0 > 0.0f) {
+            const Vec3 impact = p + ahead * gState.lead;
+            in.autopilotB0 = horizontalDistance(impact, q) < gState.blastRadius;
+        }
+        in.autopilotStick = Vec2(H, V);
+        return;
+    }
+
     float H;
     if (gState.homing) {
         const float home = std::atan2(-p.x, -p.z) * kRad2Deg;

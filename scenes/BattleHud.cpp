@@ -1,34 +1,21 @@
 #include "scenes/BattleHud.h"
 
 #include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <string_view>
 
 #include "battle/GameManager_S.h"
 #include "core/Input.h"
+#include "core/Prefs.h"
+#include "core/Settings.h"
+#include "scenes/ThreatHud.h"
 
 namespace sr::scenes {
 
 namespace {
 
 // ---- small HUD behaviours ----------------------------------------------------------------
-
-// Escape on the keyboard or Start on a controller toggles the pause, through the same
-// command words as the HUD's buttons.
-class BattleHotkeys final : public Behaviour {
-public:
-    void update() override {
-        const Input& in = world().input();
-        const bool controllerPressed = in.controllerPause && !controllerWasDown_;
-        controllerWasDown_ = in.controllerPause;
-        if (!in.getKeyDown("escape") && !controllerPressed) return;
-        GameManager_S* gm = GameManager_S::thisgam.get();
-        if (!gm) return;
-        if (GameManager_S::CurrentPlayMode == 0) gm->Buttons("Pause");
-        else if (GameManager_S::CurrentPlayMode == 1) gm->Buttons("Continue");
-    }
-
-private:
-    bool controllerWasDown_ = false;
-};
 
 // The start message stays up for a few seconds after it changes, then fades, so that it
 // greets each battle without covering the view for the whole flight.
@@ -109,7 +96,149 @@ GameObject* commandButton(World& world, GameObject* parent, const std::string& w
     return go;
 }
 
+// The key that presses a button, in the button's corner. Added after any count label, so
+// the manager still finds the count as the button's first child text.
+UIText* keyCap(World& world, GameObject* button, const std::string& key, Vec2 anchor, Vec2 pos, TextAlign align,
+               float size = 15.0f) {
+    return addText(uiObject(world, button, button->name() + " Key", anchor, anchor, anchor, pos, {90, 22}), key, size, align,
+            Vec4(0.85f, 0.92f, 1.0f, 0.85f));
+}
 
+// ---- keyboard and controller ----------------------------------------------------------------
+
+// Every HUD command without touch. In play: Escape (controller Start) pauses, R repairs,
+// G fires a flare salvo, 1 and 2 drop the nuclear and the split bomb. On a pause, defeat
+// or victory panel: the arrow keys (or the controller's stick and d-pad) move the focus,
+// Enter (or the controller's A) presses the focused button, and each button's own key
+// presses it directly. Keys follow the panel on show, as touches do: a panel's keys do
+// nothing while it is hidden.
+class BattleHotkeys final : public Behaviour {
+public:
+    struct PanelButton {
+        ObjectRef button;
+        ObjectRef focusFrame;
+        std::string key;  ///< its own key, lower case ("" for none)
+    };
+    std::vector<ObjectRef> panels;                     ///< play, pause, defeat, victory
+    std::vector<std::vector<PanelButton>> buttons;     ///< per panel, top to bottom
+    std::vector<Ref<UIText>> retryLabels;              ///< texts that show the retries left
+    Ref<UIText> bombKey;                               ///< the bomb button's key, which the player may rebind
+
+    void update() override {
+        const Input& in = world().input();
+        const bool startPressed = in.controllerPause && !startWasDown_;
+        startWasDown_ = in.controllerPause;
+        const int stickStep = stickEdge(in.controllerStick.y);
+        const bool aDown = in.controllerB0;
+        const bool aPressed = aDown && !aWasDown_ && aArmed_;
+        aWasDown_ = aDown;
+        if (!aDown) aArmed_ = true;
+        // The window went to the background or was minimised: the battle waits on the pause panel.
+        const bool away = !in.windowFocused || in.windowMinimised;
+        const bool wentAway = away && !wasAway_;
+        wasAway_ = away;
+
+        refreshRetries();
+        if (UIText* t = bombKey.get()) {
+            std::string key = Settings::key(Settings::Action::Bomb);
+            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (key != "SPACE") key += " / SPACE";
+            if (t->text != key) t->text = key;
+        }
+        GameManager_S* gm = GameManager_S::thisgam.get();
+        const int shown = shownPanel();
+        if (shown != focusedPanel_) {
+            // A new panel starts focused on its first button, and a controller button held
+            // from the flight (bombing as the battle ended) must be let go before it counts.
+            focusedPanel_ = shown;
+            focus_ = 0;
+            aArmed_ = !aDown;
+            shownAt_ = world().clock().realtime;
+            showFocus();
+        }
+        if (!gm || gm->leaving() || shown < 0) return;
+        // The pause key toggles at once, however quickly it is pressed again.
+        if (shown == 1 && (in.getKeyDown("escape") || startPressed)) {
+            gm->Buttons("Continue");
+            return;
+        }
+        // Other keys pressed for the flight (R to repair as the aircraft goes down) must not
+        // land on the panel that has just replaced it.
+        if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
+
+        if (shown == 0) {
+            if (in.getKeyDown("escape") || startPressed || wentAway) gm->Buttons("Pause");
+            else if (in.getKeyDown("r")) gm->Buttons("fixPlane");
+            else if (in.getKeyDown("g")) gm->Buttons("DeployFlares");
+            else if (in.getKeyDown("1")) gm->bombButton(1);
+            else if (in.getKeyDown("2")) gm->bombButton(2);
+            return;
+        }
+
+        std::vector<PanelButton>& list = buttons[static_cast<std::size_t>(shown)];
+        if (list.empty()) return;
+        const int count = static_cast<int>(list.size());
+        const int step = (in.getKeyDown("down") ? 1 : 0) - (in.getKeyDown("up") ? 1 : 0) - stickStep;
+        if (step != 0) {
+            focus_ = (focus_ + step % count + count) % count;
+            showFocus();
+        }
+        for (PanelButton& b : list)
+            if (!b.key.empty() && in.getKeyDown(b.key)) return press(b);
+        if (in.getKeyDown("return") || in.getKeyDown("keypad enter") || aPressed)
+            press(list[static_cast<std::size_t>(focus_)]);
+    }
+
+    /// The panel whose keys are live: the first one shown, or -1.
+    int shownPanel() const {
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            if (GameObject* p = panels[i].get(); p && p->activeSelf()) return static_cast<int>(i);
+        return -1;
+    }
+    int focused() const { return focus_; }
+
+private:
+    void press(PanelButton& b) {
+        if (GameObject* go = b.button.get())
+            if (auto* button = go->getComponent<UIButton>(); button && button->interactable) button->click();
+    }
+
+    void showFocus() {
+        for (std::size_t p = 0; p < buttons.size(); ++p)
+            for (std::size_t i = 0; i < buttons[p].size(); ++i)
+                if (GameObject* frame = buttons[p][i].focusFrame.get())
+                    frame->setActive(static_cast<int>(p) == focusedPanel_ && static_cast<int>(i) == focus_);
+    }
+
+    // +1 once when the stick or d-pad goes up past half way, -1 once going down.
+    int stickEdge(float y) {
+        const int now = y > 0.5f ? 1 : y < -0.5f ? -1 : 0;
+        const int edge = now != stickWas_ ? now : 0;
+        stickWas_ = now;
+        return edge;
+    }
+
+    void refreshRetries() {
+        // A restart spends a retry only from level 1 on; below that, or with none left,
+        // it is free (a restart is never refused).
+        const bool spends = Prefs::getInt("Level", 0) >= 1 && GameManager_S::chance >= 1;
+        const int left = GameManager_S::chance;
+        const std::string text = spends ? std::to_string(left) + (left == 1 ? " retry left" : " retries left")
+                                        : "free restart";
+        for (const Ref<UIText>& ref : retryLabels)
+            if (UIText* t = ref.get(); t && t->text != text) t->text = text;
+    }
+
+    static constexpr double kPanelKeyDelay = 0.4;  ///< real seconds a new panel ignores its keys
+    double shownAt_ = 0.0;
+    bool wasAway_ = false;
+    int focusedPanel_ = -2;
+    int focus_ = 0;
+    int stickWas_ = 0;
+    bool startWasDown_ = false;
+    bool aWasDown_ = false;
+    bool aArmed_ = false;
+};
 
 GameObject* resultPanel(World& world, const std::string& name, const std::string& title, Vec4 titleColor) {
     GameObject* root = fullScreen(world, nullptr, name);
@@ -133,9 +262,19 @@ Hud buildHud(World& world) {
     GameObject* play = fullScreen(world, nullptr, "PlayHUD");
     hud.panels.push_back(play);
 
+    // The start message is a root of its own, not part of the in-play panel: a restart or
+    // the next level is pressed on a panel while the in-play HUD is hidden, and the new
+    // message must be found (only shown objects are) and greet the next battle. Made before
+    // the panels, so that they draw over it.
+    addText(uiObject(world, nullptr, "CustomizableText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 64}),
+            GameManager_S::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
+        ->gameObject()
+        .addComponent<MessageFade>();
+
     hud.damage = fullScreen(world, play, "DamageHud");
     auto* flash = hud.damage->addComponent<UIImage>();
     flash->color = Vec4(0.85f, 0.05f, 0.05f, 0.0f);
+    buildThreatHud(world, *play);  // the incoming-missile warning, over the damage flash
 
     hud.health = addBar(world, play, "HealthIndicator", "HEALTH", {24, 20}, Vec4(0.3f, 0.85f, 0.35f, 1.0f));
     hud.fuel = addBar(world, play, "FuelIndiicator", "FUEL", {24, 52}, Vec4(0.98f, 0.66f, 0.18f, 1.0f));
@@ -162,11 +301,8 @@ Hud buildHud(World& world) {
 
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
+    keyCap(world, pause, "ESC", {0.5f, 1}, {0, 14}, TextAlign::Center, 14.0f);
 
-    addText(uiObject(world, play, "CustomizableText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 64}),
-            GameManager_S::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
-        ->gameObject()
-        .addComponent<MessageFade>();
 
     // Special items down the right edge: 0 is a caption only, 1..4 carry their count labels.
     struct Item {
@@ -174,12 +310,13 @@ Hud buildHud(World& world) {
         const char* caption;
         int bomb;           // bombButton index, or 0
         const char* word;   // command word, or nullptr
+        const char* key;    // keyboard key shown on the button
     };
-    const Item items[] = {{"Items", "ITEMS", 0, nullptr},
-                          {"NuclearBomb", "NUKE", 1, nullptr},
-                          {"SplitBomb", "SPLIT", 2, nullptr},
-                          {"DeployFlares", "FLARES", 0, "DeployFlares"},
-                          {"fixPlane", "REPAIR", 0, "fixPlane"}};
+    const Item items[] = {{"Items", "ITEMS", 0, nullptr, ""},
+                          {"NuclearBomb", "NUKE", 1, nullptr, "1"},
+                          {"SplitBomb", "SPLIT", 2, nullptr, "2"},
+                          {"DeployFlares", "FLARES", 0, "DeployFlares", "G"},
+                          {"fixPlane", "REPAIR", 0, "fixPlane", "R"}};
     for (int k = 0; k < 5; ++k) {
         const Item& it = items[k];
         // Between the money in the top corner and the bomb button in the bottom one.
@@ -194,10 +331,12 @@ Hud buildHud(World& world) {
             b->interactable = false;
             b->color = Vec4(0.1f, 0.1f, 0.12f, 0.6f);
         }
-        if (k > 0)
+        if (k > 0) {
             addText(uiObject(world, go, std::string("someLuckyButtons ") + it.name + " Count", {1, 1}, {1, 1}, {1, 1},
                              {-6, -2}, {60, 24}),
                     "0x", 16.0f, TextAlign::Right, Vec4(1.0f, 0.9f, 0.4f, 1.0f));
+            keyCap(world, go, it.key, {0, 0}, {6, 2}, TextAlign::Left);
+        }
         hud.lucky.push_back(go);
     }
 
@@ -222,50 +361,92 @@ Hud buildHud(World& world) {
     auto* stick = uiObject(world, play, "Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300})
                       ->addComponent<UIJoystick>();
     stick->radius = 90.0f;
-    uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190})->addComponent<UIHoldButton>();
+    GameObject* b0 = uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190});
+    b0->addComponent<UIHoldButton>();
+    UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
 
-    // ---- panels 1..3: pause, defeat, victory.
-    GameObject* paused = resultPanel(world, "PausePanel", "PAUSED", Vec4(1.0f));
-    GameObject* pausedBox = &paused->transform().child(0)->gameObject();
-    commandButton(world, pausedBox, "Continue", "CONTINUE", {0.5f, 0}, {0, 150}, {320, 70},
-                  Vec4(0.2f, 0.62f, 0.32f, 0.95f));
-    commandButton(world, pausedBox, "Restart", "RESTART", {0.5f, 0}, {0, 240}, {320, 70});
-    commandButton(world, pausedBox, "Exit", "MAIN MENU", {0.5f, 0}, {0, 330}, {320, 70}, Vec4(0.5f, 0.2f, 0.2f, 0.95f));
-    hud.panels.push_back(paused);
-
-    GameObject* defeat = resultPanel(world, "DefeatPanel", "MISSION FAILED", Vec4(1.0f, 0.45f, 0.4f, 1.0f));
-    GameObject* defeatBox = &defeat->transform().child(0)->gameObject();
-    commandButton(world, defeatBox, "Restart", "RETRY", {0.5f, 0}, {0, 180}, {320, 70}, Vec4(0.2f, 0.62f, 0.32f, 0.95f));
-    commandButton(world, defeatBox, "Exit", "MAIN MENU", {0.5f, 0}, {0, 280}, {320, 70}, Vec4(0.5f, 0.2f, 0.2f, 0.95f));
-    hud.panels.push_back(defeat);
-
-    GameObject* victory = resultPanel(world, "VictoryPanel", "MISSION COMPLETE", Vec4(1.0f, 0.9f, 0.4f, 1.0f));
-    GameObject* victoryBox = &victory->transform().child(0)->gameObject();
-    commandButton(world, victoryBox, "NextLevel", "NEXT LEVEL", {0.5f, 0}, {0, 180}, {320, 70},
-                  Vec4(0.2f, 0.62f, 0.32f, 0.95f));
-    commandButton(world, victoryBox, "Exit", "MAIN MENU", {0.5f, 0}, {0, 280}, {320, 70}, Vec4(0.5f, 0.2f, 0.2f, 0.95f));
-    hud.panels.push_back(victory);
+    // ---- panels 1..3: pause, defeat, victory. Each button shows its key; the focused one
+    // (keyboard arrows, controller stick) wears a frame and takes Enter or A.
+    auto* keys = world.create("BattleHotkeys")->addComponent<BattleHotkeys>();
+    keys->panels.push_back(play);
+    keys->buttons.emplace_back();
+    keys->bombKey = bombKey;
+    const Vec4 go{0.2f, 0.62f, 0.32f, 0.95f}, neutral{0.15f, 0.45f, 0.85f, 0.92f}, leave{0.5f, 0.2f, 0.2f, 0.95f};
+    struct Entry {
+        const char* word;
+        const char* caption;
+        const char* key;  // shown, lower case is what is read
+        Vec4 color;
+    };
+    auto panel = [&](const std::string& name, const std::string& title, Vec4 titleColor,
+                     std::initializer_list<Entry> entries) {
+        GameObject* root = resultPanel(world, name, title, titleColor);
+        GameObject* box = &root->transform().child(0)->gameObject();
+        std::vector<BattleHotkeys::PanelButton> list;
+        float y = 150.0f;
+        for (const Entry& e : entries) {
+            // The frame comes first, so that the button draws over it.
+            GameObject* frame = uiObject(world, box, std::string(e.word) + " Focus", {0.5f, 0}, {0.5f, 0},
+                                         {0.5f, 0.5f}, {0, y + 2}, {336, 86});
+            auto* ring = frame->addComponent<UIImage>();
+            ring->color = Vec4(1.0f, 0.95f, 0.6f, 0.9f);
+            ring->cornerRadius = 18.0f;
+            addText(uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f}, {0, 0.5f}, {1, 0.5f},
+                             {-8, 0}, {90, 22}),
+                    "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f));
+            frame->setActive(false);
+            GameObject* b = commandButton(world, box, e.word, e.caption, {0.5f, 0}, {0, y}, {320, 70}, e.color);
+            std::string key = e.key;
+            keyCap(world, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f);
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (key == "esc") key = "escape";
+            if (std::string_view(e.word) == "Restart") {
+                auto* retries = addText(uiObject(world, box, "Retries", {0.5f, 0}, {0.5f, 0}, {0.5f, 0},
+                                                 {0, y + 46}, {320, 24}),
+                                        "", 16.0f, TextAlign::Center, Vec4(0.9f, 0.9f, 0.9f, 0.9f));
+                keys->retryLabels.push_back(retries);
+                y += 30.0f;
+            }
+            list.push_back({b, frame, key});
+            y += 96.0f;
+        }
+        keys->panels.push_back(root);
+        keys->buttons.push_back(std::move(list));
+        hud.panels.push_back(root);
+    };
+    panel("PausePanel", "PAUSED", Vec4(1.0f),
+          {{"Continue", "CONTINUE", "ESC", go}, {"Restart", "RESTART", "R", neutral}, {"Exit", "MAIN MENU", "M", leave}});
+    panel("DefeatPanel", "MISSION FAILED", Vec4(1.0f, 0.45f, 0.4f, 1.0f),
+          {{"Restart", "RETRY", "R", go}, {"Exit", "MAIN MENU", "M", leave}});
+    panel("VictoryPanel", "MISSION COMPLETE", Vec4(1.0f, 0.9f, 0.4f, 1.0f),
+          {{"NextLevel", "NEXT LEVEL", "N", go}, {"Restart", "PLAY AGAIN", "R", neutral}, {"Exit", "MAIN MENU", "M", leave}});
 
     // As authored: the in-play HUD shows, the others wait for their play mode.
     for (std::size_t i = 1; i < hud.panels.size(); ++i) hud.panels[i]->setActive(false);
 
     GameObject* fade = fullScreen(world, nullptr, "TransitionAnim");
     hud.transition = fade->addComponent<UIAnimator>();
-    world.create("BattleHotkeys")->addComponent<BattleHotkeys>();
     return hud;
 }
 
 const std::vector<std::string>& loadingTips() {
     static const std::vector<std::string> tips{
-        "Hold the bomb button for a stream of bombs; let go and the bay refills.",
+        "Hold the bomb button (F or Space) for a stream of bombs; let go and the bay refills.",
         "The beeping means the ground is close: pull up!",
-        "Missiles chase you. Pop flares and they burst on the decoys.",
-        "Every hit costs money. A repair kit patches the aircraft up.",
-        "Destroyed buildings always leave a power-up behind.",
+        "A missile on your tail? Fire flares (G) and it bursts on the decoys.",
+        "Every hit costs money. A repair kit (R) brings the aircraft back to full health.",
+        "Destroyed buildings leave bombs, flares or repair kits behind: fly through before they fade.",
+        "Vehicles and enemy aircraft drop power-ups: a force field, a speed boost or Super Charged bombs.",
+        "Super Charged bombs blast far wider than your own: aim them at a cluster of targets.",
+        "Only one timed power-up runs at a time; a second one is wasted, so space them out.",
+        "The nuclear bomb (1) has the biggest blast of all; the split bomb (2) showers a wide area.",
+        "In a defend battle, keep the enemy off the friendly base: if it falls, the battle is lost.",
+        "In an attack battle, every target counts: the bar at the top shows how many are left.",
         "Upgrade handling in the workshop to turn tighter.",
         "Swipe the open screen to look around.",
         "Watch the fuel gauge: finish the mission before the tank runs dry.",
         "The red marker on the ground shows where your bombs will fall.",
+        "Power-ups count down in real time: pausing does not stretch them.",
     };
     return tips;
 }

@@ -8,6 +8,8 @@
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 
@@ -53,6 +55,21 @@ std::string battleReport(World& world, int seed) {
     nlohmann::ordered_json counts = nlohmann::ordered_json::object();
     for (const auto& [tag, n] : tags) counts[tag] = n;
     r["objects"] = counts;
+
+    // Buildings and vehicles still standing, by tag (a vehicle or building of either side).
+    std::map<std::string, int> buildings, vehicles;
+    world.forEachObject([&](GameObject& go) {
+        if (go.destroyPending() || !go.activeInHierarchy()) return;
+        if (go.getComponent<Enemy_b>()) ++buildings[go.tag()];
+        if (go.getComponent<m_nav>()) ++vehicles[go.tag()];
+    });
+    auto byTag = [](const std::map<std::string, int>& m) {
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
+        for (const auto& [tag, n] : m) o[tag] = n;
+        return o;
+    };
+    r["buildingsAlive"] = byTag(buildings);
+    r["vehiclesAlive"] = byTag(vehicles);
 
     r["targetsDestroyed"] = BattleStats::targetsDestroyed;
     r["bombsDropped"] = BattleStats::bombsDropped;

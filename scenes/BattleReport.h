@@ -9,8 +9,9 @@
 namespace sr::scenes {
 
 /// One JSON object: seed, level, play mode, battle kind, frames, game seconds, money,
-/// health, fuel, the aircraft's position (null when it is gone) and the count of live
-/// objects per tag (tags in alphabetical order).
+/// health, fuel, the aircraft's position (null when it is gone), the count of live objects
+/// per tag (tags in alphabetical order), the buildings and vehicles standing by tag, and the
+/// run counters (targets destroyed, bombs dropped, craters dug, money earned...).
 std::string battleReport(World& world, int seed);
 
 }  // namespace sr::scenes

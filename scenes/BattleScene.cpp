@@ -6,6 +6,8 @@
 #include "aircraft/PlaneController.h"
 #include "battle/GameManager_S.h"
 #include "camera/m_cameraController.h"
+#include "combat/Delete.h"
+#include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
 #include "core/Audio.h"
@@ -15,7 +17,9 @@
 #include "core/UI.h"
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/BattleHud.h"
+#include "scenes/TargetContent.h"
 #include "scenes/TerrainContent.h"
+#include "terrain/GroundSpray.h"
 
 namespace sr::scenes {
 
@@ -64,13 +68,15 @@ struct EffectSpec {
     bool additive;
 };
 
-// Effect copies look after their own removal: each is destroyed once its particles are gone.
+void addLifetime(GameObject& go, float seconds) { go.addComponent<Delete>()->timeToDelete = seconds; }
+
+// Effect copies look after their own removal: each goes once its particles are gone.
 Template effectTemplate(const EffectSpec& s) {
     Template t;
     t.name = s.name;
     t.build = [s](GameObject& go) {
         addBurst(go, s.count, s.speed, s.size, s.lifetime, s.from, s.to, s.additive);
-        go.world().destroy(&go, s.lifetime * 1.5f + 0.2f);
+        addLifetime(go, s.lifetime * 1.5f + 0.2f);
     };
     return t;
 }
@@ -129,7 +135,7 @@ struct BattleAssets {
             glow->startColor = Vec4(1.0f, 0.9f, 0.6f, 1.0f);
             glow->endColor = Vec4(1.0f, 0.4f, 0.1f, 0.0f);
             glow->additive = true;
-            go.world().destroy(&go, 5.0f);
+            addLifetime(go, 5.0f);
         };
 
         const Vec4 fire{1.0f, 0.7f, 0.25f, 1.0f}, ember{0.6f, 0.15f, 0.05f, 0.0f};
@@ -193,12 +199,40 @@ struct BattleAssets {
         smoke->endColor = Vec4(0.45f, 0.45f, 0.45f, 0.0f);
         smoke->shapeScale = Vec3(0.5f);
 
+        // Wing-tip vapour: thin ribbons that draw every turn across the sky.
+        for (const char* tip : {"wingTipLeft", "wingTipRight"}) {
+            GameObject* t = go.world().createChild(go, tip);
+            t->transform().setLocalPosition(models.socket(model, tip, Vec3(std::string(tip) == "wingTipLeft" ? -extents.x : extents.x, 0.0f, 0.0f)));
+            auto* trail = t->addComponent<Trail>();
+            trail->time = 1.6f;
+            trail->startWidth = 0.6f;
+            trail->endWidth = 0.0f;
+            trail->minVertexDistance = 1.0f;
+            trail->gradient = {Vec4(1.0f, 1.0f, 1.0f, 0.7f), Vec4(1.0f, 1.0f, 1.0f, 0.0f)};
+        }
+        // Dust or spray kicked up below when flying low.
+        GameObject* wash = go.world().createChild(go, "GroundSpray");
+        auto* dust = wash->addComponent<ParticleEmitter>();
+        dust->rate = 0.0f;
+        dust->maxParticles = 120;
+        dust->lifetime = 1.2f;
+        dust->startSpeed = 6.0f;
+        dust->direction = Vec3(0.0f, 1.0f, 0.0f);
+        dust->spread = 0.6f;
+        dust->startSize = 2.0f;
+        dust->endSize = 6.0f;
+        dust->gravity = 4.0f;
+        dust->damping = 0.8f;
+        dust->shapeScale = Vec3(6.0f, 0.5f, 6.0f);
+        wash->addComponent<GroundSpray>();
+
         GameObject* bay = go.world().createChild(go, "instantiatePos");
         bay->transform().setLocalPosition(models.socket(model, "bombBay", Vec3(0.0f, -extents.y, 0.0f)));
 
         // Last, so that its start-up finds the body, the engine and the smoke ready.
         auto* pc = go.addComponent<PlaneController>();
         pc->instantiatePos = bay;
+        pc->bombs = bombTemplates();
     }
 };
 
@@ -243,6 +277,7 @@ void buildBattleScene(World& world) {
     markerMesh->mesh = a.models.mesh("target_marker");
     markerMesh->sharedMaterial = a.markerMaterial;
     markerMesh->castShadows = false;
+    marker->addComponent<TargetPosition>()->tg = &targetMarkTemplate();
 
     Hud hud = buildHud(world);
 
@@ -267,6 +302,7 @@ void buildBattleScene(World& world) {
     gm->PowerUpTaken = &a.PowerUpTaken;
     gm->PowerUpEnd = &a.PowerUpEnd;
     gm->PowerUpSD = &a.PowerUpSD;
+    gm->PowerUps = pickupTemplates();
     for (GameObject* p : hud.panels) gm->PlayModeUI.push_back(p);
     gm->TransitionAnim = hud.transition;
     gm->HealthIndicator = hud.health;

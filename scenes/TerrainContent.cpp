@@ -5,8 +5,12 @@
 #include "content/TextureLibrary.h"
 #include "core/Physics.h"
 #include "core/Render.h"
+#include "scenes/TargetContent.h"
+#include "scenes/ThreatTemplates.h"
+#include "terrain/Clouds.h"
 #include "terrain/InfiniteTerrainChunkey.h"
 #include "terrain/ProceduralMesh.h"
+#include "terrain/woter.h"
 
 namespace sr::scenes {
 
@@ -79,6 +83,10 @@ void setChunkValues(ChunkTemplateValues& v) {
     v.treesNum = 80;
     v.levelOfDetail = 1;
     v.presets = terrainPresets();
+    v.buildings = buildingTemplates();
+    v.vehicles = vehicleTemplates();
+    v.trees = treeTemplates();
+    v.friendlies = friendlyTemplates();
 }
 
 MeshPtr makeWaterMesh() {
@@ -113,6 +121,38 @@ void buildWater(World& world) {
     auto* box = go->addComponent<BoxCollider>();
     box->setSize(Vec3(2.0f * kWaterHalfSize, kWaterThickness, 2.0f * kWaterHalfSize));
     box->setCenter(Vec3(0.0f, -0.5f * kWaterThickness, 0.0f));
+    // The texture repeats many times over the plane, so a slow scroll reads as waves.
+    auto* waves = go->addComponent<woter>();
+    waves->xOffset = 0.05f;
+    waves->yOffset = 0.05f;
+}
+
+// The cloud layer: big soft puffs at 125 … 175, just above the aircraft's working height,
+// so they stream past the chase camera. Clouds sizes and places the emitter by the level.
+void buildClouds(World& world) {
+    if (world.qualityLevel <= 0) return;
+    GameObject* go = world.create("Clouds");
+    go->setActive(false);
+    auto* e = go->addComponent<ParticleEmitter>();
+    e->sphereShape = false;
+    e->looping = true;
+    e->rate = 1.2f;
+    e->burst = 70;
+    e->maxParticles = 90;
+    e->lifetime = 60.0f;
+    e->lifetimeJitter = 0.2f;
+    e->startSpeed = 1.5f;
+    e->direction = Vec3(1.0f, 0.0f, 0.3f);
+    e->spread = 0.2f;
+    e->startSize = 70.0f;
+    e->endSize = 90.0f;
+    e->startColor = Vec4(1.0f, 1.0f, 1.0f, 0.55f);
+    e->endColor = Vec4(1.0f, 1.0f, 1.0f, 0.0f);
+    // The first puffs come out once the layer has its place and size.
+    e->playOnAwake = false;
+    go->addComponent<Clouds>();
+    go->setActive(true);
+    e->play();
 }
 
 }  // namespace
@@ -125,6 +165,7 @@ const Template& terrainChunkTemplate() {
 GameObject* buildTerrainSystem(World& world) {
     setChunkValues(ProceduralMesh::templateValues(&terrainChunkTemplate()));
     buildWater(world);
+    buildClouds(world);
 
     GameObject* go = world.create("TerrainSystem");
     // Switched off while its fields are set, so the grid starts with its final values.
@@ -134,6 +175,7 @@ GameObject* buildTerrainSystem(World& world) {
     grid->frequencyMin = 0.004f;
     grid->frequencyMax = 0.007f;
     grid->l = 3;
+    grid->enemyAircraft = enemyAircraftTemplates();
     go->setActive(true);
     return go;
 }

@@ -1,11 +1,17 @@
 #include "terrain/InfiniteTerrainChunkey.h"
 
 #include "battle/GameManager_S.h"
+#include "combat/Enemy_Air.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
 #include "core/GameObject.h"
+#include "core/Physics.h"
+#include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
 #include "terrain/ProceduralMesh.h"
 #include "terrain/SimplexField.h"
+#include "terrain/treesAndDecorations.h"
 
 sr::Vec3 InfiniteTerrainChunkey::cellPosition(int a, int i) {
     return sr::Vec3(static_cast<float>(a) * 13.0f * 27.6f, 0.0f, static_cast<float>(i) * 13.0f * 27.6f);
@@ -93,10 +99,88 @@ void InfiniteTerrainChunkey::UpdateTheTerrains() {
     }
 }
 
-// The mission population (buildings, vehicles, the friendly) and the replacement of
-// destroyed targets belong to the population step.
-void InfiniteTerrainChunkey::SpawnShits() {}
+// ---- population --------------------------------------------------------------------------
 
-void InfiniteTerrainChunkey::SpawnShitsConsecutively() {}
+namespace {
 
-sr::Vec3 InfiniteTerrainChunkey::randomFromTerrains() { return sr::vec3::zero; }
+ProceduralMesh* chunkAt(const std::vector<sr::ObjectRef>& alt, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= alt.size()) return nullptr;
+    sr::GameObject* go = alt[static_cast<std::size_t>(index)].get();
+    return go ? go->getComponent<ProceduralMesh>() : nullptr;
+}
+
+}  // namespace
+
+ProceduralMesh* InfiniteTerrainChunkey::pickChunk() {
+    const int n = static_cast<int>(alt.size());
+    return chunkAt(alt, sr::Random::range(2 * l, n - 2 * l));
+}
+
+sr::Vec3 InfiniteTerrainChunkey::randomFromTerrains() {
+    const int n = static_cast<int>(alt.size());
+    ProceduralMesh* chunk = chunkAt(alt, sr::Random::range(6, n - 6));
+    return chunk ? chunk->GetRandomLocation() : sr::vec3::zero;
+}
+
+void InfiniteTerrainChunkey::SpawnShits() {
+    if (sr::Prefs::getInt("Playmode", 0) != 0) {
+        const int level = sr::Prefs::getInt("Level", 0);
+        const float x = static_cast<float>(level) / 1.7f - 1.0f;
+        for (int k = 0; x > static_cast<float>(k); ++k)
+            if (ProceduralMesh* chunk = pickChunk()) chunk->spawnBuildingOnTerrain(x);
+        for (int k = 0; k < level * 2 + 5; ++k)
+            if (ProceduralMesh* chunk = pickChunk()) chunk->spawnVehicle(1);
+        spawnEnemyAircraft();
+        if (!stuff.empty())
+            if (sr::GameObject* s = stuff[0].get()) s->setActive(false);
+    } else {
+        for (int k = 0; k < 10; ++k)
+            if (ProceduralMesh* chunk = pickChunk()) chunk->spawnVehicle(1);
+        // The friendly stands at the origin whichever chunk is asked; the first one serves.
+        if (ProceduralMesh* any = chunkAt(alt, 0)) any->spawnFriendlies();
+        if (!stuff.empty())
+            if (sr::GameObject* s = stuff[0].get()) s->setActive(true);
+    }
+}
+
+void InfiniteTerrainChunkey::SpawnShitsConsecutively() {
+    sr::World& w = world();
+    if (w.findAllWithTag("Enemy").size() > 5) return;
+    if (sr::Random::range(0, 9) < 7) {
+        if (ProceduralMesh* chunk = pickChunk()) chunk->spawnVehicle(sr::Random::range(0, 3));
+        return;
+    }
+    ProceduralMesh* first = chunkAt(alt, 0);
+    if (!first || first->buildings.empty()) return;
+    const sr::TemplateRef t = first->buildings[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(first->buildings.size())))];
+    const sr::Vec3 site = randomFromTerrains();
+    if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), sr::euler(-90.0f, 0.0f, 0.0f));
+    if (sr::Random::range(0, 10) <= 1) sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
+}
+
+// ---- blasts --------------------------------------------------------------------------------
+
+void InfiniteTerrainChunkey::makeCrater(const sr::Vec3& position, float radius) {
+    if (!sr::World::hasCurrent()) return;
+    // The receivers may despawn their objects (and spawn replacements), but colliders stay
+    // allocated until the end of the frame, so the list stays valid while it is walked.
+    const std::vector<sr::Collider*> hits = sr::Physics::overlapSphere(position, 1.6f * radius);
+    const int craterRadius = static_cast<int>(radius);
+    for (sr::Collider* c : hits) {
+        sr::GameObject& o = c->gameObject();
+        const sr::Vec3 q = o.transform().position();
+        if (sr::pointsEqual(q, position)) continue;
+        const float damage = 3.0f * radius - 0.5f * glm::distance(q, position);
+        if (auto* nav = o.getComponent<m_nav>(); nav && o.compareTag("Enemy")) {
+            nav->decrementHealth(damage);
+        } else if (auto* air = o.getComponent<Enemy_Air>()) {
+            air->TakeDamage(damage);
+        } else if (auto* building = o.getComponent<Enemy_b>(); building && o.compareTag("Enemy")) {
+            building->DoDamage(damage);
+        } else if (o.compareTag("tree")) {
+            if (auto* tree = o.getComponent<treesAndDecorations>()) tree->DestroyDecoration();
+        } else if (auto* chunk = o.getComponent<ProceduralMesh>()) {
+            chunk->CreateCrater(position, craterRadius);
+        }
+    }
+}

@@ -48,18 +48,35 @@ public:
     /// it. Does nothing when there is no reference point.
     void UpdateTheTerrains();
 
-    /// The mission population; the population step fills it in (it places nothing yet).
+    /// The mission population. Attack battle ("Playmode" not 0): with x = Level / 1.7 − 1,
+    /// ceil(x) batches of spawnBuildingOnTerrain(x) on picked chunks, Level × 2 + 5 single
+    /// vehicles on picked chunks, the enemy aircraft, stuff[0] hidden. Defend battle: ten
+    /// single vehicles, the friendly, stuff[0] shown.
     void SpawnShits();
     /// The enemy aircraft of the mission population: how many for the level, where they
     /// wait. Part of SpawnShits in attack battles.
     void spawnEnemyAircraft();
     /// Number of enemy aircraft an attack battle at `level` starts with.
     static int enemyAircraftCount(int level);
-    /// One replacement step after a target is destroyed; filled in by the population step.
+    /// One replacement step after a target is destroyed: nothing while more than five
+    /// objects are tagged "Enemy"; else 7 in 9 a picked chunk's spawnVehicle(0 … 2), 2 in 9
+    /// a random building of the first chunk's list at randomFromTerrains() + (0, 3, 0), no
+    /// pad, with 2 chances in 10 of raising "Level" by 1.
     void SpawnShitsConsecutively();
-    /// A random location on one of the inner chunks; filled in by the population step, and
-    /// until then the world origin.
+    /// GetRandomLocation of a chunk drawn from alt entries 6 … count − 7 (a fixed 6,
+    /// whatever l is); the world origin when there is no such chunk.
     sr::Vec3 randomFromTerrains();
+    /// A chunk drawn from alt entries 2l … count − 2l − 1, or nullptr when that range holds
+    /// no live chunk.
+    class ProceduralMesh* pickChunk();
+
+    /// Blast handling: every collider within 1.6 × radius of `position` is visited in the
+    /// query's order, once per collider; objects standing exactly at the position are passed
+    /// over; damage is 3 × radius − 0.5 × distance. The first matching rule acts: an enemy
+    /// vehicle (m_nav, "Enemy") takes decrementHealth, an enemy aircraft (Enemy_Air) takes
+    /// TakeDamage, an enemy building (Enemy_b, "Enemy") takes DoDamage, a tree ("tree") falls,
+    /// a chunk (ProceduralMesh) gets CreateCrater(position, radius truncated).
+    static void makeCrater(const sr::Vec3& position, float radius);
 
     /// World position of grid cell (a, i): (a × 13 × 27.6, 0, i × 13 × 27.6) in single precision.
     static sr::Vec3 cellPosition(int a, int i);

@@ -4,8 +4,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "battle/BattleStats.h"
+#include "battle/GameManager_S.h"
 #include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
 #include "core/Render.h"
+#include "core/World.h"
 #include "terrain/InfiniteTerrainChunkey.h"
 #include "terrain/SimplexField.h"
 
@@ -141,7 +146,106 @@ void ProceduralMesh::setDaTexture() {
 }
 
 sr::Sequence ProceduralMesh::SpawnTrees() {
-    // The trees themselves are placed by the chunk population step, all at the first step
-    // of this sequence; what stays here is its shape: one frame's wait, then the end.
+    if (!trees.empty()) {
+        sr::World& w = world();
+        const int kinds = static_cast<int>(trees.size());
+        for (int i = 0; i < treesNum; ++i) {
+            const sr::Vec3 at = GetRandomLocation();
+            if (!(at.y > -25.0f)) continue;
+            const sr::TemplateRef t = trees[static_cast<std::size_t>(sr::Random::range(0, kinds))];
+            if (t) w.spawn(*t, at, sr::identityQuat(), &gameObject());
+        }
+    }
     co_await sr::NextFrame{};
+}
+
+// ---- population ------------------------------------------------------------------------
+
+namespace {
+
+// Buildings and the friendly stand turned −90° about x, as their templates expect.
+sr::Quat standingRotation() { return sr::euler(-90.0f, 0.0f, 0.0f); }
+
+}  // namespace
+
+sr::Vec3 ProceduralMesh::GetRandomLocation() {
+    const sr::Vec3 origin = transform().position();
+    const int n = static_cast<int>(meshData.vertices.size());
+    // Before the first build (or with a one-vertex grid) there is nothing to draw from.
+    if (n < 2) return origin;
+    // Only a degenerate chunk has every vertex at its origin; give up drawing rather than
+    // hang the frame there.
+    constexpr int kMaxDraws = 1000;
+    int index = sr::Random::range(0, n - 1);
+    for (int draws = 1; draws < kMaxDraws && sr::pointsEqual(meshData.vertices[static_cast<std::size_t>(index)], sr::vec3::zero);
+         ++draws)
+        index = sr::Random::range(0, n - 1);
+    return origin + meshData.vertices[static_cast<std::size_t>(index)];
+}
+
+void ProceduralMesh::spawnVehicle(int amount) {
+    sr::World& w = world();
+    for (int k = 0; k < amount; ++k) {
+        const sr::Vec3 at = GetRandomLocation();
+        if (at.y <= -25.0f) continue;
+        if (vehicles.empty()) continue;
+        const int level = sr::Prefs::getInt("Level", 0);
+        const int r = sr::Random::range(0, level + 1);
+        const int last = static_cast<int>(vehicles.size()) - 1;
+        const sr::TemplateRef t = vehicles[static_cast<std::size_t>(r < last ? r : last)];
+        if (t) w.spawn(*t, at + sr::Vec3(0.0f, 15.0f, 0.0f), sr::identityQuat());
+    }
+}
+
+void ProceduralMesh::spawnBuildingOnTerrain(float howMany) {
+    if (howMany > 0.0f && !buildings.empty()) {
+        sr::World& w = world();
+        const sr::Vec3 origin = transform().position();
+        int count = 0;
+        do {
+            sr::Vec3 site = GetRandomLocation();
+            if (site.y > -25.0f && site.y <= GameManager_S::waterLevelHeight) site.y += 2.0f;
+            for (sr::Vec3& v : meshData.vertices) {
+                const float dx = v.x + origin.x - site.x, dz = v.z + origin.z - site.z;
+                if (dx * dx + dz * dz < 20.0f * 20.0f && v.y > -15.0f) v.y = site.y;
+            }
+            const int last = static_cast<int>(buildings.size()) - 1;
+            const sr::TemplateRef t = buildings[static_cast<std::size_t>(count < last ? count : last)];
+            if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
+            ++count;
+        } while (static_cast<float>(count) < howMany);
+    }
+    UpdateMesh();
+}
+
+void ProceduralMesh::spawnFriendlies() {
+    if (friendlies.empty() || !friendlies[0]) return;
+    world().spawn(*friendlies[0], sr::Vec3(0.0f, 20.0f, 0.0f), standingRotation());
+}
+
+sr::Sequence ProceduralMesh::ContinuouslySpawn(float interval) {
+    while (true) {
+        if (sr::Random::range(0, 7) == 6) spawnBuildingOnTerrain(1.0f);
+        else spawnVehicle(1);
+        co_await sr::WaitForSeconds{interval};
+    }
+}
+
+// ---- craters ---------------------------------------------------------------------------
+
+void ProceduralMesh::CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadius) {
+    const sr::Vec3 origin = transform().position();
+    const float r = static_cast<float>(blastRadius);
+    bool lowered = false;
+    for (sr::Vec3& v : meshData.vertices) {
+        const float d = glm::distance(v + origin, centerOfExplosion);
+        if (d < r) {
+            v.y -= r - d;
+            lowered = true;
+        }
+    }
+    // Nothing moved (a blast high above this chunk's ground): the meshes already show it.
+    if (!lowered) return;
+    ++BattleStats::cratersDug;
+    UpdateMesh();
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The executable's command line as a player or a script sees it: exit codes, the headless
-# summary, and that one seed always plays the same battle.
+# The executable's command line as a player or a script sees it: exit codes, messages, the
+# headless summary, failed writes, the log, and that one seed always plays the same battle.
 set -u
 bin=$1
+version=${2:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+export XDG_STATE_HOME=$tmp/state  # the log of these runs is not the player's
 fail=0
 check() { # description, expected status, command...
   local what=$1 want=$2; shift 2
@@ -16,18 +18,66 @@ check() { # description, expected status, command...
   fi
 }
 
+says() { # file, text: the message a case must print
+  grep -qF -- "$2" "$1" || { echo "FAIL: expected \"$2\" in: $(cat "$1")"; fail=1; }
+}
+
 check "unknown flag" 2 "$bin" --no-such-flag
-grep -q "usage: skyrain" "$tmp/err" || { echo "FAIL: unknown flag prints no usage"; fail=1; }
-check "missing value" 2 "$bin" --frames
-check "bad number" 2 "$bin" --frames ten
+says "$tmp/err" "usage: skyrain"
+# Bad command lines: each names what is wrong, and what a good value looks like.
+while IFS='|' read -r what message args; do
+  # shellcheck disable=SC2086
+  check "$what" 2 "$bin" $args
+  says "$tmp/err" "$message"
+done <<'CASES'
+missing value at the end|--frames needs a value|--frames
+missing value before a flag|--data-dir needs a value|--data-dir --frames 30
+bad number|expected a whole number from 0 to 100000000|--frames ten
+huge level|expected a whole number from 0 to 100000|--headless --level 99999999999
+negative level|expected a whole number from 0 to 100000|--level -1
+infinite seconds|expected a number of seconds from 0 to 1000000|--seconds inf
+huge seconds|expected a number of seconds from 0 to 1000000|--seconds 1e30
+not a number of seconds|expected a number of seconds|--seconds nan
+frames and seconds|--frames and --seconds both set a length|--frames 10 --seconds 10
+playmode out of range|expected 0 or 1|--playmode 7
+window too small|W from 160 to 16384|--window 10x10
+value on a switch|--headless takes no value|--headless=1
+CASES
+
 check "help" 0 "$bin" --help
-grep -q -- "--headless" "$tmp/out" || { echo "FAIL: help lacks --headless"; fail=1; }
+says "$tmp/out" "--headless"
+check "short help" 0 "$bin" -h
+says "$tmp/out" "usage: skyrain"
 check "version" 0 "$bin" --version
 grep -qE "^skyrain [0-9]+\.[0-9]+" "$tmp/out" || { echo "FAIL: version line"; fail=1; }
+if [ -n "$version" ] && [ "$(cat "$tmp/out")" != "skyrain $version" ]; then
+  echo "FAIL: --version says $(cat "$tmp/out"), the package is $version"; fail=1
+fi
 
 check "headless frames" 0 "$bin" --headless --frames 120 --data-dir "$tmp/a"
-grep -q "skyrain headless: 120 frames" "$tmp/out" || { echo "FAIL: summary line: $(cat "$tmp/out")"; fail=1; }
+says "$tmp/err" "skyrain headless: 120 frames"
+[ -s "$tmp/out" ] && { echo "FAIL: standard output is for the report only: $(cat "$tmp/out")"; fail=1; }
 [ -f "$tmp/a/fileData.json" ] || { echo "FAIL: no record written in the data dir"; fail=1; }
+[ "$(stat -c %a "$tmp/a")" = 700 ] || { echo "FAIL: data dir mode $(stat -c %a "$tmp/a")"; fail=1; }
+[ -e "$tmp/state/skyrain/skyrain.log" ] && { echo "FAIL: a run without warnings wrote a log"; fail=1; }
+
+# Writes that fail are failures, with the system's reason.
+check "report to a full disk" 1 "$bin" --headless --frames 2 --data-dir "$tmp/a" --report /dev/full
+says "$tmp/err" "No space left on device"
+check "report into a missing directory" 1 "$bin" --headless --frames 2 --data-dir "$tmp/a" --report "$tmp/no/such/r.json"
+says "$tmp/err" "No such file or directory"
+check "report to standard output" 0 "$bin" --headless --frames 2 --data-dir "$tmp/a" --report -
+grep -q '"seed"' "$tmp/out" || { echo "FAIL: no report on standard output"; fail=1; }
+
+# Files in odd states: a FIFO for a record must not hang the start, killed writers'
+# temporaries go, a warning reaches the log.
+mkdir -p "$tmp/f"
+mkfifo "$tmp/f/fileData.json" "$tmp/f/fileData.json.bak" "$tmp/f/prefs.json"
+touch "$tmp/f/fileData.json.tmp-999999-1"
+check "FIFOs in place of the files" 0 timeout 60 "$bin" --headless --frames 30 --data-dir "$tmp/f"
+says "$tmp/err" "not a regular file"
+[ -e "$tmp/f/fileData.json.tmp-999999-1" ] && { echo "FAIL: a dead writer's temporary was left"; fail=1; }
+says "$tmp/state/skyrain/skyrain.log" "not a regular file"
 
 for run in 1 2; do
   check "seeded battle $run" 0 "$bin" --headless --battle --seconds 20 --seed 4242 --autopilot \

@@ -7,13 +7,19 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "content/DefaultRecord.h"
+#include "core/Files.h"
+#include "core/Prefs.h"
+#include "menu/StartMenuWorkshop.h"
 #include "scenes/DemoScene.h"
 #include "scenes/Gallery.h"
+#include "scenes/StartMenuScene.h"
 #include "core/GameObject.h"
 #include "core/Render.h"
 #include "core/UI.h"
@@ -243,8 +249,160 @@ void checkFade(const Image& unfaded, const Image& faded) {
     expect(ratio > 0.3 && ratio < 0.7, "scene fade is half way to black after half a second", after);
 }
 
+// ---- the start menu: the front page, the workshop after a purchase, the settings panel ----------
+
+// Presses the menu's buttons at set frames, as a player would.
+class MenuDriver final : public sr::Behaviour {
+public:
+    std::string scene;
+    int frame = 0;
+    void update() override {
+        ++frame;
+        sr::GameObject* go = world().find("StartMenu");
+        auto* menu = go ? go->getComponent<StartMenuWorkshop>() : nullptr;
+        if (!menu) return;
+        if (scene == "workshop" && frame == 2) menu->StartMenuButton("Upgrade");
+        if (scene == "workshop" && frame == 3) {
+            menu->Upgrade(0);
+            menu->Upgrade(0);
+            menu->Upgrade(3);
+        }
+        if (scene == "settings" && frame == 2) menu->StartMenuButton("Settings");
+        if (scene == "battlekind" && frame == 2) menu->StartMenuButton("Play");
+        if (scene == "browse" && frame == 2) menu->PlaneSelector("down");
+    }
+};
+
+// A data directory of the check's own, so the player's files are neither read nor touched.
+std::string privateDataDir() {
+    char tmpl[] = "/tmp/skyrain-render-check-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    return dir ? dir : "/tmp";
+}
+
+void buildMenu(sr::World& world, const std::string& scene) {
+    sr::Files::setDataDir(privateDataDir());
+    sr::Prefs::reload();
+    sr::Prefs::setInt("TutorialOffered", 1);
+    sr::content::registerGameContent();
+    toSave record = sr::content::defaultRecord();
+    record.TotalMoney = scene == "workshop" ? 5000 : 1250;
+    StartMenuWorkshop::SaveIntoJson(record);
+    world.registerScene(0, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
+    world.loadSceneNow(0);
+    world.create("MenuDriver")->addComponent<MenuDriver>()->scene = scene;
+}
+
+long countPixels(const Image& img, const sr::Rect& r, const std::function<bool(const Color&)>& pred) {
+    long n = 0;
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.h, static_cast<int>(r.y + r.h)); ++y)
+        for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.w, static_cast<int>(r.x + r.w)); ++x) {
+            const unsigned char* p = &img.rgb[(static_cast<std::size_t>(y) * img.w + x) * 3];
+            n += pred({static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])}) ? 1 : 0;
+        }
+    return n;
+}
+
+void checkMenu(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const Color sky = mean(img, W * 45 / 100, H * 2 / 100, W * 55 / 100, H * 6 / 100);
+    expect(bluish(sky), "sky above the stand is bluish", sky);
+    const sr::Rect title = rectOf(world, "Title", W, H);
+    const long bright = countPixels(img, title, [](const Color& c) { return c.r > 230 && c.g > 225 && c.b > 200; });
+    expect(bright > 1500, "the title is written (" + std::to_string(bright) + " bright pixels)", {0, 0, 0});
+    const sr::Rect play = rectOf(world, "Menu Play", W, H);
+    const Color green = at(img, play.x + play.w * 0.1f, play.y + play.h * 0.7f);
+    expect(green.g > 120 && green.g > green.r + 50 && green.g > green.b + 30, "PLAY button is green", green);
+    // The stand camera looks at the selected aircraft: its yellow paint fills part of the view.
+    const sr::Rect middle{W * 0.35f, H * 0.3f, W * 0.45f, H * 0.45f};
+    const long paint = countPixels(img, middle, [](const Color& c) { return c.r > 170 && c.g > 120 && c.b < 90 && c.r > c.b + 100; });
+    expect(paint > 1500, "the aircraft stands in view (" + std::to_string(paint) + " painted pixels)", {0, 0, 0});
+    const sr::Rect money = rectOf(world, "MoneyBox", W, H);
+    const Color panel = at(img, money.x + money.w * 0.4f, money.y + money.h * 0.2f);
+    expect(panel.r < 70 && panel.g < 70 && panel.b < 90, "money sits on its dark panel", panel);
+}
+
+void checkWorkshop(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const toSave now = StartMenuWorkshop::ReadFromJSON();
+    const bool bought = now.AllUpgrades[0].Saddas[0].level == 2 && now.AllUpgrades[0].Saddas[3].level == 1;
+    expect(bought, "three purchases reached the record (money left " + std::to_string(now.TotalMoney) + ")",
+           {static_cast<double>(now.TotalMoney), 0, 0});
+    const sr::Rect view = rectOf(world, "UpgradeView", W, H);
+    expect(view.x + view.w <= W + 1 && view.x > W / 2, "the upgrade view slid in at the right", {view.x, view.w, 0});
+    const Color panel = at(img, view.x + view.w * 0.5f, view.y + view.h * 0.985f, 1);
+    expect(panel.r < 60 && panel.g < 60 && panel.b < 80, "the upgrade view has its dark panel", panel);
+    // Speed: value 70 of 250 after two levels; the bar is filled to that point and not beyond.
+    const sr::Rect speed = rectOf(world, "SPEED Bar", W, H);
+    const float f = static_cast<float>(ProgressRecord::statValue(now.AllUpgrades[0].Saddas[0])) /
+                    static_cast<float>(now.maxValues[0]);
+    const Color fill = at(img, speed.x + speed.w * f * 0.15f, speed.y + speed.h * 0.7f, 1);
+    const Color rest = at(img, speed.x + speed.w * std::min(f + 0.25f, 0.97f), speed.y + speed.h * 0.7f, 1);
+    expect(near(fill, 0.35 * 255, 0.75 * 255, 255, 60.0), "speed bar shows its blue fill", fill);
+    expect(distance(fill, rest) > 80.0, "and is empty past the upgraded value", rest);
+    const sr::Rect armour = rectOf(world, "ARMOUR Bar", W, H);
+    const Color armourFill = at(img, armour.x + armour.w * 0.05f, armour.y + armour.h * 0.7f, 1);
+    expect(near(armourFill, 0.3 * 255, 0.85 * 255, 0.35 * 255, 60.0), "armour bar shows its green fill", armourFill);
+    const sr::Rect buy = rectOf(world, "SPEED Buy", W, H);
+    const Color buyColor = at(img, buy.x + buy.w * 0.1f, buy.y + buy.h * 0.75f);
+    expect(buyColor.g > 120 && buyColor.g > buyColor.r + 50, "the buy button is green", buyColor);
+    const sr::Rect caption = rectOf(world, "SPEED Buy", W, H);
+    const long text = countPixels(img, caption, [](const Color& c) { return c.r > 235 && c.g > 235 && c.b > 235; });
+    expect(text > 40, "the buy button shows its price (" + std::to_string(text) + " white pixels)", {0, 0, 0});
+}
+
+void checkSettings(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const sr::Rect box = rectOf(world, "settingsUi Box", W, H);
+    const Color panel = at(img, box.x + box.w * 0.985f, box.y + box.h * 0.5f, 1);
+    expect(panel.r < 40 && panel.g < 45 && panel.b < 60, "settings panel covers the menu", panel);
+    const sr::Rect music = rectOf(world, "MusicVolume", W, H);
+    const Color knob = at(img, music.x + music.w * 0.6f, music.y + music.h * 0.5f);
+    expect(knob.r > 230 && knob.g > 230 && knob.b > 230, "music slider's knob sits at 60 %", knob);
+    const sr::Rect sens = rectOf(world, "Sensitivity", W, H);
+    const Color sensKnob = at(img, sens.x + sens.w * (0.8f / 2.8f), sens.y + sens.h * 0.5f);
+    expect(sensKnob.r > 230 && sensKnob.g > 230 && sensKnob.b > 230, "sensitivity slider's knob sits at 1", sensKnob);
+    const sr::Rect shake = rectOf(world, "CameraShake", W, H), invert = rectOf(world, "InvertPitch", W, H);
+    const Color on = at(img, shake.x + shake.h * 0.3f, shake.y + shake.h * 0.5f, 1);
+    const Color off = at(img, invert.x + invert.h * 1.1f, invert.y + invert.h * 0.5f, 1);
+    expect(on.b > 180 && on.b > on.r + 80, "camera shake shows on", on);
+    expect(distance(on, off) > 80.0, "invert pitch shows off", off);
+    const sr::Rect done = rectOf(world, "SettingsClose", W, H);
+    const Color green = at(img, done.x + done.w * 0.1f, done.y + done.h * 0.75f);
+    expect(green.g > 120 && green.g > green.r + 50, "DONE button is green", green);
+}
+
+void checkBrowse(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    sr::GameObject* rig = world.find("cameraHolder");
+    const sr::Vec3 p = rig ? rig->transform().position() : sr::Vec3(0.0f);
+    // 5 % of the way each frame: after 1.4 s it is most of the way there, and never past it.
+    expect(p.x > 80.0f && p.x < 100.0f, "the stand camera glides to the next aircraft", {p.x, p.y, p.z});
+    const sr::Rect status = rectOf(world, "ChooseThePlane", W, H);
+    const Color gold = at(img, status.x + status.w * 0.08f, status.y + status.h * 0.75f);
+    expect(gold.r > 170 && gold.g > 100 && gold.b < 80, "an aircraft not owned shows its price on gold", gold);
+}
+
+void checkBattleKind(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    // Index 1 of both choices shows as chosen (a red frame), the others white.
+    auto frame = [&](const char* name) {
+        const sr::Rect r = rectOf(world, name, W, H);
+        return at(img, r.x + r.w * 0.5f, r.y + 2.0f, 1);
+    };
+    const Color attack = frame("Playmode ATTACK"), defend = frame("Playmode DEFEND");
+    const Color normal = frame("Difficulty NORMAL"), hard = frame("Difficulty HARD");
+    expect(attack.r > 200 && attack.g < 60 && attack.b < 60, "ATTACK is marked chosen", attack);
+    expect(defend.r > 200 && defend.g > 200 && defend.b > 200, "DEFEND is not", defend);
+    expect(normal.r > 200 && normal.g < 60 && normal.b < 60, "NORMAL is marked chosen", normal);
+    expect(hard.r > 200 && hard.g > 200 && hard.b > 200, "HARD is not", hard);
+    const sr::Rect start = rectOf(world, "StartGame", W, H);
+    const Color green = at(img, start.x + start.w * 0.1f, start.y + start.h * 0.75f);
+    expect(green.g > 120 && green.g > green.r + 50, "START button is green", green);
+}
+
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets [--frames N] [--out FILE.png] [--size WxH] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|menu|workshop|settings|battlekind|browse [--frames N] [--out FILE.png] [--size WxH] [--no-check]\n");
 }
 
 }  // namespace
@@ -265,7 +423,8 @@ int main(int argc, char** argv) {
             if (!sr::parseWindowSize(next(), options.width, options.height)) { usage(); return 2; }
         } else { usage(); return 2; }
     }
-    if (scene != "demo" && scene != "gallery" && scene != "widgets") { usage(); return 2; }
+    const bool menuScene = scene == "menu" || scene == "workshop" || scene == "settings" || scene == "battlekind" || scene == "browse";
+    if (scene != "demo" && scene != "gallery" && scene != "widgets" && !menuScene) { usage(); return 2; }
     if (!sr::SdlPlatform::displayAvailable()) {
         std::fprintf(stderr, "no display: run under Xvfb (tests/platform/screenshot_test.sh does)\n");
         return 77;
@@ -278,6 +437,7 @@ int main(int argc, char** argv) {
     sr::World world;
     if (scene == "demo") sr::scenes::buildDemoScene(world);
     else if (scene == "gallery") sr::scenes::buildGallery(world);
+    else if (menuScene) buildMenu(world, scene);
     else buildWidgets(world);
 
     sr::SdlPlatform platform(options);
@@ -336,6 +496,16 @@ int main(int argc, char** argv) {
         checkDemo(world, img);
     } else if (scene == "gallery") {
         checkGallery(world, img);
+    } else if (scene == "menu") {
+        checkMenu(world, img);
+    } else if (scene == "workshop") {
+        checkWorkshop(world, img);
+    } else if (scene == "settings") {
+        checkSettings(world, img);
+    } else if (scene == "battlekind") {
+        checkBattleKind(world, img);
+    } else if (scene == "browse") {
+        checkBrowse(world, img);
     } else if (frames < 45 || beforeFade.rgb.empty()) {
         std::fprintf(stderr, "the widgets check needs its 45 frames\n");
         return 1;

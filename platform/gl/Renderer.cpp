@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -11,6 +14,7 @@
 #include "core/World.h"
 
 namespace sr::gl {
+#define DBGSKIP(c) (std::getenv("SKYRAIN_SKIP") && std::strchr(std::getenv("SKYRAIN_SKIP"), c))
 
 namespace {
 
@@ -114,18 +118,19 @@ Renderer::~Renderer() {
     textures_.reset();
     GLuint buffers[] = {instanceVbo_, skyVbo_, effectVbo_, particleQuadVbo_, particleVbo_};
     glDeleteBuffers(5, buffers);
-    GLuint vaos[] = {skyVao_, effectVao_, particleVao_};
-    glDeleteVertexArrays(3, vaos);
+    GLuint vaos[] = {skyVao_, effectVao_, particleVao_, skyGridVao_};
+    glDeleteVertexArrays(4, vaos);
+    glDeleteBuffers(1, &skyGridVbo_);
+    for (const BakedGround& b : baked_) glDeleteTextures(1, &b.id);
     if (cloudTexture_) glDeleteTextures(1, &cloudTexture_);
     glDeleteTextures(4, terrainFallback_.data());
 }
 
 bool Renderer::init(std::string& error) {
-    for (std::size_t i = 0; i < kPrograms; ++i) {
-        const auto p = static_cast<Program>(i % static_cast<std::size_t>(Program::Count));
-        const bool pixelFog = i >= static_cast<std::size_t>(Program::Count);
-        if (!programs_[i].build(vertexSource(p, pixelFog), fragmentSource(p, pixelFog), error)) return false;
-    }
+    // Programs are compiled when first drawn with (each costs milliseconds of start-up and
+    // most frames need only a few); one is built now so that a driver that cannot compile
+    // the shaders is reported before the first frame.
+    if (!buildProgram(static_cast<std::size_t>(Program::Lit), error)) return false;
     // On a software rasteriser every texel fetch is paid on the CPU: sample one mip level.
     software_ = softwareRasteriser();
     textures_ = std::make_unique<TextureCache>(!software_);
@@ -178,7 +183,27 @@ bool Renderer::init(std::string& error) {
     glVertexAttribDivisor(3, 1);
     glBindVertexArray(0);
 
-    cloudTexture_ = makeCloudTexture();
+    // Sky grid: full-screen triangles on a coarse grid of screen points (see SkyGrid).
+    {
+        std::vector<float> grid;
+        constexpr int kCols = 24, kRows = 16;
+        auto at = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n); };
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
+                grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            }
+        skyGridCount_ = static_cast<GLsizei>(grid.size() / 2);
+        glGenVertexArrays(1, &skyGridVao_);
+        glGenBuffers(1, &skyGridVbo_);
+        glBindVertexArray(skyGridVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyGridVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+    }
+
     // Missing terrain slots still read as land: sand, grass, rock, snow.
     terrainFallback_ = {solidTexture(196, 180, 128), solidTexture(96, 156, 72), solidTexture(124, 116, 108),
                         solidTexture(236, 238, 242)};
@@ -198,15 +223,41 @@ Program Renderer::programFor(ShaderKind k) {
     return Program::Lit;
 }
 
+Program Renderer::programFor(const Material& m) const {
+    const Program p = programFor(m.shader);
+    if (p == Program::Terrain && !quality_.detailedShading) return Program::TerrainBaked;
+    if (p == Program::Water && !quality_.waterReflections) return Program::WaterPlain;
+    return p;
+}
+
+bool Renderer::buildProgram(std::size_t slot, std::string& error) {
+    const auto count = static_cast<std::size_t>(Program::Count);
+    const auto kind = static_cast<Program>(slot % count);
+    const bool pixelFog = (slot % kPrograms) >= count;
+    ShaderProgram& prog = slot < kPrograms ? programs_[slot] : flatPrograms_[slot - kPrograms];
+    const std::string fragment = slot < kPrograms ? fragmentSource(kind, pixelFog) : flatFragmentSource(kind);
+    return prog.build(vertexSource(kind, pixelFog), fragment, error);
+}
+
 ShaderProgram& Renderer::use(Program p, bool pixelFog) {
     const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
-    auto& prog = programs_[i];
-    if (current_ != i) {
-        glUseProgram(prog.id());
-        current_ = i;
+    // The flat programs take the slots after the normal ones.
+    const std::size_t slot = flatShading ? i + kPrograms : i;
+    ShaderProgram& prog = flatShading ? flatPrograms_[i] : programs_[i];
+    if (!prog.id() && !buildFailed_[slot]) {
+        std::string error;
+        if (!buildProgram(slot, error)) {
+            // Drawing with program 0 draws nothing; one line says why.
+            buildFailed_[slot] = true;
+            std::fprintf(stderr, "skyrain: shader %zu: %s\n", slot, error.c_str());
+        }
     }
-    if (uniformsFrame_[i] != frame_) {
-        uniformsFrame_[i] = frame_;
+    if (current_ != slot) {
+        glUseProgram(prog.id());
+        current_ = slot;
+    }
+    if (uniformsFrame_[slot] != frame_) {
+        uniformsFrame_[slot] = frame_;
         setFrameUniforms(prog);
     }
     return prog;
@@ -238,7 +289,7 @@ void Renderer::render(World& world, int width, int height) {
     const auto t0 = std::chrono::steady_clock::now();
     stats_ = RenderStats{};
     ++frame_;
-    current_ = kPrograms;
+    current_ = kNoProgram;
     time_ = static_cast<float>(std::fmod(world.clock().realtime, 3600.0));
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -263,8 +314,9 @@ void Renderer::render(World& world, int width, int height) {
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);
     pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    quality_ = qualityLevel(world.qualityLevel);
     // Lower quality levels switch to the coarse copies sooner.
-    lodScale_ = world.qualityLevel >= 2 ? 1.0f : world.qualityLevel == 1 ? 1.6f : 2.5f;
+    lodScale_ = std::max(quality_.detailDistance, 0.1f);
     fogEnd_ = view_.farClip;
     fogStart_ = view_.farClip * 0.35f;
 
@@ -304,9 +356,9 @@ void Renderer::render(World& world, int width, int height) {
         (isTransparent(*g.material) ? transparent : opaque).push_back(&g);
     }
     const bool overlap = software_;
-    auto rank = [overlap](const Group* g) {
-        const Program p = programFor(g->material->shader);
-        return overlap && p == Program::Terrain ? -1 : static_cast<int>(p);
+    auto rank = [this, overlap](const Group* g) {
+        const Program p = programFor(*g->material);
+        return overlap && (p == Program::Terrain || p == Program::TerrainBaked) ? -1 : static_cast<int>(p);
     };
     std::sort(opaque.begin(), opaque.end(), [&rank](const Group* a, const Group* b) {
         const int ra = rank(a), rb = rank(b);
@@ -319,19 +371,19 @@ void Renderer::render(World& world, int width, int height) {
     glDisable(GL_BLEND);
     for (std::size_t i = 0; i < opaque.size(); ++i) {
         if (overlap && i > 0 && rank(opaque[i]) != rank(opaque[i - 1])) glFlush();
-        drawGroup(*opaque[i], false);
+        if (!(DBGSKIP('t') && opaque[i]->material->shader == ShaderKind::Terrain) && !(DBGSKIP('o') && opaque[i]->material->shader != ShaderKind::Terrain)) drawGroup(*opaque[i], false);
     }
 
     // The sky fills what the opaque scene left uncovered.
-    drawSky();
+    if (!DBGSKIP('s')) drawSky();
     // Transparent: far to near, no depth writes.
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (cloudsEnabled && world.qualityLevel > 0) drawClouds();
+    if (cloudsEnabled && quality_.clouds && !DBGSKIP('c')) drawClouds();
     std::sort(transparent.begin(), transparent.end(),
               [](const Group* a, const Group* b) { return a->nearest > b->nearest; });
-    for (Group* g : transparent) drawGroup(*g, true);
+    for (Group* g : transparent) if (!DBGSKIP('w')) drawGroup(*g, true);
 
     effectVerts_.clear();
     buildSprites(world);
@@ -352,7 +404,7 @@ void Renderer::render(World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glUseProgram(0);
-    current_ = kPrograms;
+    current_ = kNoProgram;
 
     if (frame_ % 300 == 0) {
         lods_.sweep();
@@ -368,9 +420,15 @@ void Renderer::drawSky() {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    use(Program::Sky);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (quality_.detailedShading) {
+        use(Program::Sky);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+        use(Program::SkyGrid);
+        glBindVertexArray(skyGridVao_);
+        glDrawArrays(GL_TRIANGLES, 0, skyGridCount_);
+    }
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
@@ -464,6 +522,14 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         glActiveTexture(GL_TEXTURE0);
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
+    } else if (kind == Program::TerrainBaked) {
+        Mat4 means(0.0f);
+        const GLuint id = bakedGround(m, means);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glUniformMatrix4fv(p.uniform("u_groundColors"), 1, GL_FALSE, glm::value_ptr(means));
+        glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
+        glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
     } else {
         auto it = m.textures.find(kMainTex);
         glActiveTexture(GL_TEXTURE0);
@@ -475,9 +541,10 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
     GpuMesh* gm = meshes_->get(g.mesh, instanceVbo_);
     if (!gm || g.matrices.empty()) return;
     const Material& m = *g.material;
-    const Program kind = programFor(m.shader);
-    // Per-vertex fog only holds while triangles are small next to the fog's depth.
-    ShaderProgram& p = use(kind, g.largest > 250.0f);
+    const Program kind = programFor(m);
+    // Per-vertex fog only holds while triangles are small next to the fog's depth. Terrain
+    // chunks are big but made of small triangles.
+    ShaderProgram& p = use(kind, kind != Program::TerrainBaked && g.largest > 250.0f);
     bindMaterial(p, kind, m);
     if (transparent) {
         if (m.shader == ShaderKind::Additive) glBlendFunc(GL_ONE, GL_ONE);
@@ -498,12 +565,17 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
 
 void Renderer::drawClouds() {
     if (view_.position.y > cloudHeight - 5.0f) return;  // from above they would hide the ground
+    if (!cloudTexture_) cloudTexture_ = makeCloudTexture();
     const float reach = view_.farClip * 1.2f;
     const Vec3 c(view_.position.x, cloudHeight, view_.position.z);
-    // World-anchored texture coordinates: the quad follows the camera, the clouds do not.
+    // World-anchored texture coordinates: the layer follows the camera, the clouds do not.
+    // A grid rather than one quad, so that the haze is worked out per vertex.
     constexpr float kRepeat = 700.0f;
+    constexpr int kCells = 12;
     const float drift = time_ * 3.0f;
-    auto vert = [&](float dx, float dz) {
+    auto vert = [&](int i, int j) {
+        const float dx = reach * (2.0f * static_cast<float>(i) / kCells - 1.0f);
+        const float dz = reach * (2.0f * static_cast<float>(j) / kCells - 1.0f);
         EffectVertex v{};
         v.pos[0] = c.x + dx; v.pos[1] = c.y; v.pos[2] = c.z + dz;
         v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
@@ -511,8 +583,11 @@ void Renderer::drawClouds() {
         v.uv[1] = (c.z + dz + drift * 0.4f) / kRepeat;
         return v;
     };
-    const EffectVertex quad[6] = {vert(-reach, -reach), vert(reach, -reach), vert(reach, reach),
-                                  vert(-reach, -reach), vert(reach, reach), vert(-reach, reach)};
+    effectVerts_.clear();
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+            for (const auto& [a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}})
+                effectVerts_.push_back(vert(a, b));
     ShaderProgram& p = use(Program::Ribbon);
     glUniform1i(p.uniform("u_additive"), 0);
     glDisable(GL_CULL_FACE);
@@ -520,12 +595,88 @@ void Renderer::drawClouds() {
     glBindTexture(GL_TEXTURE_2D, cloudTexture_);
     glBindVertexArray(effectVao_);
     glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
-    if (effectCapacity_ < static_cast<GLsizeiptr>(sizeof(quad))) effectCapacity_ = 4096 * sizeof(EffectVertex);
+    const auto bytes = static_cast<GLsizeiptr>(effectVerts_.size() * sizeof(EffectVertex));
+    if (effectCapacity_ < bytes) effectCapacity_ = std::max<GLsizeiptr>(bytes, 4096 * sizeof(EffectVertex));
     glBufferData(GL_ARRAY_BUFFER, effectCapacity_, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, effectVerts_.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effectVerts_.size()));
     ++stats_.drawCalls;
     glEnable(GL_CULL_FACE);
+    effectVerts_.clear();
+}
+
+GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
+    const auto& slots = Material::terrainSlots();
+    std::array<TexturePtr, 4> tex;
+    for (std::size_t i = 0; i < 4 && i < slots.size(); ++i) {
+        auto it = m.textures.find(slots[i]);
+        if (it != m.textures.end() && it->second && it->second->width > 0 && it->second->height > 0 &&
+            it->second->pixels.size() >= static_cast<std::size_t>(it->second->width) * it->second->height * 4)
+            tex[i] = it->second;
+    }
+    // Few combinations ever meet (one per run); a changed texture or a new combination bakes
+    // anew, and bakes whose textures are gone are dropped.
+    for (auto it = baked_.begin(); it != baked_.end();) {
+        bool gone = false;
+        for (std::size_t i = 0; i < 4; ++i) gone = gone || (it->sources[i] && it->alive[i].expired());
+        if (!gone) { ++it; continue; }
+        glDeleteTextures(1, &it->id);
+        it = baked_.erase(it);
+    }
+    for (BakedGround& b : baked_) {
+        bool same = true;
+        for (std::size_t i = 0; i < 4; ++i)
+            same = same && b.sources[i] == tex[i].get() && (!tex[i] || b.versions[i] == tex[i]->version());
+        if (same) {
+            meanColors = b.meanColors;
+            return b.id;
+        }
+    }
+    // Each texel keeps its brightness against its texture's mean colour (halved, so that
+    // twice the mean still fits a byte); the shader multiplies it back onto the mean colour.
+    constexpr float kFallback[4][3] = {{196, 180, 128}, {96, 156, 72}, {124, 116, 108}, {236, 238, 242}};
+    int size = 1;
+    for (const auto& t : tex)
+        if (t) size = std::max({size, t->width, t->height});
+    size = std::min(size, 1024);
+    BakedGround b;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4, 128);
+    for (std::size_t i = 0; i < 4; ++i) {
+        Vec3 mean(kFallback[i][0] / 255.0f, kFallback[i][1] / 255.0f, kFallback[i][2] / 255.0f);
+        const TexturePtr& t = tex[i];
+        if (t) {
+            b.sources[i] = t.get();
+            b.versions[i] = t->version();
+            b.alive[i] = t;
+            double sum[3] = {0, 0, 0};
+            const std::size_t n = static_cast<std::size_t>(t->width) * t->height;
+            for (std::size_t k = 0; k < n; ++k)
+                for (int c = 0; c < 3; ++c) sum[c] += t->pixels[k * 4 + static_cast<std::size_t>(c)];
+            mean = Vec3(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)) / 255.0f;
+            const float meanLuma = std::max(0.299f * mean.x + 0.587f * mean.y + 0.114f * mean.z, 1e-3f);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    // Rows go up reversed, as TextureCache uploads them (v = 0 at the bottom).
+                    const int sx = x * t->width / size, sy = (size - 1 - y) * t->height / size;
+                    const std::uint8_t* q = &t->pixels[(static_cast<std::size_t>(sy) * t->width + sx) * 4];
+                    const float luma = (0.299f * q[0] + 0.587f * q[1] + 0.114f * q[2]) / 255.0f;
+                    px[(static_cast<std::size_t>(y) * size + x) * 4 + i] = toByte(luma / meanLuma * 0.5f);
+                }
+        }
+        b.meanColors[static_cast<int>(i)] = Vec4(mean, 0.0f);
+    }
+    glGenTextures(1, &b.id);
+    glBindTexture(GL_TEXTURE_2D, b.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    meanColors = b.meanColors;
+    baked_.push_back(b);
+    return baked_.back().id;
 }
 
 void Renderer::buildSprites(World& world) {
@@ -617,7 +768,8 @@ void Renderer::buildTrails(World& world) {
 
 void Renderer::drawEffects(const std::vector<EffectBatch>& batches) {
     if (batches.empty()) return;
-    ShaderProgram& p = use(Program::Ribbon);
+    // Trails and sprites are small or long and thin: their haze is worked out per pixel.
+    ShaderProgram& p = use(Program::Ribbon, true);
     glBindVertexArray(effectVao_);
     glDisable(GL_CULL_FACE);
     for (const EffectBatch& b : batches) {

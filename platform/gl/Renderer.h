@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "core/Quality.h"
 #include "core/Render.h"
 #include "platform/gl/GpuCache.h"
 #include "platform/gl/MeshLod.h"
@@ -54,6 +55,9 @@ public:
     TextureCache& textures() { return *textures_; }
 
     bool cloudsEnabled = true;   ///< the cloud layer (never at quality level 0)
+    /// Benchmark baseline: every scene surface is drawn by a trivial constant-colour shader,
+    /// with the same geometry, state and draw calls (programs built on first use).
+    bool flatShading = false;
     float cloudHeight = 420.0f;  ///< world y of the cloud layer
 
 private:
@@ -95,11 +99,20 @@ private:
     void drawEffects(const std::vector<EffectBatch>& batches);
     void drawParticles(World& world);
     static Program programFor(ShaderKind k);
+    /// The program for a material at the frame's quality level.
+    Program programFor(const Material& m) const;
+    /// Compiles program slot `slot` (normal ones first, then the flat ones).
+    bool buildProgram(std::size_t slot, std::string& error);
+    /// The ground textures of a terrain material baked into one (see TerrainBaked).
+    GLuint bakedGround(const Material& m, Mat4& meanColors);
 
     static constexpr std::size_t kPrograms = static_cast<std::size_t>(Program::Count) * 2;
     std::array<ShaderProgram, kPrograms> programs_;  ///< per-vertex fog, then per-pixel fog
-    std::size_t current_ = kPrograms;
-    std::array<long long, kPrograms> uniformsFrame_{};
+    std::array<ShaderProgram, kPrograms> flatPrograms_;  ///< the same, drawn by flatFragmentSource
+    std::array<bool, kPrograms * 2> buildFailed_{};
+    static constexpr std::size_t kNoProgram = kPrograms * 2;
+    std::size_t current_ = kNoProgram;
+    std::array<long long, kPrograms * 2> uniformsFrame_{};
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<MeshCache> meshes_;
     MeshLodCache lods_;
@@ -109,12 +122,23 @@ private:
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
+    GLuint skyGridVao_ = 0, skyGridVbo_ = 0;
+    GLsizei skyGridCount_ = 0;
     GLuint effectVao_ = 0, effectVbo_ = 0;
     GLsizeiptr effectCapacity_ = 0;
     GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;
     GLuint cloudTexture_ = 0;
 
+    QualityLevel quality_ = qualityLevel(kDefaultQualityLevel);
+    struct BakedGround {
+        std::array<const Texture*, 4> sources{};
+        std::array<std::uint64_t, 4> versions{};
+        std::array<std::weak_ptr<Texture>, 4> alive;
+        GLuint id = 0;
+        Mat4 meanColors{0.0f};
+    };
+    std::vector<BakedGround> baked_;
     ViewState view_;
     Vec3 sunDir_{0.0f, 1.0f, 0.0f};
     Vec3 sunColor_{1.0f};

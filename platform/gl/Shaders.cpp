@@ -68,10 +68,19 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_fog;
+#ifdef TERRAIN_BAKED
+uniform vec3 u_bands;
+out vec2 v_blend;   // x: rock by slope, y: high ground by height
+#endif
 void main() {
     vec4 w = a_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = mat3(a_model) * a_normal;
+#ifdef TERRAIN_BAKED
+    // Both change slowly across a triangle; the narrow shore band stays per pixel.
+    float ny = length(v_normal) > 0.01 ? normalize(v_normal).y : 1.0;
+    v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
+#endif
     v_color = a_color;
     v_uv = a_uv;
     // Fog changes slowly over a mesh: worked out per vertex it costs a fraction of the
@@ -178,6 +187,28 @@ void main() {
 }
 )";
 
+// The detailed look above for one texture read: the four ground textures are baked into the
+// channels of one (each texel's brightness against that texture's mean colour), so a pixel
+// reads all four at once and tints them with the mean colours by its blend weights.
+constexpr const char* kTerrainBakedFragment = R"(
+in vec2 v_blend;
+uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
+uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high
+uniform float u_tiling;
+uniform vec3 u_bands;
+void main() {
+    vec4 detail = texture(u_tex0, v_world.xz / u_tiling) * 2.0;
+    float wLow = 1.0 - smoothstep(u_bands.x - 1.5, u_bands.x + 1.5, v_world.y);
+    float rock = v_blend.x, high = v_blend.y;
+    float soft = (1.0 - wLow) * (1.0 - rock);
+    vec4 w = vec4(wLow * (1.0 - rock), (1.0 - high) * soft, rock, high * soft);
+    vec3 albedo = (u_groundColors * (w * detail)).rgb * v_color.rgb * u_color.rgb;
+    vec3 c = albedo * lightAt(flatNormal(v_world)) + u_emission.rgb;
+    vec4 f = fog();
+    fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
+}
+)";
+
 // Water tiles its texture in world space (30 units per repeat before the material's own
 // scale), so a plane of any size shows ripples of the same size; two layers drift apart.
 // A water plane is one huge quad, so its fog is always worked out per pixel.
@@ -198,6 +229,53 @@ void main() {
     float a = clamp(u_color.a * tex.a * v_color.a + fres * 0.35 + glint, 0.0, 1.0);
     vec4 f = fogAt(v_world);
     fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
+}
+)";
+
+// One texture layer and the reflection from the view angle over a level surface: about half
+// the work of the detailed water, the same colours from afar.
+constexpr const char* kWaterPlainFragment = R"(
+void main() {
+    vec2 base = v_world.xz / 30.0 * u_texScale + u_texOffset;
+    vec4 tex = texture(u_mainTex, base + u_time * vec2(0.020, 0.013));
+    vec3 toCam = u_camPos - v_world;
+    float dist = max(length(toCam), 0.0001);
+    vec3 v = toCam / dist;
+    float k = 1.0 - max(v.y, 0.0);
+    float fres = (k * k) * (k * k);
+    vec3 body = tex.rgb * v_color.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
+    vec3 refl = mix(u_skyHorizon, u_skyTop, clamp(v.y * 2.2, 0.0, 1.0));
+    vec3 c = mix(body, refl, 0.15 + 0.6 * fres) + u_emission.rgb;
+    float a = clamp(u_color.a * tex.a * v_color.a + fres * 0.35, 0.0, 1.0);
+    vec4 f = vec4(skyHaze(-v), fogAmount(v_world));
+    fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
+}
+)";
+
+// The sky on a grid of screen points: the haze gradient changes slowly and is worked out per
+// vertex; the sun's disc and glow are small and stay per pixel.
+constexpr const char* kSkyGridVertex = R"(
+layout(location = 0) in vec2 a_pos;
+uniform mat4 u_invViewProj;
+out vec3 v_dir;
+out vec3 v_haze;
+void main() {
+    vec4 p = u_invViewProj * vec4(a_pos, 1.0, 1.0);
+    v_dir = p.xyz / p.w - u_camPos;
+    v_haze = skyHaze(normalize(v_dir));
+    gl_Position = vec4(a_pos, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyGridFragment = R"(
+in vec3 v_dir;
+in vec3 v_haze;
+out vec4 fragColor;
+void main() {
+    float s = max(dot(normalize(v_dir), u_sunDir), 0.0);
+    vec3 sun = vec3(0.0);
+    if (s > 0.97) sun = u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35);
+    fragColor = vec4(v_haze + sun, 1.0);
 }
 )";
 
@@ -261,13 +339,17 @@ void main() {
     v_world = a_pos;
     v_color = a_color;
     v_uv = a_uv;
+#ifdef PIXEL_FOG
     v_fog = vec4(0.0);
+#else
+    v_fog = fogAt(a_pos);
+#endif
     gl_Position = u_viewProj * vec4(a_pos, 1.0);
 }
 )";
 
-// Billboards bring their fog from the vertex stage; ribbons, sprites and the cloud layer
-// (one quad as big as the view) work it out per pixel.
+// Billboards bring their fog from the vertex stage, and so does the cloud layer (a grid as
+// big as the view); ribbons and sprites work it out per pixel.
 constexpr const char* kEffectFragment = R"(
 in vec3 v_world;
 in vec4 v_color;
@@ -319,8 +401,8 @@ namespace {
 
 std::string prefix(Program p, bool pixelFog) {
     std::string s = kPrefix;
-    // Ribbons, sprites and clouds always fog per pixel (see kEffectFragment).
-    if (pixelFog || p == Program::Ribbon) s += "#define PIXEL_FOG 1\n";
+    if (pixelFog) s += "#define PIXEL_FOG 1\n";
+    if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
     return s;
 }
 
@@ -333,8 +415,11 @@ std::string vertexSource(Program p, bool pixelFog) {
         case Program::Lit:
         case Program::Unlit:
         case Program::Terrain:
-        case Program::Water: s += kMeshVertex; break;
+        case Program::TerrainBaked:
+        case Program::Water:
+        case Program::WaterPlain: s += kMeshVertex; break;
         case Program::Sky: s += kSkyVertex; break;
+        case Program::SkyGrid: s += kSkyGridVertex; break;
         case Program::Billboard: s += kBillboardVertex; break;
         case Program::Ribbon: s += kRibbonVertex; break;
         case Program::Ui: s += kUiVertex; break;
@@ -352,12 +437,23 @@ std::string fragmentSource(Program p, bool pixelFog) {
         case Program::Unlit: s += kMeshInputs; s += kUnlitFragment; break;
         case Program::Terrain: s += kMeshInputs; s += kTerrainFragment; break;
         case Program::Water: s += kMeshInputs; s += kWaterFragment; break;
+        case Program::TerrainBaked: s += kMeshInputs; s += kTerrainBakedFragment; break;
+        case Program::WaterPlain: s += kMeshInputs; s += kWaterPlainFragment; break;
         case Program::Sky: s += kSkyFragment; break;
+        case Program::SkyGrid: s += kSkyGridFragment; break;
         case Program::Billboard:
         case Program::Ribbon: s += kEffectFragment; break;
         case Program::Ui:
         case Program::Count: break;
     }
+    return s;
+}
+
+std::string flatFragmentSource(Program) {
+    // Programs without a material colour (sky, particles, ribbons) come out black, which is
+    // fine for a cost baseline.
+    std::string s = kPrefix;
+    s += "out vec4 fragColor;\nuniform vec4 u_color;\nvoid main() { fragColor = vec4(u_color.rgb, 1.0); }\n";
     return s;
 }
 

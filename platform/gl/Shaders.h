@@ -13,12 +13,15 @@ namespace sr::gl {
 enum class Program {
     Lit,        ///< flat-shaded sun + ambient + fog, vertex colour × colour × main texture
     Unlit,      ///< colour × vertex colour × texture, fogged
-    Terrain,    ///< lit, four textures blended by height and slope
-    Water,      ///< lit, transparent, scrolling texture, sky reflection
+    Terrain,    ///< lit, four textures blended by height and slope, haze per pixel
+    Water,      ///< lit, transparent, two scrolling texture layers, sky reflection and glint per pixel
     Sky,        ///< full-screen gradient behind everything
     Billboard,  ///< particles: camera-facing quads from per-instance data
     Ribbon,     ///< trails, sprites and clouds: world-space coloured, textured triangles
     Ui,         ///< ImGui draw lists in screen pixels
+    TerrainBaked,  ///< the terrain's look for one texture read: a baked detail texture, blend and haze per vertex
+    WaterPlain,    ///< one texture layer, reflection from the view angle alone, no glint
+    SkyGrid,       ///< the sky gradient worked out per vertex of a screen grid; sun per pixel
     Count
 };
 
@@ -45,6 +48,9 @@ private:
 /// `pixelFog` the fog is worked out per pixel instead of per vertex (for huge triangles).
 std::string vertexSource(Program p, bool pixelFog = false);
 std::string fragmentSource(Program p, bool pixelFog = false);
+/// The benchmarks' baseline: one constant colour per draw (the material's), no texture, light
+/// or fog. Paired with vertexSource(p), it costs what rasterising the same triangles costs.
+std::string flatFragmentSource(Program p);
 
 /// Attribute slots shared by every mesh VAO and the programs.
 enum Attrib : GLuint {

@@ -212,6 +212,14 @@ void UiRenderer::render(World& world, TextureCache& textures, int windowW, int w
         if (go && go->activeInHierarchy()) drawObject(*go, textures, windowW, windowH);
 
     ImDrawList* fg = ImGui::GetForegroundDrawList();
+    // The keyboard or controller focus: a gold ring around the control.
+    if (GameObject* f = UISystem::focused(world))
+        if (const UIRect* fr = f->getComponent<UIRect>()) {
+            const Rect r = fr->screenRect(windowW, windowH);
+            const float pad = 4.0f * scale_;
+            fg->AddRect(iv(r.x - pad, r.y - pad), iv(r.x + r.w + pad, r.y + r.h + pad), col({1.0f, 0.84f, 0.3f, 1.0f}),
+                        std::min(16.0f * scale_, (r.h + 2 * pad) * 0.5f), 0, 3.0f * scale_);
+        }
     for (const auto& [dd, r] : openDropdowns_) {
         const float rowH = r.h;
         const float rad = std::min(10.0f * scale_, rowH * 0.3f);
@@ -415,6 +423,9 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const ImVec2 clipOff = data->DisplayPos;
     const ImVec2 clipScale = data->FramebufferScale;
+#ifdef SKYRAIN_GLES
+    unsigned int vtxOffset = ~0u;  // where the attributes point now; unknown at first
+#endif
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
@@ -430,10 +441,25 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
             glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(drawableH) - y1),
                       static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+#ifdef SKYRAIN_GLES
+            // ES 3.0 has no base-vertex draws: the attributes start at the command's first vertex.
+            if (cmd.VtxOffset != vtxOffset) {
+                vtxOffset = cmd.VtxOffset;
+                const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+                const std::uintptr_t base = static_cast<std::uintptr_t>(vtxOffset) * sizeof(ImDrawVert);
+                glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ImDrawVert, pos)));
+                glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ImDrawVert, uv)));
+                glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(base + offsetof(ImDrawVert, col)));
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
+#else
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)),
                                      static_cast<GLint>(cmd.VtxOffset));
+#endif
             ++drawCalls_;
         }
     }

@@ -147,7 +147,7 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, int windowW, int wi
 
 void SdlInput::pollControllers(Input& input) {
     Vec2 stick{0.0f};
-    bool b0 = false, pause = false;
+    bool b0 = false, pause = false, back = false;
     for (const auto& [id, gc] : controllers_) {
         Vec2 v = deadZoned({axis(gc, SDL_CONTROLLER_AXIS_LEFTX), -axis(gc, SDL_CONTROLLER_AXIS_LEFTY)});
         if (v == Vec2(0.0f)) {
@@ -161,10 +161,12 @@ void SdlInput::pollControllers(Input& input) {
         b0 = b0 || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A) ||
              axis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed;
         pause = pause || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_START);
+        back = back || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_B);
     }
     input.controllerStick = stick;
     input.controllerB0 = b0;
     input.controllerPause = pause;
+    input.controllerBack = back;
 }
 
 }  // namespace sr

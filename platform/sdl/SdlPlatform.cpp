@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/App.h"
+#include "core/Settings.h"
+#include "core/Quality.h"
+#include "core/Files.h"
 #include "core/UI.h"
 #include "core/World.h"
 #include "platform/gl/Renderer.h"
@@ -100,6 +103,8 @@ struct SdlPlatform::Impl {
     std::unique_ptr<gl::Renderer> renderer;
     std::unique_ptr<gl::UiRenderer> ui;
     SceneTarget target;
+    SceneTarget scaled;  // the scene at the quality level's render scale, when below 1
+    int sceneW = 0, sceneH = 0;
     int samples = 0;
     SdlInput input;
     SdlAudio audio;
@@ -110,6 +115,13 @@ struct SdlPlatform::Impl {
     int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
     float dpi = 96.0f;
     Uint64 lastCounter = 0;
+    bool timed = false;  // a frame was measured already: the first one spans the loading
+    // The settings as last applied: a change in the settings panel is applied once, so that
+    // the command line's choices hold until the player changes the setting itself.
+    DisplaySettings seen;
+    bool focused = true;
+    bool minimised = false;
+    Uint64 frameStart = 0;  // for the frame-rate cap
     float frameSeconds = 1.0f / 60.0f;
     FrameStats stats;
     std::string rendererName;
@@ -129,11 +141,42 @@ struct SdlPlatform::Impl {
             dpi = 96.0f;
     }
 
+    // Sound mutes while the window is in the background or minimised.
+    void feedAudio(World& world) {
+        if (!audioOpen) return;
+        const float volume = world.masterVolume;
+        if (!focused || minimised) world.masterVolume = 0.0f;
+        audio.update(world);
+        world.masterVolume = volume;
+    }
+
+    // Holds the frame rate at the cap (the aircraft turns by a fixed step per frame, so the
+    // same rate on every display gives the same feel). Fixed-time runs go as fast as they can.
+    void capFrameRate() {
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        if (seen.frameCap > 0 && options.fixedFrameSeconds <= 0.0f && frameStart != 0) {
+            const Uint64 period = freq / static_cast<Uint64>(seen.frameCap);
+            const Uint64 due = frameStart + period;
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now < due) {
+                const Uint64 ms = (due - now) * 1000 / freq;
+                if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
+                while ((now = SDL_GetPerformanceCounter()) < due) {
+                }
+            }
+            // A frame that ran long starts the next period from now, rather than hurrying after.
+            frameStart = now > due + period ? now : due;
+            return;
+        }
+        frameStart = SDL_GetPerformanceCounter();
+    }
+
     void close() {
         ui.reset();
         renderer.reset();
         if (context) {
             target.release();
+            scaled.release();
             SDL_GL_DeleteContext(context);
             context = nullptr;
         }
@@ -192,13 +235,31 @@ bool SdlPlatform::open(std::string* error) {
     m.sdlStarted = true;
     if (!onScreenVideo()) return fail("no display available (no X11 or Wayland session)");
 
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0; the shaders are written for both.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Drawn straight into the window (see keepFrame), the scene needs the window's own depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m.options.keepFrame ? 0 : 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
+    // The first window fits the screen's usable area (no taskbar or dock under it).
+    SDL_Rect usable{};
+    if (!m.options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const float fit = std::min({1.0f, static_cast<float>(usable.w) / static_cast<float>(std::max(m.options.width, 1)),
+                                    static_cast<float>(usable.h) / static_cast<float>(std::max(m.options.height, 1))});
+        if (fit < 1.0f) {
+            m.options.width = static_cast<int>(static_cast<float>(m.options.width) * fit);
+            m.options.height = static_cast<int>(static_cast<float>(m.options.height) * fit);
+        }
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (m.options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (m.options.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -210,8 +271,13 @@ bool SdlPlatform::open(std::string* error) {
     m.context = SDL_GL_CreateContext(m.window);
     if (!m.context) return fail(std::string("OpenGL 3.3 core is not available: ") + SDL_GetError());
     SDL_GL_MakeCurrent(m.window, m.context);
+#ifndef __EMSCRIPTEN__  // a WebGL 2 context is ES 3.0 by construction
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 core is not available");
+#endif
     SDL_GL_SetSwapInterval(m.options.vsync ? 1 : 0);
+    m.seen = Settings::display();
+    m.seen.fullscreen = m.options.fullscreen;
+    m.seen.vsync = m.options.vsync;
 
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m.rendererName = name ? name : "";
@@ -248,6 +314,8 @@ bool SdlPlatform::beginFrame(World& world) {
     Impl& m = *impl_;
     if (!isOpen()) return false;
     Input& in = world.input();
+    // Minimised, nothing is drawn and the loop only waits for the window to come back.
+    if (m.minimised) SDL_WaitEventTimeout(nullptr, 100);
     m.input.beginFrame(in);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -255,18 +323,35 @@ bool SdlPlatform::beginFrame(World& world) {
             case SDL_QUIT: m.quit = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.focused = false;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m.focused = true;
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    m.minimised = true;
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    m.minimised = false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
                     e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     m.updateSizes();
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!m.fullscreen);
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    setFullscreen(!m.fullscreen);
+                    Settings::setFullscreen(m.fullscreen);
+                    m.seen.fullscreen = m.fullscreen;
+                }
                 break;
             default: break;
         }
         m.input.handleEvent(e, in, m.windowW, m.windowH);
     }
     m.input.pollControllers(in);
+    in.windowFocused = m.focused;
+    in.windowMinimised = m.minimised;
+    const DisplaySettings want = Settings::display();
+    if (want.fullscreen != m.seen.fullscreen) setFullscreen(want.fullscreen);
+    if (want.vsync != m.seen.vsync) SDL_GL_SetSwapInterval(want.vsync ? 1 : 0);
+    m.seen = want;
     in.setScreenSize(m.windowW, m.windowH, m.dpi);
     UISystem::process(world);
 
@@ -275,8 +360,11 @@ bool SdlPlatform::beginFrame(World& world) {
         m.frameSeconds = m.options.fixedFrameSeconds;
     } else {
         const double dt = static_cast<double>(now - m.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
-        // The very first frame and long stalls (window drags, breakpoints) count as one 60 Hz frame.
-        m.frameSeconds = (dt > 0.0 && dt < 0.5) ? static_cast<float>(dt) : 1.0f / 60.0f;
+        // The wall time, stalls (window drags, breakpoints) included: real-time waits must
+        // count them, and the world clamps the game's own step. Only the very first frame,
+        // measured from start-up, counts as one 60 Hz frame.
+        m.frameSeconds = (m.timed && dt > 0.0) ? static_cast<float>(dt) : 1.0f / 60.0f;
+        m.timed = true;
     }
     m.lastCounter = now;
     return !m.quit && !App::quitRequested();
@@ -287,23 +375,61 @@ float SdlPlatform::frameSeconds() { return impl_->frameSeconds; }
 void SdlPlatform::endFrame(World& world) {
     Impl& m = *impl_;
     if (!isOpen()) return;
+    if (m.minimised) {
+        // Nothing to see: no drawing (and the next frame waits for events), only silence.
+        m.feedAudio(world);
+        return;
+    }
     SDL_GL_MakeCurrent(m.window, m.context);
-    m.target.ensure(m.drawableW, m.drawableH, m.samples);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.target.drawTarget());
-    m.renderer->render(world, m.drawableW, m.drawableH);
+    const int w = m.drawableW, h = m.drawableH;
+    // A lower render scale shades fewer scene pixels; the frame is scaled up with a linear
+    // filter before the HUD is drawn over it at full size, so text and widgets stay sharp.
+    const float scale = std::clamp(qualityLevel(world.qualityLevel).renderScale * m.seen.renderScale, 0.25f, 1.0f);
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+    const bool scaledDown = sw < w && sh < h;
+    // Without screenshots the frame goes straight to the window: a software rasteriser pays
+    // a full-screen copy for the offscreen target (about a tenth of a frame).
+    const bool direct = !m.options.keepFrame && m.samples == 0;
+    const GLuint frame = direct ? 0 : m.target.fbo;
+    if (direct && m.target.fbo) m.target.release();
+    if (scaledDown) {
+        if (!direct) m.target.ensure(w, h, 0);
+        m.scaled.ensure(sw, sh, m.samples);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.scaled.drawTarget());
+        m.renderer->render(world, sw, sh);
+        if (m.scaled.msaaFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scaled.fbo);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        glViewport(0, 0, w, h);
+    } else {
+        if (m.scaled.fbo) m.scaled.release();
+        if (!direct) m.target.ensure(w, h, m.samples);
+        glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : m.target.drawTarget());
+        m.renderer->render(world, w, h);
+    }
+    m.sceneW = scaledDown ? sw : w;
+    m.sceneH = scaledDown ? sh : h;
     const auto u0 = std::chrono::steady_clock::now();
     m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
     const auto u1 = std::chrono::steady_clock::now();
 
-    const int w = m.drawableW, h = m.drawableH;
-    if (m.target.msaaFbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.msaaFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.target.fbo);
+    if (!direct) {
+        if (m.target.msaaFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.target.fbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.target.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(m.window);
     m.drawn = true;
@@ -318,7 +444,8 @@ void SdlPlatform::endFrame(World& world) {
     m.stats.submitMs = rs.submitMs;
     m.stats.uiMs = std::chrono::duration<double, std::milli>(u1 - u0).count();
 
-    if (m.audioOpen) m.audio.update(world);
+    m.feedAudio(world);
+    m.capFrameRate();
 }
 
 bool SdlPlatform::capture(std::vector<unsigned char>& rgb, int& width, int& height) const {
@@ -351,7 +478,18 @@ bool SdlPlatform::screenshot(const std::string& path) {
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     if (!capture(rgb, w, h)) return false;
-    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+    // Encode in memory, then write with every call checked: the encoder's own file writer
+    // says nothing of a full disk.
+    std::string png;
+    const auto append = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, w, h, 3, rgb.data(), w * 3) == 0 || png.empty()) return false;
+    return Files::writeWhole(path, png);
+}
+
+bool SdlPlatform::showErrorBox(const std::string& title, const std::string& message) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
 }
 
 void SdlPlatform::setFullscreen(bool on) {
@@ -368,5 +506,10 @@ int SdlPlatform::drawableWidth() const { return impl_->drawableW; }
 int SdlPlatform::drawableHeight() const { return impl_->drawableH; }
 const FrameStats& SdlPlatform::stats() const { return impl_->stats; }
 std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
+void SdlPlatform::setFlatShading(bool on) {
+    if (impl_->renderer) impl_->renderer->flatShading = on;
+}
+int SdlPlatform::sceneWidth() const { return impl_->sceneW; }
+int SdlPlatform::sceneHeight() const { return impl_->sceneH; }
 
 }  // namespace sr

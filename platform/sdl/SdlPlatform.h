@@ -22,6 +22,9 @@ struct WindowOptions {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;       ///< no window on screen (rendering and screenshots still work)
+    /// Keep each frame readable for screenshot() and capture() (an offscreen target copied
+    /// to the window). Off, frames are drawn straight into the window and cannot be read back.
+    bool keepFrame = true;
     int msaa = -1;             ///< samples per pixel; -1 picks 4 on a GPU, none on a software rasteriser
     float fixedFrameSeconds = 0.0f;  ///< > 0: every frame stands for this much time (tests, recordings)
     std::string title = "skyrain";
@@ -53,6 +56,9 @@ public:
     /// driver only when SDL_VIDEODRIVER names it). Cheap; opens and closes SDL's video
     /// subsystem.
     static bool displayAvailable();
+    /// Shows a message box with an OK button (no window needed); false when there is no
+    /// display to show it on. For the reasons the game cannot start.
+    static bool showErrorBox(const std::string& title, const std::string& message);
 
     /// Opens the window, the GL context, the renderers and the audio device. False (with a
     /// one-line reason in `error`) when there is no display or no OpenGL 3.3; a missing audio
@@ -79,6 +85,12 @@ public:
     const FrameStats& stats() const;
     /// The GL_RENDERER string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     std::string rendererName() const;
+    /// Benchmark baseline: the scene drawn with one trivial shader (same geometry and calls).
+    void setFlatShading(bool on);
+    /// Scene pixels of the last frame (below the drawable size when the quality level
+    /// renders the scene at a lower scale; the HUD is always drawn at full size).
+    int sceneWidth() const;
+    int sceneHeight() const;
 
 private:
     struct Impl;

@@ -77,7 +77,7 @@ TEST_F(PlaneControllerTest, StartsWithTheUpgradedStatsAtTheLevelsStartPoint) {
         EXPECT_EQ(p->intensity, 10.0f);
         EXPECT_EQ(p->maxHeight, 100.0f);
         EXPECT_EQ(PlaneController::Health, 100.0f);
-        EXPECT_EQ(p->fuel, 100.0f);
+        EXPECT_FLOAT_EQ(p->fuel, 100.0f - 0.012f) << "the drain burns its first step at once";
         EXPECT_EQ(p->NoOfBomb0, 20.0f);
         EXPECT_EQ(p->transform().position(), Vec3(c.x, 100.0f, 20.0f));
         EXPECT_EQ(p->transform().rotation(), identityQuat());
@@ -162,11 +162,13 @@ TEST_F(PlaneControllerTest, CeilingFloorAndPlayArea) {
     EXPECT_EQ(plane->transform().position(), Vec3(10.0f, 200.0f, 30.0f));
     EXPECT_NEAR(wrapSigned(angles().x), -10.0f, 1e-3f);
 
-    // Below the floor: 500 damage in every frame.
+    // Below the floor: 500 damage in every frame (outside play, so it is not lost at once).
+    GameManager_S::CurrentPlayMode = 3;
     plane->transform().setPosition(Vec3(10.0f, -60.0f, 30.0f));
     tw.frames(2);
     EXPECT_EQ(PlaneController::Health, 100.0f - 1000.0f);
     PlaneController::Health = 100.0f;
+    GameManager_S::CurrentPlayMode = 0;
 
     // Outside the square: turned to face the centre point.
     stick(w, 0.0f, 0.0f);

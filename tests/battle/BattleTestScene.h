@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
+#include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
 #include "camera/m_cameraController.h"
 #include "core/Audio.h"
@@ -54,6 +55,8 @@ inline void resetBattleState() {
     GameManager_S::chance = 3;
     GameManager_S::startingText = "Amazing Performance!";
     PlaneController::Health = 100.0f;
+    BattleStats::resetScene();
+    BattleStats::battles.clear();
 }
 
 struct BattleTestScene {
@@ -68,6 +71,14 @@ struct BattleTestScene {
     UIText* chanceLabel = nullptr;
     UIText* startMessage = nullptr;
     GameObject* askForAd = nullptr;
+    GameObject* powerUp = nullptr;     ///< PowerUpIndicator: a name label and a slider
+    UIText* powerUpName = nullptr;
+    UISlider* powerUpTime = nullptr;
+    UIImage* damage = nullptr;         ///< the DamageHud image
+    UIAnimator* fade = nullptr;        ///< TransitionAnim
+    /// A friendly base: a defend battle (the default kind) is lost once no friendly is left,
+    /// so without it every test battle would end at the first victory check.
+    GameObject* base = nullptr;
 
     /// The text the manager shows on someLuckyButtons[k].
     std::string lucky(int k) const { return luckyLabels[static_cast<std::size_t>(k)]->text; }
@@ -110,8 +121,20 @@ inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRe
     }
     GameObject* chance = world.createChild(*hud, "chanceIndicator");
     s.chanceLabel = text(chance, "Count");
-    s.startMessage = text(hud, "CustomizableText");
+    // Outside the in-play panel, as in the game: a restart from a panel must find it.
+    s.startMessage = text(nullptr, "CustomizableText");
     s.askForAd = world.createChild(*hud, "AskForAdPanel");
+    s.powerUp = world.createChild(*hud, "PowerUpIndicator");
+    s.powerUpName = text(s.powerUp, "Name");
+    s.powerUpTime = world.createChild(*s.powerUp, "Time")->addComponent<UISlider>();
+    s.powerUp->setActive(false);
+    GameObject* damage = world.createChild(*hud, "DamageHud");
+    s.damage = damage->addComponent<UIImage>();
+    s.damage->color = Vec4(1.0f, 0.0f, 0.0f, 0.0f);
+    s.fade = world.create("TransitionAnim")->addComponent<UIAnimator>();
+
+    s.base = world.create("Base");
+    s.base->setTag("Friendly");
 
     GameObject* managerObject = world.create("GameManager");
     managerObject->setActive(false);
@@ -128,6 +151,9 @@ inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRe
     s.gm->chanceIndicator = chance;
     s.gm->TargerIndicator = s.predictor;
     s.gm->AskForAdPanel = s.askForAd;
+    s.gm->PowerUpIndicator = s.powerUp;
+    s.gm->DamageHud = damage;
+    s.gm->TransitionAnim = s.fade;
     for (GameObject* b : lucky) s.gm->someLuckyButtons.push_back(b);
     s.gm->Planes = std::move(planes);
     managerObject->setActive(true);

@@ -65,6 +65,9 @@ TEST_F(GameManagerTest, SelectedPlaneWithoutTemplateFallsBackToTheFirstAircraft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A directory of its own: a shorter record next to the backup of a longer one
+        // would be taken for a damaged file.
+        test::TempDataDir caseDir;
         test::TestWorld local;
         test::resetBattleState();
         writeRecord(0, c.selected, c.recordAircraft);
@@ -75,6 +78,51 @@ TEST_F(GameManagerTest, SelectedPlaneWithoutTemplateFallsBackToTheFirstAircraft)
         ASSERT_NE(s.plane(), nullptr);
         EXPECT_GT(PlaneController::Health, 0.0f);
     }
+}
+
+// The manager's template and the aircraft's stats come from one rule, so a model never
+// flies with another's stats.
+TEST_F(GameManagerTest, PlaneIndexIsValidForBothTheRecordAndTheTemplates) {
+    const Template& a = test::testPlane(0);
+    const Template& b = test::testPlane(1);
+    struct Case {
+        const char* what;
+        int selected;
+        std::size_t recordAircraft;
+        std::vector<TemplateRef> planes;
+        bool noManager;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"valid for both", 1, 2, {&a, &b}, false, 1},
+        {"beyond the templates", 2, 3, {&a, &b}, false, 0},
+        {"beyond the record", 2, 2, {&a, &b, &a}, false, 0},
+        {"empty template slot", 1, 2, {&a, nullptr}, false, 0},
+        {"negative", -1, 2, {&a, &b}, false, 0},
+        {"no templates at all", 1, 2, {}, false, 0},
+        {"no manager: the record alone decides", 1, 2, {}, true, 1},
+        {"no manager, beyond the record", 2, 2, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toSave r = content::defaultRecord();
+        r.AllUpgrades.resize(c.recordAircraft, r.AllUpgrades[0]);
+        r.SelectedPlane = c.selected;
+        EXPECT_EQ(GameManager_S::planeIndex(r, c.noManager ? nullptr : &c.planes), c.expected);
+    }
+}
+
+TEST_F(GameManagerTest, AircraftWithoutTemplateFliesTheFirstAircraftsStats) {
+    toSave r = content::defaultRecord();
+    r.AllUpgrades.resize(3, r.AllUpgrades[0]);
+    r.AllUpgrades[2].Saddas[3].ald[1] = 777;  // a health only aircraft 2 has
+    r.SelectedPlane = 2;
+    StartMenuWorkshop::SaveIntoJson(r);
+    auto s = test::buildBattleTestScene(w);  // two templates: aircraft 2 has none
+    ASSERT_TRUE(s.gm->ActivePlane);
+    EXPECT_EQ(s.gm->ActivePlane->name(), "PlaneA(Clone)");
+    ASSERT_NE(s.plane(), nullptr);
+    EXPECT_EQ(s.plane()->myDetails, r.AllUpgrades[0]);
 }
 
 TEST_F(GameManagerTest, ResetShowsRetriesKitsAndCountersByLevel) {

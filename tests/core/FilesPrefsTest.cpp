@@ -9,6 +9,9 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Files.h"
 #include "core/Prefs.h"
@@ -266,4 +269,138 @@ TEST_F(PrefsTest, FlushWritesToTheDirectoryTheValuesCameFrom) {
     EXPECT_TRUE(Prefs::flush());        // ...still writes where the values were loaded
     EXPECT_TRUE(Files::exists(other.file("prefs.json")));
     EXPECT_FALSE(Files::exists(dataDir.file("prefs.json")));
+}
+
+TEST_F(TempDataDirTest, FilesReadRefusesWhatIsNotASmallRegularFile) {
+    const std::string fifo = dataDir.file("fifo"), big = dataDir.file("big");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeRaw(big, std::string(5000, 'x'));
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        Files::ReadFailure why;
+    } cases[] = {
+        {fifo, Files::kNoLimit, Files::ReadFailure::NotRegular},  // must not wait for a writer
+        {dataDir.path(), Files::kNoLimit, Files::ReadFailure::NotRegular},
+        {"/dev/null", Files::kNoLimit, Files::ReadFailure::NotRegular},
+        {big, 4999, Files::ReadFailure::TooLarge},
+        {dataDir.file("none"), Files::kNoLimit, Files::ReadFailure::Missing},
+        {big, 5000, Files::ReadFailure::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Files::ReadFailure why{};
+        const auto text = Files::readText(c.path, c.limit, &why);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(text.has_value(), c.why == Files::ReadFailure::None);
+    }
+}
+
+TEST_F(TempDataDirTest, FilesModesArePrivateForNewFilesAndKeptForReplacedOnes) {
+    const mode_t oldMask = umask(022);
+    const std::string fresh = dataDir.file("fresh"), shared = dataDir.file("shared");
+    ASSERT_TRUE(Files::writeTextAtomic(fresh, "a"));
+    ASSERT_TRUE(Files::writeTextAtomic(shared, "a"));
+    ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
+    ASSERT_TRUE(Files::writeTextAtomic(shared, "b"));
+    ASSERT_TRUE(Files::makePrivateDirs(dataDir.file("x/y/z")));
+    umask(oldMask);
+    const auto mode = [](const std::string& p) {
+        struct stat st{};
+        stat(p.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(fresh), 0600u);
+    EXPECT_EQ(mode(shared), 0644u) << "the player's choice survives a save";
+    EXPECT_EQ(mode(dataDir.file("x")), 0700u);
+    EXPECT_EQ(mode(dataDir.file("x/y/z")), 0700u);
+}
+
+// A writer killed between creating its temporary and renaming it leaves the temporary
+// behind; a later process that happens to get the same pid must still be able to write, and
+// the start-up sweep removes what no live writer owns.
+TEST_F(TempDataDirTest, FilesStaleTemporariesNeitherBlockWritesNorStay) {
+    const std::string path = dataDir.file("fileData.json");
+    const std::string self = std::to_string(getpid());
+    for (int n = 1; n <= 600; ++n) writeRaw(path + ".tmp-" + self + "-" + std::to_string(n), "stale");
+    EXPECT_TRUE(Files::writeTextAtomic(path, "new")) << "a name clash moves on to the next name";
+    EXPECT_EQ(Files::readText(path), "new");
+
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    writeRaw(path + ".tmp-" + std::to_string(gone) + "-3", "of a dead writer");
+    const std::string live = path + ".tmp-" + std::to_string(getppid()) + "-1";  // our parent runs
+    writeRaw(live, "of a live writer");
+    writeRaw(dataDir.file("notes.tmp-x"), "not ours");
+
+    EXPECT_EQ(Files::sweepTemporaries(dataDir.path()), 601);
+    EXPECT_EQ(dataDir.filesStartingWith(""),
+              (std::vector<std::string>{"fileData.json", "fileData.json.tmp-" + std::to_string(getppid()) + "-1",
+                                        "notes.tmp-x"}));
+}
+
+TEST_F(TempDataDirTest, FilesWriteWholeReportsAFullDevice) {
+    EXPECT_FALSE(Files::writeWhole("/dev/full", "report"));
+    EXPECT_EQ(Files::lastErrno(), ENOSPC);
+    EXPECT_NE(Files::lastError().find("No space"), std::string::npos) << Files::lastError();
+    EXPECT_TRUE(Files::writeWhole(dataDir.file("r.json"), "report"));
+    EXPECT_EQ(Files::readText(dataDir.file("r.json")), "report");
+}
+
+TEST_F(PrefsTest, UnwritableFileIsRetriedWithAPauseNotEveryFrame) {
+    const std::string path = dataDir.file("prefs.json");
+    std::filesystem::create_directories(path + "/in-the-way");
+    Prefs::setInt("Level", 3);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Prefs::flush());
+    std::filesystem::remove_all(path);
+    EXPECT_FALSE(Prefs::flush()) << "the next frame's flush waits for the pause";
+    EXPECT_FALSE(Files::exists(path));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(Prefs::flush(/*force=*/true)) << "the last flush before exit tries regardless";
+    Prefs::reload();
+    EXPECT_EQ(Prefs::getInt("Level", 0), 3);
+}
+
+TEST_F(PrefsTest, GameKeysReadWithinTheirRangesAndTheFileKeepsItsValues) {
+    const std::string path = dataDir.file("prefs.json");
+    const std::string text =
+        R"({"Level":2000000000,"Music":7.5,"SFX":-1.0,"RenderDistance":-1000000000.0,"yAxisInverted":-5,"Other":-7})";
+    writeRaw(path, text);
+    Prefs::reload();
+    EXPECT_EQ(Prefs::getInt("Level", 0), Prefs::kMaxLevel);
+    EXPECT_EQ(Prefs::getFloat("Music", 0.6f), 1.0f);
+    EXPECT_EQ(Prefs::getFloat("SFX", 1.0f), 0.0f);
+    EXPECT_GT(Prefs::getFloat("RenderDistance", 850.0f), 0.0f);
+    EXPECT_EQ(Prefs::getInt("yAxisInverted", -1), -1);
+    EXPECT_EQ(Prefs::getInt("Other", 0), -7) << "keys the game does not know are not limited";
+    EXPECT_TRUE(Prefs::flush());
+    EXPECT_EQ(Files::readText(path), text) << "reading rewrites nothing";
+    Prefs::setInt("Level", 4);
+    EXPECT_TRUE(Prefs::flush());
+    Prefs::reload();
+    EXPECT_EQ(Prefs::getFloat("Music", 0.0f), 1.0f);
+    EXPECT_NE(Files::readText(path)->find("7.5"), std::string::npos) << "unchanged keys keep what was stored";
+}
+
+TEST_F(PrefsTest, FifoOrOversizedFileGivesDefaults) {
+    const std::string path = dataDir.file("prefs.json");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    Prefs::reload();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Prefs::getInt("Level", 1), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+
+    std::filesystem::remove(path);
+    writeRaw(path, "{\"Level\":3" + std::string(Prefs::kMaxFileBytes, ' ') + "}");
+    Prefs::reload();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Prefs::getInt("Level", 1), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+    EXPECT_EQ(dataDir.filesStartingWith("prefs.json.damaged-").size(), 1u);
 }

@@ -7,8 +7,14 @@
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "core/Files.h"
 #include "menu/ProgressRecord.h"
@@ -125,7 +131,6 @@ TEST(ProgressRecord, ParseRejectsWhatIsNotARecord) {
         "[1,2]",
         R"({"TotalMoney":"1350"})",
         R"({"TotalMoney":1350.0})",        // the file form has integers only
-        R"({"TotalMoney":3000000000})",    // does not fit an int
         R"({"maxValues":[1,true]})",
         R"({"AllUpgrades":{"Saddas":[]}})",
         R"({"AllUpgrades":[{"Saddas":[{"ald":[1,2],"level":null}]}]})",
@@ -335,4 +340,182 @@ TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
     }
     EXPECT_GT(sawB, 0) << "the writer never got a record out; the test proved nothing";
     EXPECT_TRUE(aside().empty());
+}
+
+TEST_F(RecordFileTest, OutOfRangeValuesAreClampedForTheGameButNotRewritten) {
+    toSave stored = completeRecord(2, 3);
+    stored.AllUpgrades[0].Saddas[3].level = -100;  // would give a start health far below zero
+    stored.AllUpgrades[1].Saddas[0].level = 55;
+    stored.totalPlanesUnlocked = 99;
+    std::string text = ProgressRecord::toJson(stored);
+    // Money beyond the int range reads as the largest int rather than making the file damaged.
+    const std::string money = "\"TotalMoney\":" + std::to_string(stored.TotalMoney);
+    text.replace(text.find(money), money.size(), "\"TotalMoney\":30000000000");
+    ASSERT_TRUE(Files::writeTextAtomic(path(), text));
+
+    toSave read;
+    const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_EQ(read.AllUpgrades[0].Saddas[3].level, 0);
+    EXPECT_EQ(ProgressRecord::statValue(read.AllUpgrades[0].Saddas[3]), stored.AllUpgrades[0].Saddas[3].ald[1]);
+    EXPECT_EQ(read.AllUpgrades[1].Saddas[0].level, ProgressRecord::kMaxLevel);
+    EXPECT_EQ(read.totalPlanesUnlocked, 1);
+    EXPECT_EQ(read.TotalMoney, INT_MAX);
+    EXPECT_EQ(Files::readText(path()), text) << "the player's file is left as it was";
+    EXPECT_TRUE(aside().empty());
+}
+
+// A main file that parses but lacks what the backup holds (emptied, cut at a key) is worth
+// less than the backup; one that only lacks entries the backup lacks too is completed.
+TEST_F(RecordFileTest, MainFileLackingWhatTheBackupHasGivesWayToTheBackup) {
+    const toSave backup = completeRecord(2, 4);
+    toSave noMoney = completeRecord(2, 5);
+    std::string noMoneyText = ProgressRecord::toJson(noMoney);
+    const std::string money = ",\"TotalMoney\":" + std::to_string(noMoney.TotalMoney);
+    noMoneyText.erase(noMoneyText.find(money), money.size());
+    const toSave richer = completeRecord(3, 9);
+
+    struct Case {
+        const char* what;
+        std::string main;
+        toSave expected;
+        bool repaired;
+    } cases[] = {
+        {"empty object", "{}", backup, true},
+        {"money key missing", noMoneyText, backup, true},
+        {"a normal newer record", ProgressRecord::toJson(richer), richer, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : dataDir.filesStartingWith("fileData.json")) Files::remove(dataDir.file(name));
+        ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(backup)));
+        ASSERT_TRUE(Files::writeTextAtomic(path(), c.main));
+        toSave read;
+        const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+        EXPECT_EQ(read, c.expected);
+        EXPECT_EQ(lines(err), c.repaired ? 1 : 0) << err;
+        EXPECT_EQ(aside().size(), c.repaired ? 1u : 0u);
+        EXPECT_EQ(strictFile(path()), c.expected);
+    }
+}
+
+TEST_F(RecordFileTest, OversizedFileIsDamaged) {
+    const toSave backup = completeRecord(2, 4);
+    ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(backup)));
+    // Valid JSON, but no record is a megabyte: spaces pad a real record past the limit.
+    const std::string huge = ProgressRecord::toJson(completeRecord(2, 5)) + std::string(ProgressRecord::kMaxFileBytes, ' ');
+    ASSERT_TRUE(Files::writeTextAtomic(path(), huge));
+    toSave read;
+    const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+    EXPECT_EQ(read, backup);
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    ASSERT_EQ(aside().size(), 1u);
+    EXPECT_EQ(Files::readText(dataDir.file(aside()[0]))->size(), huge.size()) << "its bytes are kept";
+    EXPECT_EQ(strictFile(path()), backup);
+}
+
+// Something other than a file in the record's or the backup's place: the read must not block
+// (a FIFO opened for reading waits for a writer), and a repeated read says so only once.
+TEST_F(RecordFileTest, FifoOrDirectoryInPlaceOfTheFilesNeitherHangsNorRepeats) {
+    const toSave good = completeRecord(2, 8);
+    struct Case {
+        const char* what;
+        bool mainIsFifo, mainIsDir, backupIsFifo;
+        toSave expected;
+    } cases[] = {
+        {"record is a FIFO, good backup", true, false, false, good},
+        {"record is a directory, good backup", false, true, false, good},
+        {"backup is a FIFO, record damaged", false, false, true, defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path());
+        std::filesystem::remove_all(bak());
+        if (c.mainIsFifo) ASSERT_EQ(mkfifo(path().c_str(), 0600), 0);
+        if (c.mainIsDir) std::filesystem::create_directory(path());
+        if (!c.mainIsFifo && !c.mainIsDir) ASSERT_TRUE(Files::writeTextAtomic(path(), "{\"Tot"));
+        if (c.backupIsFifo)
+            ASSERT_EQ(mkfifo(bak().c_str(), 0600), 0);
+        else
+            ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(good)));
+        std::string err;
+        for (int reader = 0; reader < 3; ++reader)
+            err += stderrOf([&] { EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), c.expected); });
+        EXPECT_EQ(lines(err), 1) << "said once for three readers: " << err;
+    }
+}
+
+TEST_F(RecordFileTest, WriteFailureNamesTheSystemsReason) {
+    std::filesystem::create_directories(path() + "/inner");
+    const std::string err = stderrOf([&] { EXPECT_FALSE(ProgressRecord::save(path(), completeRecord(1, 1))); });
+    EXPECT_NE(err.find("cannot write progress record"), std::string::npos) << err;
+    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+}
+
+namespace {
+
+// Runs body in a child process whose data directory is a tmpfs of the given size, so that
+// "the disk is full" is real. The child gets a mount namespace of its own (as root, or as an
+// unprivileged user in a user namespace); returns 77 when the system allows neither.
+int inSmallFilesystem(const std::string& dir, long bytes, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child < 0) return 77;
+    if (child == 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWNS) != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+            auto put = [](const char* file, const std::string& text) {
+                const int fd = open(file, O_WRONLY);
+                const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                if (fd >= 0) close(fd);
+                return ok;
+            };
+            put("/proc/self/setgroups", "deny");
+            if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+                !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+                _exit(77);
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+        const std::string opts = "size=" + std::to_string(bytes) + ",mode=0700";
+        if (mount("skyrain-test", dir.c_str(), "tmpfs", 0, opts.c_str()) != 0) _exit(77);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+} // namespace
+
+// With room for one more record and no more, a save must land: the backup may not take that
+// room, and an older backup gives its room up first.
+TEST_F(RecordFileTest, NearlyFullDiskKeepsTheNewestProgress) {
+    const toSave older = completeRecord(60, 1), current = completeRecord(60, 2), newest = completeRecord(60, 3);
+    const long recordBytes = static_cast<long>(ProgressRecord::toJson(current).size());
+    const long pages = (recordBytes + 4095) / 4096;
+    const std::string dir = dataDir.file("small");
+    std::filesystem::create_directory(dir);
+    struct Case {
+        const char* what;
+        bool withBackup;
+    } cases[] = {{"no backup yet", false}, {"an older backup on disk", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Room for two records and a bit: the files there now, and one more.
+        const long size = (2 * pages + 1) * 4096;
+        const int result = inSmallFilesystem(dir, size, [&] {
+            const std::string p = dir + "/fileData.json";
+            if (c.withBackup && !Files::writeTextAtomic(ProgressRecord::backupPath(p), ProgressRecord::toJson(older))) return 2;
+            if (!Files::writeTextAtomic(p, ProgressRecord::toJson(current))) return 3;
+            if (!ProgressRecord::save(p, newest)) return 4;
+            const auto main = Files::readText(p);
+            if (!main || ProgressRecord::parse(*main) != newest) return 5;
+            const auto backup = Files::readText(ProgressRecord::backupPath(p));
+            if (!backup || ProgressRecord::parse(*backup) != current) return 6;
+            return 0;
+        });
+        if (result == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
+        EXPECT_EQ(result, 0) << "2/3 setup, 4 save failed, 5 main is not the newest, 6 backup is not the previous";
+    }
 }

@@ -32,7 +32,7 @@ done
 
 export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 status=0
-for scene in demo gallery widgets; do
+for scene in demo gallery widgets menu workshop settings battlekind browse; do
   echo "== $scene"
   "$check" --scene "$scene" --frames 45 --out "$out/$scene.png"
   rc=$?

@@ -1,0 +1,109 @@
+// The mission population of an attack battle at level 12 in one frame: 49 buildings on their
+// pads (7 batches of 7, each batch one mesh upload), 29 vehicles and 49 × 80 trees, spawned
+// from the content's templates with the Bullet backend attached, so every collider really
+// enters the physics world. Arg 0: a fresh world each time (nothing pooled); arg 1: the
+// objects of the previous iteration went back to the pool first (a level rebuild's case).
+// A second figure, start_ms, is the frame after the placement: the starts of everything
+// placed (health bars spawned and parented); mission_ms is the buildings' and vehicles' share
+// of the placement.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "battle/GameManager_S.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
+#include "content/DefaultRecord.h"
+#include "core/Files.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/World.h"
+#include "platform/bullet/BulletPhysics.h"
+#include "scenes/TerrainContent.h"
+#include "terrain/InfiniteTerrainChunkey.h"
+#include "terrain/ProceduralMesh.h"
+
+namespace {
+
+struct PopulationScene {
+    sr::BulletPhysics physics;
+    sr::World world;
+    InfiniteTerrainChunkey* grid = nullptr;
+    PopulationScene() {
+        physics.attach(world);
+        sr::Random::initState(3);
+        grid = sr::scenes::buildTerrainSystem(world)->getComponent<InfiniteTerrainChunkey>();
+        // The chunks' own first tree placement: let it run, then clear it away, so that each
+        // iteration places the full mission and all trees.
+        world.frame(1.0f / 60.0f);
+        clear();
+    }
+    std::vector<sr::GameObject*> placed() {
+        std::vector<sr::GameObject*> out;
+        world.forEachObject([&](sr::GameObject& go) {
+            if (go.destroyPending()) return;
+            if (go.compareTag("tree") || go.getComponent<Enemy_b>() || go.getComponent<m_nav>()) out.push_back(&go);
+        });
+        return out;
+    }
+    void clear() {
+        for (sr::GameObject* go : placed()) world.despawn(go);
+        world.frame(1.0f / 60.0f);
+    }
+    double missionSeconds = 0.0;
+    void populate() {
+        const auto t0 = std::chrono::steady_clock::now();
+        grid->SpawnShits();
+        missionSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (const auto& ref : grid->alt)
+            if (auto* chunk = ref->getComponent<ProceduralMesh>()) grid->startSequence(chunk->SpawnTrees());
+    }
+};
+
+void BM_PopulationLevel12(benchmark::State& state) {
+    const bool pooled = state.range(0) != 0;
+    char dir[] = "/tmp/skyrain-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    sr::Files::setDataDir(dir);
+    sr::Prefs::reload();
+    sr::content::registerGameContent();
+    sr::Prefs::setInt("Level", 12);
+    sr::Prefs::setInt("Playmode", 1);
+
+    std::unique_ptr<PopulationScene> scene = std::make_unique<PopulationScene>();
+    std::size_t objects = 0;
+    double startSeconds = 0.0, missionSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (pooled) scene->clear();
+        else scene = std::make_unique<PopulationScene>();
+        sr::Prefs::setInt("Level", 12);  // a replacement step may have raised it
+        state.ResumeTiming();
+        scene->populate();
+        state.PauseTiming();
+        missionSeconds += scene->missionSeconds;
+        scene->missionSeconds = 0.0;
+        objects = scene->placed().size();
+        const auto t0 = std::chrono::steady_clock::now();
+        scene->world.frame(1.0f / 60.0f);
+        startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.ResumeTiming();
+    }
+    state.counters["mission_ms"] = benchmark::Counter(missionSeconds * 1000.0 / static_cast<double>(state.iterations()));
+    state.counters["start_ms"] = benchmark::Counter(startSeconds * 1000.0 / static_cast<double>(state.iterations()));
+    state.SetLabel(std::string(pooled ? "pooled" : "fresh") + " placed=" + std::to_string(objects));
+    scene.reset();
+    sr::Files::setDataDir("");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PopulationLevel12)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,92 @@
+# The WebAssembly + WebGL 2 build (`make web`: emcmake cmake -S . -B build-web). The same tree as
+# the desktop build: this file stands in for the desktop's package look-ups with the libraries
+# scripts/web-deps.sh built for wasm, puts the toolchain shims on the include path, and at the
+# end of the configure step gives the programs their browser or node link options.
+set(SKYRAIN_WEB_DEPS "${PROJECT_SOURCE_DIR}/.web-deps" CACHE PATH
+  "Cache folder of the libraries built for wasm (scripts/web-deps.sh)")
+set(SKYRAIN_WEB_PREFIX "${SKYRAIN_WEB_DEPS}/prefix")
+foreach(stamp sdl2 bullet imgui stb)
+  if(NOT EXISTS "${SKYRAIN_WEB_PREFIX}/.${stamp}.stamp")
+    message(FATAL_ERROR "The wasm libraries are missing from ${SKYRAIN_WEB_PREFIX}: run `make web` "
+                        "(or scripts/web-deps.sh) first.")
+  endif()
+endforeach()
+# GoogleTest and Google Benchmark, built for wasm, are found through their package files.
+list(APPEND CMAKE_FIND_ROOT_PATH "${SKYRAIN_WEB_PREFIX}")
+
+include_directories(BEFORE "${PROJECT_SOURCE_DIR}/shims")
+add_compile_definitions(SKYRAIN_GLES=1)
+# A damaged save is reported and replaced as on the desktop, which needs the JSON reader's
+# exceptions to be caught rather than abort the page.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# emcc's optimised link runs its JS minifier under node, which needs Debian's acorn.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+set(web_include "${SKYRAIN_WEB_PREFIX}/include")
+set(web_lib "${SKYRAIN_WEB_PREFIX}/lib")
+function(skyrain_web_target name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "INCLUDE;LIBS")
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  if(arg_INCLUDE)
+    target_include_directories(${name} INTERFACE ${arg_INCLUDE})
+  endif()
+  if(arg_LIBS)
+    target_link_libraries(${name} INTERFACE ${arg_LIBS})
+  endif()
+endfunction()
+skyrain_web_target(glm::glm INCLUDE "${web_include}")
+skyrain_web_target(nlohmann_json::nlohmann_json INCLUDE "${web_include}")
+skyrain_web_target(Threads::Threads)
+skyrain_web_target(PkgConfig::BULLET INCLUDE "${web_include}/bullet" LIBS "${web_lib}/libBulletAll.a")
+skyrain_web_target(PkgConfig::SDL2 INCLUDE "${web_include}/SDL2" LIBS "${web_lib}/libSDL2.a")
+skyrain_web_target(PkgConfig::IMGUI INCLUDE "${web_include}/imgui" LIBS "${web_lib}/libimgui.a"
+  "${web_lib}/libstb.a")  # the desktop gets stb's image writer through ImGui's package too
+skyrain_web_target(PkgConfig::EPOXY)  # shims/epoxy/gl.h: WebGL 2 through emscripten's headers
+
+set(SKYRAIN_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
+set(SKYRAIN_FONT_DIR "/usr/share/fonts/truetype/dejavu")
+
+# Runs once every folder has been read, so the targets of app/, tests/ and bench/ exist.
+function(skyrain_web_finish)
+  # Programs run under node (tests, benchmarks, the headless game): the real file system.
+  set(node_opts -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  foreach(t skyrain_tests skyrain_bench skyrain_render_check)
+    if(TARGET ${t})
+      target_link_options(${t} PRIVATE ${node_opts})
+    endif()
+  endforeach()
+
+  if(TARGET skyrain_tests)
+    target_sources(skyrain_tests PRIVATE "${PROJECT_SOURCE_DIR}/shims/no_namespaces.c")
+  endif()
+
+  # The headless game under node, from the same sources as the page (reports, timings).
+  get_target_property(app_srcs skyrain SOURCES)
+  get_target_property(app_libs skyrain LINK_LIBRARIES)
+  get_target_property(app_defs skyrain COMPILE_DEFINITIONS)
+  add_executable(skyrain_node ${app_srcs})
+  target_link_libraries(skyrain_node PRIVATE ${app_libs})
+  if(app_defs)
+    target_compile_definitions(skyrain_node PRIVATE ${app_defs})
+  endif()
+  target_link_options(skyrain_node PRIVATE ${node_opts})
+
+  # The page: index.html, index.js, index.wasm and index.data in the build folder.
+  set_target_properties(skyrain PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+  target_link_options(skyrain PRIVATE
+    -sENVIRONMENT=web
+    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=[callMain]
+    # SDL's audio calls these JS helpers; read from a file, since make would mangle their `$`.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${SKYRAIN_WEB_DIR}/library-functions.json"
+    -sMINIFY_HTML=0
+    "--shell-file=${SKYRAIN_WEB_DIR}/shell.html"
+    "--pre-js=${SKYRAIN_WEB_DIR}/pre.js"
+    "--preload-file=${SKYRAIN_FONT_DIR}/DejaVuSans.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans.ttf"
+    "--preload-file=${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf")
+  set_property(TARGET skyrain APPEND PROPERTY LINK_DEPENDS
+    "${SKYRAIN_WEB_DIR}/shell.html" "${SKYRAIN_WEB_DIR}/pre.js")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL skyrain_web_finish)

@@ -1,0 +1,119 @@
+#include "combat/Missiles.h"
+
+#include "aircraft/PlaneController.h"
+#include "battle/BattleStats.h"
+#include "battle/GameManager_S.h"
+#include "combat/Enemy_b.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Render.h"
+#include "core/Time.h"
+#include "core/World.h"
+#include "menu/StartMenuWorkshop.h"
+#include "terrain/InfiniteTerrainChunkey.h"
+
+namespace {
+
+void shake(float trauma) {
+    if (sr::GameObject* cam = sr::World::current().find("Main Camera"))
+        if (auto* s = cam->getComponent<sr::CameraShake>()) s->addTrauma(trauma);
+}
+
+// The behaviour of type T on the object that owns the collider: on the collider's own
+// object, or on the body it moves with.
+template <class T>
+T* ownerOf(sr::Collider& c) {
+    if (T* t = c.gameObject().getComponent<T>()) return t;
+    if (sr::RigidBody* rb = c.attachedRigidBody()) return rb->gameObject().getComponent<T>();
+    return nullptr;
+}
+
+}  // namespace
+
+float Missiles::speedFromRecord(const toSave& record) {
+    if (record.AllUpgrades.empty() || record.AllUpgrades[0].Saddas.empty()) return 1300.0f;
+    return static_cast<float>(ProgressRecord::statValue(record.AllUpgrades[0].Saddas[0]) + 1300);
+}
+
+void Missiles::onEnable() { world().registerLive(this); }
+void Missiles::onDisable() { world().unregisterLive(this); }
+
+const std::vector<Missiles*>& Missiles::inFlight(sr::World& world) { return world.registry<Missiles>(); }
+
+void Missiles::start() {
+    m_rb = gameObject().getComponent<sr::RigidBody>();
+    transform().setParent(nullptr, true);
+    invoke([this] { FuelOver(); }, TimeOfFLight);
+    // Always the first aircraft's speed upgrade, whichever aircraft is flown.
+    speed = speedFromRecord(StartMenuWorkshop::ReadFromJSON());
+}
+
+sr::GameObject* Missiles::player() {
+    sr::GameObject* p = player_.get();
+    if (!p || p->destroyPending() || !p->compareTag("Player") || !p->activeInHierarchy()) {
+        p = world().findWithTag("Player");
+        player_ = p;
+    }
+    return p;
+}
+
+void Missiles::fixedUpdate() {
+    if (gone_) return;
+    sr::RigidBody* rb = m_rb.get();
+    const float h = sr::Time::fixedDeltaTime();
+    const float level = static_cast<float>(sr::Prefs::getInt("Level", 0));
+    if (rb) rb->setVelocity(transform().forward() * (speed + level) * h);
+
+    const sr::GameObject* target = player();
+    const sr::Quat aim = target ? sr::lookRotation(target->transform().position() - transform().position(), sr::vec3::up)
+                                : sr::identityQuat();
+
+    if (GameManager_S::CurrentPlayMode != 0) {
+        boom();
+        return;
+    }
+    const sr::Quat turned = sr::rotateTowards(transform().rotation(), aim, turnSpeed);
+    if (rb) rb->moveRotation(turned);
+    else transform().setRotation(turned);
+}
+
+void Missiles::onTriggerEnter(sr::Collider& other) {
+    if (gone_) return;
+    const int level = sr::Prefs::getInt("Level", 0);
+    const float damage = Damage + 3.0f * static_cast<float>(level);
+    if (PlaneController* plane = ownerOf<PlaneController>(other)) {
+        shake(0.3f);
+        hitPlayer_ = true;
+        plane->DecrementHealth(damage, "missile");
+        boom();
+        return;
+    }
+    Enemy_b* target = ownerOf<Enemy_b>(other);
+    if (target && target->gameObject().compareTag("Friendly")) {
+        shake(0.1f);
+        target->DoDamage(damage);
+        boom();
+        return;
+    }
+    const sr::GameObject& o = other.gameObject();
+    if (o.compareTag("terrain") || o.compareTag("Flares")) boom();
+}
+
+void Missiles::boom() {
+    // Two contacts in one step (a flare and the terrain), or the fuel running out in the
+    // step of a hit, must not blow it up twice.
+    if (gone_) return;
+    gone_ = true;
+    if (!hitPlayer_) ++BattleStats::missilesDodged;
+
+    sr::World& w = world();
+    const sr::Vec3 here = transform().position();
+    transform().detachChildren();
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (gm && gm->tempMissileBlast) w.instantiate(*gm->tempMissileBlast, here, sr::identityQuat());
+    if (gm) gm->playSlot(1);
+    InfiniteTerrainChunkey::makeCrater(here, kBlastRadius);
+    w.destroy(&gameObject());
+}
+
+void Missiles::FuelOver() { boom(); }

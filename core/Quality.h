@@ -1,0 +1,37 @@
+#pragma once
+// The display quality levels: what each one changes in the picture and its cost. The
+// platform's renderer reads the table for World::qualityLevel; the settings list the names.
+// Cost on a software rasteriser (the slowest hardware the game meets) is mostly per pixel,
+// so the levels trade scene pixels and per-pixel work, never the game itself.
+#include <array>
+#include <cstddef>
+
+namespace sr {
+
+struct QualityLevel {
+    const char* name;          ///< shown in the settings drop-down
+    float renderScale;         ///< scene pixels per window pixel on each axis (the HUD stays full size)
+    bool clouds;               ///< the cloud layer under the sky
+    bool detailedShading;      ///< four blended ground textures with haze per pixel, the sky worked out per pixel (else one ground texture read, blend, haze and sky per vertex)
+    bool waterReflections;     ///< sky reflection, fresnel and sun glint per pixel on the water (else per vertex)
+    float detailDistance;      ///< factor on the distance at which models switch to coarser copies (1 = full detail)
+};
+
+/// Lowest first; index = World::qualityLevel.
+inline constexpr std::array<QualityLevel, 4> kQualityLevels{{
+    {"Low", 0.6f, false, false, false, 2.5f},
+    {"Medium", 0.8f, true, false, false, 1.6f},
+    {"High", 1.0f, true, false, false, 1.0f},
+    {"Ultra", 1.0f, true, true, true, 1.0f},
+}};
+
+/// The level World::qualityLevel starts at.
+inline constexpr int kDefaultQualityLevel = 2;
+
+/// The entry for `level`, clamped into the table.
+inline const QualityLevel& qualityLevel(int level) {
+    const int i = level < 0 ? 0 : level >= static_cast<int>(kQualityLevels.size()) ? static_cast<int>(kQualityLevels.size()) - 1 : level;
+    return kQualityLevels[static_cast<std::size_t>(i)];
+}
+
+}  // namespace sr

@@ -1,0 +1,798 @@
+#include "scenes/StartMenuScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include "content/MeshBuilder.h"
+#include "content/ModelLibrary.h"
+#include "content/SoundLibrary.h"
+#include "core/Audio.h"
+#include "core/GameObject.h"
+#include "core/Input.h"
+#include "core/Prefs.h"
+#include "core/Render.h"
+#include "core/Settings.h"
+#include "core/UI.h"
+#include "menu/SingletonMusic.h"
+#include "menu/StartMenuWorkshop.h"
+
+namespace sr::scenes {
+
+using namespace sr::content;
+
+namespace {
+
+constexpr float kStandSpacing = 100.0f;  // the stand camera's step per aircraft
+constexpr float kModelRadius = 7.0f;     // every aircraft is scaled to fit this sphere
+const Vec3 kStandOffset{0.0f, 3.0f, 31.0f};  // pedestal centre, from the camera's resting spot
+// Where the camera looks, for the stand at the origin: a little left of and above the pedestal.
+const Vec3 kAimPoint = kStandOffset + Vec3(-4.5f, 5.5f, 0.0f);
+
+const Vec4 kBlue{0.15f, 0.45f, 0.85f, 0.92f};
+const Vec4 kGreen{0.2f, 0.62f, 0.32f, 0.95f};
+const Vec4 kRed{0.55f, 0.2f, 0.2f, 0.95f};
+const Vec4 kGrey{0.22f, 0.26f, 0.32f, 0.92f};
+const Vec4 kGold{1.0f, 0.86f, 0.3f, 1.0f};
+const Vec4 kPanel{0.05f, 0.08f, 0.12f, 0.82f};
+
+// ---- small scene behaviours ------------------------------------------------------------------
+
+// The sounds take a quarter of a second to synthesise (the music above all). The menu draws its
+// first frames without waiting for them: they are built on a worker, and the menu's emitters
+// take their clips as soon as they are ready. The library is self-contained (its own random
+// generators), and whoever needs it on the main thread meanwhile just waits for the worker.
+const std::shared_future<void>& soundsBuilt() {
+    static const std::shared_future<void> ready =
+        std::async(std::launch::async, [] { (void)SoundLibrary::shared(); }).share();
+    return ready;
+}
+
+bool soundsReady() { return soundsBuilt().wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+// Hands the emitters their clips once the library exists; music starts then.
+class LateClips final : public Behaviour {
+public:
+    struct Clip {
+        Ref<SoundEmitter> emitter;
+        std::string name;
+        bool start = false;  ///< plays it once it has its clip
+    };
+    std::vector<Clip> clips;
+    void update() override {
+        if (!soundsReady()) return;
+        give();
+        setEnabled(false);
+    }
+    void give() {
+        for (Clip& c : clips)
+            if (SoundEmitter* e = c.emitter.get(); e && !e->clip && !e->gameObject().destroyPending()) {
+                e->clip = SoundLibrary::shared().clip(c.name);
+                if (c.start && e->playCount() == 0) e->play();
+            }
+    }
+};
+
+// Turns the aircraft on its stand from real time, so that it keeps turning whatever the time
+// scale a battle left behind.
+class StandTurntable final : public Behaviour {
+public:
+    float degreesPerSecond = 22.0f;
+    float angle = 200.0f;
+    void update() override {
+        angle = std::fmod(angle + degreesPerSecond * world().clock().unscaledDeltaTime, 360.0f);
+        transform().setLocalRotation(angleAxis(angle, vec3::up));
+    }
+};
+
+// Keeps the stand in view on any screen shape: narrower than 16:9, the camera first widens
+// its view (up to a limit that does not distort) and then backs away along its line of sight.
+class StandFraming final : public Behaviour {
+public:
+    float baseFov = 42.0f;
+    float maxFov = 64.0f;
+    float standDistance = 32.0f;
+    /// 0..1: how far the view has stepped aside for the upgrade view on the right.
+    float aside = 0.0f;
+    /// The menu whose browsed aircraft the camera keeps its eye on while the rig glides.
+    Ref<StartMenuWorkshop> menu;
+    void lateUpdate() override {
+        auto* cam = gameObject().getComponent<Camera>();
+        const Input& in = world().input();
+        if (!cam || in.screenHeight() <= 0) return;
+        if (StartMenuWorkshop* m = menu.get(); m && transform().parent()) {
+            // The rig's glide arcs up between two stands; the camera looks at the aircraft
+            // it is heading for all the way, and at rest it looks exactly as it was set up.
+            const Vec3 aim = Vec3(kStandSpacing * static_cast<float>(m->browsed()), 0.0f, 0.0f) + kAimPoint;
+            const Vec3 to = aim - transform().parent()->position();
+            if (glm::length(to) > 0.01f) transform().setLocalRotation(lookRotation(glm::normalize(to)));
+        }
+        const float aspect = static_cast<float>(in.screenWidth()) / static_cast<float>(in.screenHeight());
+        const float want = std::tan(baseFov * 0.5f * kDeg2Rad) * (16.0f / 9.0f);  // half-width to keep
+        float halfTan = std::tan(baseFov * 0.5f * kDeg2Rad);
+        if (aspect * halfTan < want) halfTan = std::min(want / aspect, std::tan(maxFov * 0.5f * kDeg2Rad));
+        cam->fieldOfView = 2.0f * std::atan(halfTan) * kRad2Deg;
+        const float back = std::max(want / (aspect * halfTan), 1.0f);
+        const Quat r = transform().localRotation();
+        transform().setLocalPosition(-(r * vec3::forward) * (standDistance * (back - 1.0f)) +
+                                     (r * vec3::right) * (7.0f * smoothStep(0.0f, 1.0f, aside)));
+    }
+};
+
+// Opens and closes the upgrade view on the triggers of its animator: it slides in from the
+// right edge.
+class UpgradeMenuView final : public Behaviour {
+public:
+    Ref<UIAnimator> animator;
+    ObjectRef view;
+    Ref<StandFraming> framing;  // steps the stand camera aside while the view is open
+    float shownX = -24.0f;
+    float hiddenX = 480.0f;
+    void update() override {
+        UIAnimator* a = animator.get();
+        GameObject* v = view.get();
+        if (!a || !v) return;
+        const bool open = a->state() == "ShowUpgradeMenu";
+        if (open && !v->activeSelf()) v->setActive(true);
+        auto* rect = v->getComponent<UIRect>();
+        if (!rect) return;
+        const float t = std::clamp(a->stateTime() / 0.25f, 0.0f, 1.0f);
+        const float e = smoothStep(0.0f, 1.0f, t);
+        rect->anchoredPosition.x = open ? hiddenX + (shownX - hiddenX) * e : shownX + (hiddenX - shownX) * e;
+        if (StandFraming* f = framing.get()) f->aside = open ? e : 1.0f - e;
+        if (!open && t >= 1.0f && v->activeSelf()) v->setActive(false);
+    }
+};
+
+// Shows a slider's value next to it.
+class SliderValue final : public Behaviour {
+public:
+    Ref<UISlider> slider;
+    std::function<std::string(float)> format;
+    void update() override {
+        auto* text = gameObject().getComponent<UIText>();
+        UISlider* s = slider.get();
+        if (text && s && format) text->text = format(s->value);
+    }
+};
+
+// A key-binding button: pressed, it waits for the next key and binds it (Escape cancels).
+class KeyRebinder final : public Behaviour {
+public:
+    Settings::Action action = Settings::Action::Bomb;
+    bool waiting = false;
+    Ref<UINavigation> navigation;  // left alone while a key is awaited
+    void listen() {
+        waiting = true;
+        armed_ = false;
+        if (UINavigation* n = navigation.get()) n->suspended = true;
+    }
+    void update() override {
+        auto* button = gameObject().getComponent<UIButton>();
+        if (!button) return;
+        // Not the key that pressed the button (Enter): buttons are pressed before the frame's
+        // updates, so the first update after the press still sees that key.
+        if (waiting && !armed_) {
+            armed_ = true;
+        } else if (waiting) {
+            const Input& in = world().input();
+            for (const std::string& k : in.keysPressed())
+                if (k == "escape" || Settings::bindKey(action, k)) {
+                    waiting = false;
+                    break;
+                }
+            if (!waiting)
+                if (UINavigation* n = navigation.get()) n->suspended = false;
+        }
+        button->label = std::string(Settings::actionLabel(action)) + ":  " +
+                        (waiting ? std::string("press a key") : upper(Settings::key(action)));
+    }
+    static std::string upper(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+private:
+    bool armed_ = false;
+};
+
+// Colours the aircraft's status button by what pressing it does: green for the flown one,
+// blue to switch to an owned one, gold to buy (the label then is the plain price).
+class StatusColour final : public Behaviour {
+public:
+    Ref<UIText> status;
+    void update() override {
+        auto* button = gameObject().getComponent<UIButton>();
+        UIText* t = status.get();
+        if (!button || !t) return;
+        button->color = t->text == "Selected" ? Vec4(0.2f, 0.62f, 0.32f, 0.95f)
+                        : t->text == "Select" ? Vec4(0.15f, 0.45f, 0.85f, 0.92f)
+                                              : Vec4(0.85f, 0.58f, 0.12f, 0.95f);
+    }
+};
+
+// The line under the quality drop-down: what the chosen level changes.
+class QualityNote final : public Behaviour {
+public:
+    Ref<UIDropdown> dd;
+    void update() override {
+        auto* t = gameObject().getComponent<UIText>();
+        const auto& d = Settings::qualityDescriptions();
+        if (UIDropdown* q = dd.get(); t && q && q->value >= 0 && q->value < static_cast<int>(d.size()))
+            t->text = d[static_cast<std::size_t>(q->value)];
+    }
+};
+
+// Opens a scene after the fade, like the launch does for the battle.
+class SceneLauncher final : public Behaviour {
+public:
+    Ref<UIAnimator> fade;
+    bool launching = false;
+    Sequence launch(int scene) {
+        if (launching) co_return;
+        launching = true;
+        if (auto* f = fade.get()) f->setTrigger("fadeTransition");
+        co_await WaitForSeconds{StartMenuWorkshop::kFadeSeconds};
+        world().loadScene(scene);
+    }
+};
+
+// Escape (or B on a controller, which the platform reports as "escape") closes the topmost
+// open panel, in the order they cover each other.
+class MenuBack final : public Behaviour {
+public:
+    std::vector<std::function<bool()>> closers;  // each closes its panel when open; true if it did
+    Ref<UINavigation> navigation;
+    // Before the key-binding buttons: an Escape that cancels a binding closes nothing else.
+    MenuBack() { executionOrder = -10; }
+    void update() override {
+        const Input& in = world().input();
+        const bool back = in.controllerBack && !backWas_;
+        backWas_ = in.controllerBack;
+        if (!in.getKeyDown("escape") && !back) return;
+        if (UINavigation* n = navigation.get(); n && n->suspended) return;
+        for (auto& close : closers)
+            if (close()) return;
+    }
+
+private:
+    bool backWas_ = false;
+};
+
+// ---- UI helpers -------------------------------------------------------------------------------
+
+GameObject* uiObject(World& world, GameObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
+                     Vec2 pivot, Vec2 pos, Vec2 size) {
+    GameObject* go = parent ? world.createChild(*parent, name) : world.create(name);
+    auto* r = go->addComponent<UIRect>();
+    r->anchors(anchorMin, anchorMax);
+    r->pivot = pivot;
+    r->at(pos, size);
+    return go;
+}
+
+GameObject* centred(World& world, GameObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
+    return uiObject(world, parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+}
+
+GameObject* fullScreen(World& world, GameObject* parent, const std::string& name) {
+    return uiObject(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+}
+
+UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
+                Vec4 color = Vec4(1.0f)) {
+    auto* t = go->addComponent<UIText>();
+    t->text = text;
+    t->fontSize = size;
+    t->align = align;
+    t->color = color;
+    return t;
+}
+
+UIText* label(World& world, GameObject* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
+              float fontSize, TextAlign align = TextAlign::Left, Vec4 color = Vec4(1.0f)) {
+    return addText(centred(world, parent, name, pos, size), text, fontSize, align, color);
+}
+
+UIButton* button(World& world, GameObject* parent, const std::string& name, const std::string& caption, Vec2 anchor,
+                 Vec2 pivot, Vec2 pos, Vec2 size, Vec4 color, std::function<void()> onClick, float fontSize = 26.0f) {
+    GameObject* go = uiObject(world, parent, name, anchor, anchor, pivot, pos, size);
+    auto* b = go->addComponent<UIButton>();
+    b->label = caption;
+    b->color = color;
+    b->fontSize = fontSize;
+    b->onClick = std::move(onClick);
+    return b;
+}
+
+UIButton* centredButton(World& world, GameObject* parent, const std::string& name, const std::string& caption, Vec2 pos,
+                        Vec2 size, Vec4 color, std::function<void()> onClick, float fontSize = 26.0f) {
+    return button(world, parent, name, caption, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size, color, std::move(onClick),
+                  fontSize);
+}
+
+GameObject* modal(World& world, const std::string& name, Vec2 size, const std::string& title) {
+    GameObject* root = fullScreen(world, nullptr, name);
+    auto* dim = root->addComponent<UIPanel>();
+    dim->color = Vec4(0.01f, 0.02f, 0.04f, 0.6f);
+    dim->cornerRadius = 0.0f;
+    GameObject* box = centred(world, root, name + " Box", {0, 0}, size);
+    box->addComponent<UIPanel>()->color = Vec4(0.06f, 0.09f, 0.14f, 0.95f);
+    label(world, box, name + " Title", title, {0, -size.y * 0.5f + 40}, {size.x - 40, 56}, 40.0f, TextAlign::Center,
+          kGold);
+    return root;
+}
+
+GameObject* boxOf(GameObject* modalRoot) { return &modalRoot->transform().child(0)->gameObject(); }
+
+// ---- the stand --------------------------------------------------------------------------------
+
+struct StandAssets {
+    MeshPtr pedestal, floor;
+    MaterialPtr material;
+    StandAssets() {
+        MeshBuilder p;
+        p.color(rgb(44, 52, 66));
+        p.cylinder(Vec3(0.0f, -1.6f, 0.0f), 8.6f, 1.2f, 40);
+        p.color(rgb(230, 150, 40));
+        p.cylinder(Vec3(0.0f, -0.45f, 0.0f), 7.9f, 0.25f, 40);
+        p.color(rgb(86, 98, 120));
+        p.cylinder(Vec3(0.0f, -0.2f, 0.0f), 7.5f, 0.2f, 40);
+        pedestal = p.build("workshop_pedestal");
+
+        MeshBuilder f;
+        f.color(rgb(84, 104, 96));
+        f.cylinder(Vec3(0.0f, -0.5f, 0.0f), 900.0f, 0.5f, 64);
+        floor = f.build("workshop_floor");
+
+        material = std::make_shared<Material>();
+        material->name = "workshop";
+        material->shader = ShaderKind::Lit;
+    }
+};
+
+const StandAssets& standAssets() {
+    static const StandAssets a;
+    return a;
+}
+
+void buildStand(World& world, GameObject& holder, int k, const std::string& model) {
+    const StandAssets& a = standAssets();
+    const ModelLibrary& models = ModelLibrary::shared();
+    GameObject* stand = world.createChild(holder, "Stand " + std::to_string(k));
+    stand->transform().setLocalPosition(Vec3(kStandSpacing * static_cast<float>(k), 0.0f, 0.0f) + kStandOffset);
+    auto* base = stand->addComponent<MeshRenderer>();
+    base->mesh = a.pedestal;
+    base->sharedMaterial = a.material;
+
+    GameObject* turn = world.createChild(*stand, "Turntable");
+    turn->addComponent<StandTurntable>()->angle = 200.0f + 47.0f * static_cast<float>(k);
+    const MeshPtr& mesh = models.mesh(model);
+    if (!mesh) return;
+    const float radius = std::max(glm::length(mesh->bounds.extents), 0.01f);
+    const float s = kModelRadius / radius;
+    GameObject* plane = world.createChild(*turn, model);
+    plane->transform().setLocalScale(Vec3(s));
+    const Vec3 c = mesh->bounds.center;
+    const float lift = mesh->bounds.extents.y * s + 2.2f;
+    plane->transform().setLocalPosition(Vec3(-c.x * s, lift - c.y * s, -c.z * s));
+    plane->transform().setLocalRotation(euler(-6.0f, 0.0f, 0.0f));
+    auto* r = plane->addComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->sharedMaterial = a.material;
+}
+
+// ---- settings rows ----------------------------------------------------------------------------
+
+struct Column {
+    GameObject* box;
+    float x;       // centre of the column in the box
+    float width;
+    float y;       // next row's top
+};
+
+UISlider* sliderRow(World& world, Column& col, const std::string& name, const std::string& caption, float lo, float hi,
+                    std::function<std::string(float)> format, std::function<void(float)> onChange) {
+    label(world, col.box, name + " Label", caption, {col.x - col.width * 0.5f + col.width * 0.35f, col.y + 12},
+          {col.width * 0.7f, 26}, 20.0f);
+    GameObject* value = centred(world, col.box, name + " Value", {col.x + col.width * 0.35f, col.y + 12},
+                                {col.width * 0.3f, 26});
+    addText(value, "", 20.0f, TextAlign::Right, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
+    GameObject* go = centred(world, col.box, name, {col.x, col.y + 44}, {col.width - 24, 30});
+    auto* s = go->addComponent<UISlider>();
+    s->minValue = lo;
+    s->maxValue = hi;
+    s->value = lo;
+    s->onValueChanged = std::move(onChange);
+    auto* shown = value->addComponent<SliderValue>();
+    shown->slider = s;
+    shown->format = std::move(format);
+    col.y += 74.0f;
+    return s;
+}
+
+UIToggle* toggleRow(World& world, Column& col, const std::string& name, const std::string& caption,
+                    std::function<void(bool)> onChange) {
+    GameObject* go = centred(world, col.box, name, {col.x, col.y + 22}, {col.width, 40});
+    auto* t = go->addComponent<UIToggle>();
+    t->label = caption;
+    t->onValueChanged = std::move(onChange);
+    col.y += 54.0f;
+    return t;
+}
+
+UIDropdown* dropdownRow(World& world, Column& col, const std::string& name, const std::string& caption,
+                        std::vector<std::string> options, std::function<void(int)> onChange) {
+    label(world, col.box, name + " Label", caption, {col.x - col.width * 0.25f, col.y + 22}, {col.width * 0.5f, 30},
+          20.0f);
+    GameObject* go = centred(world, col.box, name, {col.x + col.width * 0.22f, col.y + 22}, {col.width * 0.54f, 40});
+    auto* d = go->addComponent<UIDropdown>();
+    d->options = std::move(options);
+    d->onValueChanged = std::move(onChange);
+    col.y += 54.0f;
+    return d;
+}
+
+std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.0f))) + " %"; }
+
+std::string oneDecimal(float v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+const std::vector<std::string>& aircraftDisplayNames() {
+    static const std::vector<std::string> names{"Sparrow", "Twin Hawk", "Swift Jet", "Thunder Bear"};
+    return names;
+}
+
+void buildStartMenuScene(World& world) {
+    const toSave& defaults = StartMenuWorkshop::defaultRecord();
+    const auto& aircraft = ModelLibrary::playerAircraft();
+    const std::size_t count = std::max<std::size_t>(defaults.AllUpgrades.size(), 1);
+
+    // ---- the stand -----------------------------------------------------------------------
+    GameObject* sun = world.create("Sun");
+    sun->transform().setRotation(lookRotation(glm::normalize(Vec3(-0.35f, -0.7f, 0.62f))));
+    auto* light = sun->addComponent<Light>();
+    light->intensity = 1.1f;
+    light->ambientSky = Vec3(0.62f, 0.68f, 0.8f);
+
+    GameObject* floor = world.create("Workshop Floor");
+    floor->transform().setPosition(Vec3(150.0f, 0.0f, 200.0f));
+    auto* floorRenderer = floor->addComponent<MeshRenderer>();
+    floorRenderer->mesh = standAssets().floor;
+    floorRenderer->sharedMaterial = standAssets().material;
+    floorRenderer->castShadows = false;
+
+    GameObject* holder = world.create("PlaneHolder");
+    for (std::size_t k = 0; k < count; ++k)
+        buildStand(world, *holder, static_cast<int>(k), aircraft[k % aircraft.size()]);
+
+    GameObject* rig = world.create("cameraHolder");
+    GameObject* cam = world.createChild(*rig, "Main Camera");
+    cam->setTag("MainCamera");
+    // Looks a little down at the aircraft, which stands right of the menu's buttons.
+    cam->transform().setLocalRotation(lookRotation(glm::normalize(kAimPoint - Vec3(0, 15, 0))));
+    auto* camera = cam->addComponent<Camera>();
+    camera->fieldOfView = 42.0f;
+    camera->nearClip = 1.0f;
+    camera->farClip = 1400.0f;
+    camera->skyTop = Vec4(0.24f, 0.44f, 0.78f, 1.0f);
+    camera->skyHorizon = Vec4(0.86f, 0.8f, 0.72f, 1.0f);
+    Ref<StandFraming> framing = cam->addComponent<StandFraming>();
+
+    // ---- the music (kept across scenes; a later copy removes itself) ----------------------
+    GameObject* musicObject = world.create("BackgroundMusicAllScene");
+    musicObject->setActive(false);
+    auto* music = musicObject->addComponent<SoundEmitter>();
+    music->loop = true;
+    music->playOnAwake = false;  // it starts when its clip is ready (see LateClips)
+    music->volume = 0.0f;
+    musicObject->addComponent<SingletonMusic>();
+    musicObject->setActive(true);
+
+    // ---- the menu --------------------------------------------------------------------------
+    GameObject* menuObject = world.create("StartMenu");
+    menuObject->setActive(false);
+    auto* purchase = menuObject->addComponent<SoundEmitter>();
+    purchase->volume = 0.9f;
+    soundsBuilt();  // starts the worker, if nothing has yet
+    auto* late = world.create("MenuSounds")->addComponent<LateClips>();
+    late->clips = {{music, "music", true}, {purchase, "purchase", false}};
+    // Ready already (a later visit, or a test that built them): no frame goes without.
+    if (soundsReady()) late->give();
+    auto* m = menuObject->addComponent<StartMenuWorkshop>();
+    Ref<StartMenuWorkshop> menu = m;
+    auto call = [menu](auto f) {
+        return [menu, f] {
+            if (StartMenuWorkshop* w = menu.get()) f(*w);
+        };
+    };
+    auto command = [call](const std::string& word) {
+        return call([word](StartMenuWorkshop& w) { w.StartMenuButton(word); });
+    };
+    m->PlaneHolder = holder;
+    m->cameraHolder = rig;
+    m->ts = defaults;
+    for (std::size_t k = 0; k < count; ++k)
+        m->planeNames.push_back(k < aircraftDisplayNames().size() ? aircraftDisplayNames()[k] : aircraft[k % aircraft.size()]);
+    // The rig starts where the glide would end, so the first frame shows the selected aircraft.
+    const int selected = std::clamp(StartMenuWorkshop::ReadFromJSON().SelectedPlane, 0, static_cast<int>(count) - 1);
+    rig->transform().setPosition(Vec3(kStandSpacing * static_cast<float>(selected), 15.0f, 0.0f));
+
+    GameObject* root = fullScreen(world, nullptr, "MenuUI");
+    Ref<UINavigation> navigation = root->addComponent<UINavigation>();
+
+    // Title, top left.
+    addText(uiObject(world, root, "Title", {0, 0}, {0, 0}, {0, 0}, {44, 26}, {520, 90}), "SKYRAIN", 80.0f,
+            TextAlign::Left, Vec4(1.0f, 0.97f, 0.9f, 1.0f));
+    addText(uiObject(world, root, "Subtitle", {0, 0}, {0, 0}, {0, 0}, {50, 112}, {520, 30}), "BOMBER COMMAND WORKSHOP",
+            20.0f, TextAlign::Left, Vec4(1.0f, 0.8f, 0.45f, 1.0f));
+
+    // Money, top right.
+    GameObject* moneyBox = uiObject(world, root, "MoneyBox", {1, 0}, {1, 0}, {1, 0}, {-24, 24}, {260, 64});
+    moneyBox->addComponent<UIPanel>()->color = kPanel;
+    addText(uiObject(world, moneyBox, "MoneyCaption", {0, 0}, {0, 1}, {0, 0.5f}, {16, 0}, {90, 0}), "MONEY", 18.0f,
+            TextAlign::Left, Vec4(0.8f, 0.85f, 0.95f, 1.0f));
+    m->monney = addText(uiObject(world, moneyBox, "monney", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, 0}, {-32, 0}), "0",
+                        34.0f, TextAlign::Right, kGold);
+
+    // Main buttons, down the left.
+    GameObject* column = uiObject(world, root, "MainButtons", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {44, 40}, {300, 420});
+    struct Main {
+        const char* name;
+        const char* caption;
+        Vec4 color;
+    };
+    const Main mains[] = {{"Play", "PLAY", kGreen},
+                          {"Upgrade", "WORKSHOP", kBlue},
+                          {"Tutorial", "TUTORIAL", kBlue},
+                          {"Settings", "SETTINGS", kBlue},
+                          {"Quit", "QUIT", kRed}};
+    Ref<SceneLauncher> launcher = root->addComponent<SceneLauncher>();
+    for (int i = 0; i < 5; ++i) {
+        const Main& b = mains[i];
+        std::function<void()> click = command(b.name);
+        if (std::string(b.name) == "Tutorial")
+            click = [launcher] {
+                if (SceneLauncher* l = launcher.get()) l->startSequence(l->launch(kTutorialScene));
+            };
+        button(world, column, std::string("Menu ") + b.name, b.caption, {0, 0}, {0, 0}, {0, 84.0f * i},
+               {i == 0 ? 300.0f : 270.0f, 68}, b.color, click, i == 0 ? 32.0f : 26.0f);
+    }
+
+    // The aircraft browser, under the stand.
+    GameObject* browser = uiObject(world, root, "Browser", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-10, -28}, {440, 170});
+    m->planeName = addText(uiObject(world, browser, "planeName", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 8}, {290, 56}), "",
+                           44.0f, TextAlign::Center, Vec4(1.0f));
+    button(world, browser, "Browse Up", "<", {0, 0}, {0, 0}, {0, 0}, {72, 72}, kGrey,
+           call([](StartMenuWorkshop& w) { w.PlaneSelector("up"); }), 36.0f);
+    button(world, browser, "Browse Down", ">", {1, 0}, {1, 0}, {0, 0}, {72, 72}, kGrey,
+           call([](StartMenuWorkshop& w) { w.PlaneSelector("down"); }), 36.0f);
+    UIButton* choose = button(world, browser, "ChooseThePlane", "", {0.5f, 0}, {0.5f, 0}, {0, 84}, {300, 70}, kGreen,
+                              call([](StartMenuWorkshop& w) { w.ChooseThePlane(); }));
+    m->PlanePrice = addText(uiObject(world, &choose->gameObject(), "PlanePrice", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -2},
+                                     {0, 0}),
+                            "", 30.0f, TextAlign::Center, Vec4(1.0f));
+    choose->gameObject().addComponent<StatusColour>()->status = m->PlanePrice;
+
+    // The upgrade view, sliding in at the right.
+    GameObject* upgrades = uiObject(world, root, "UpgradeView", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {480, 30}, {400, 520});
+    upgrades->addComponent<UIPanel>()->color = kPanel;
+    addText(uiObject(world, upgrades, "UpgradeTitle", {0, 0}, {1, 0}, {0.5f, 0}, {-20, 14}, {-80, 44}), "UPGRADES", 32.0f,
+            TextAlign::Left, kGold);
+    UIButton* upgradeClose = button(world, upgrades, "UpgradeClose", "X", {1, 0}, {1, 0}, {-14, 14}, {48, 44}, kGrey, [] {}, 24.0f);
+    static const char* kKinds[ProgressRecord::kUpgradeKinds] = {"SPEED",  "HANDLING", "ALTITUDE", "ARMOUR",
+                                                                "BLAST",  "FUEL",     "BOMB BAY"};
+    static const Vec4 kKindColours[ProgressRecord::kUpgradeKinds] = {
+        {0.35f, 0.75f, 1.0f, 1.0f}, {0.5f, 0.9f, 0.6f, 1.0f},  {0.7f, 0.65f, 1.0f, 1.0f}, {0.3f, 0.85f, 0.35f, 1.0f},
+        {1.0f, 0.5f, 0.25f, 1.0f},  {0.98f, 0.66f, 0.18f, 1.0f}, {0.55f, 0.7f, 0.95f, 1.0f}};
+    for (int i = 0; i < ProgressRecord::kUpgradeKinds; ++i) {
+        const float y = 72.0f + 62.0f * static_cast<float>(i);
+        GameObject* row = uiObject(world, upgrades, std::string("Upgrade ") + kKinds[i], {0, 0}, {1, 0}, {0.5f, 0},
+                                   {0, y}, {-28, 56});
+        addText(uiObject(world, row, std::string(kKinds[i]) + " Label", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 22}),
+                kKinds[i], 16.0f, TextAlign::Left, Vec4(0.8f, 0.86f, 0.96f, 1.0f));
+        auto* bar = uiObject(world, row, std::string(kKinds[i]) + " Bar", {0, 0}, {0, 0}, {0, 0}, {0, 24}, {236, 28})
+                        ->addComponent<UIFillBar>();
+        bar->fillColor = kKindColours[i];
+        bar->setFraction(0.0f, true);
+        button(world, row, std::string(kKinds[i]) + " Buy", "", {1, 0}, {1, 0}, {0, 8}, {112, 46}, kGreen,
+               call([i](StartMenuWorkshop& w) { w.Upgrade(i); }), 22.0f);
+        m->upgradeIndicators.push_back(row);
+    }
+    upgrades->setActive(false);
+    Ref<UIAnimator> upgradeAnim = root->addComponent<UIAnimator>();
+    m->upgradeMenuAnimation = upgradeAnim;
+    auto* view = root->addComponent<UpgradeMenuView>();
+    view->animator = upgradeAnim;
+    view->view = upgrades;
+    view->framing = framing;
+    framing->menu = menu;
+    upgradeClose->onClick = [upgradeAnim] {
+        if (UIAnimator* a = upgradeAnim.get()) a->setTrigger("HideUpgradeMenu");
+    };
+
+    // ---- the battle-kind panel ---------------------------------------------------------------
+    GameObject* play = modal(world, "playmodeselect", {700, 470}, "CHOOSE YOUR BATTLE");
+    GameObject* playBox = boxOf(play);
+    label(world, playBox, "Kind Caption", "BATTLE", {0, -130}, {600, 30}, 20.0f, TextAlign::Center,
+          Vec4(0.8f, 0.86f, 0.96f, 1.0f));
+    label(world, playBox, "Difficulty Caption", "DIFFICULTY", {0, -10}, {600, 30}, 20.0f, TextAlign::Center,
+          Vec4(0.8f, 0.86f, 0.96f, 1.0f));
+    auto selector = [&](const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
+                        std::function<void()> click) {
+        GameObject* frame = centred(world, playBox, name, pos, size + Vec2(10, 10));
+        auto* img = frame->addComponent<UIImage>();
+        img->cornerRadius = 16.0f;
+        img->color = Vec4(1.0f);
+        GameObject* inner = centred(world, frame, name + " Button", {0, 0}, size);
+        auto* b = inner->addComponent<UIButton>();
+        b->label = caption;
+        b->color = kGrey;
+        b->fontSize = 24.0f;
+        b->onClick = std::move(click);
+        return frame;
+    };
+    const char* kinds[] = {"DEFEND", "ATTACK"};
+    for (int i = 0; i < 2; ++i)
+        m->playmodeSelectors.push_back(selector(std::string("Playmode ") + kinds[i], kinds[i],
+                                                {-130.0f + 260.0f * i, -80}, {230, 60},
+                                                call([i](StartMenuWorkshop& w) { w.PlaymodeSelector(i); })));
+    const char* levels[] = {"EASY", "NORMAL", "HARD"};
+    for (int i = 0; i < 3; ++i)
+        m->difficultyselectors.push_back(selector(std::string("Difficulty ") + levels[i], levels[i],
+                                                  {-210.0f + 210.0f * i, 40}, {190, 60},
+                                                  call([i](StartMenuWorkshop& w) { w.LevelSelector(i); })));
+    // As the start-up leaves both choices: index 1.
+    for (std::size_t i = 0; i < m->playmodeSelectors.size(); ++i)
+        m->playmodeSelectors[i]->getComponent<UIImage>()->color = i == 1 ? Vec4(1, 0, 0, 1) : Vec4(1.0f);
+    for (std::size_t i = 0; i < m->difficultyselectors.size(); ++i)
+        m->difficultyselectors[i]->getComponent<UIImage>()->color = i == 1 ? Vec4(1, 0, 0, 1) : Vec4(1.0f);
+    centredButton(world, playBox, "StartGame", "START", {110, 160}, {260, 74}, kGreen,
+                  call([](StartMenuWorkshop& w) { w.startSequence(w.StartGame()); }), 32.0f);
+    centredButton(world, playBox, "close", "BACK", {-150, 160}, {180, 74}, kGrey, command("close"));
+    m->playmodeselect = play;
+
+    // ---- the settings panel --------------------------------------------------------------------
+    GameObject* settings = modal(world, "settingsUi", {1220, 676}, "SETTINGS");
+    GameObject* sBox = boxOf(settings);
+    Column game{sBox, -410.0f, 360.0f, -250.0f};
+    Column display{sBox, -10.0f, 380.0f, -250.0f};
+    Column keys{sBox, 400.0f, 360.0f, -250.0f};
+    for (const Column* c : {&game, &display, &keys}) {
+        const char* head = c == &game ? "GAME" : c == &display ? "DISPLAY" : "KEYS";
+        label(world, sBox, std::string("Head ") + head, head, {c->x, c->y}, {c->width, 30}, 22.0f, TextAlign::Left,
+              Vec4(1.0f, 0.8f, 0.45f, 1.0f));
+    }
+    game.y += 24.0f;
+    display.y += 24.0f;
+    keys.y += 30.0f;
+    auto settingsCall = [menu](auto f) {
+        return [menu, f](auto v) {
+            if (StartMenuWorkshop* w = menu.get()) f(*w, v);
+        };
+    };
+    UISlider* sensitivity = sliderRow(world, game, "Sensitivity", "Look sensitivity", 0.2f, 3.0f, oneDecimal,
+                                      settingsCall([](StartMenuWorkshop& w, float v) { w.setSenstivity(v); }));
+    UISlider* musicSlider = sliderRow(world, game, "MusicVolume", "Music", 0.0f, 1.0f, percent,
+                                      settingsCall([](StartMenuWorkshop& w, float v) { w.SetMusic(v); }));
+    UISlider* sfx = sliderRow(world, game, "SFXVolume", "Sound effects", 0.0f, 1.0f, percent,
+                              settingsCall([](StartMenuWorkshop& w, float v) { w.SetSFX(v); }));
+    UISlider* distance = sliderRow(
+        world, game, "RenderDistance", "View distance", 300.0f, 1500.0f,
+        [](float v) { return std::to_string(static_cast<int>(std::lround(v))) + " m"; },
+        settingsCall([](StartMenuWorkshop& w, float v) { w.SetRenderDistance(v); }));
+    UIToggle* invert = toggleRow(world, game, "InvertPitch", "Invert pitch",
+                                 settingsCall([](StartMenuWorkshop& w, bool on) { w.invertYAxis(on); }));
+    UIToggle* shake = toggleRow(world, game, "CameraShake", "Camera shake", [](bool on) { Settings::setCameraShake(on); });
+    shake->isOn = Settings::cameraShake();
+
+    UIDropdown* quality = dropdownRow(world, display, "Quality", "Quality", Settings::qualityNames(),
+                                      settingsCall([](StartMenuWorkshop& w, int i) { w.SetQuality(i); }));
+    GameObject* qualityNote = centred(world, sBox, "Quality Note", {display.x, display.y - 6}, {display.width, 24});
+    addText(qualityNote, "", 15.0f, TextAlign::Left, Vec4(0.7f, 0.78f, 0.9f, 1.0f));
+    display.y += 26.0f;
+    qualityNote->addComponent<QualityNote>()->dd = quality;
+    const DisplaySettings now = Settings::display();
+    UIToggle* fullscreen = toggleRow(world, display, "Fullscreen", "Fullscreen", [](bool on) { Settings::setFullscreen(on); });
+    fullscreen->isOn = now.fullscreen;
+    UIToggle* vsync = toggleRow(world, display, "VSync", "Vertical sync", [](bool on) { Settings::setVsync(on); });
+    vsync->isOn = now.vsync;
+    UIDropdown* cap = dropdownRow(world, display, "FrameCap", "Frame cap", {"30", "60", "120", "Off"},
+                                  [](int i) { Settings::setFrameCap(Settings::kFrameCaps[static_cast<std::size_t>(std::clamp(i, 0, 3))]); });
+    for (std::size_t i = 0; i < Settings::kFrameCaps.size(); ++i)
+        if (Settings::kFrameCaps[i] == now.frameCap) cap->value = static_cast<int>(i);
+    UISlider* renderScale = sliderRow(world, display, "RenderScale", "Render scale", 0.5f, 1.0f, percent,
+                                      [](float v) { Settings::setRenderScale(v); });
+    renderScale->value = now.renderScale;
+    UISlider* uiScale = sliderRow(world, display, "UIScale", "UI scale", 0.75f, 1.5f, percent,
+                                  [](float v) { Settings::setUiScale(v); });
+    uiScale->value = Settings::uiScale();
+
+    for (int i = 0; i < Settings::kActions; ++i) {
+        GameObject* go = centred(world, sBox, "Key " + std::to_string(i), {keys.x, keys.y + 26}, {keys.width, 52});
+        auto* b = go->addComponent<UIButton>();
+        b->color = kGrey;
+        b->fontSize = 20.0f;
+        auto* rebind = go->addComponent<KeyRebinder>();
+        rebind->action = static_cast<Settings::Action>(i);
+        rebind->navigation = navigation;
+        Ref<KeyRebinder> r = rebind;
+        b->onClick = [r] {
+            if (KeyRebinder* k = r.get()) k->listen();
+        };
+        keys.y += 62.0f;
+    }
+    centredButton(world, sBox, "Keys Reset", "RESET KEYS", {keys.x, keys.y + 26}, {keys.width, 52}, kRed,
+                  [] { Settings::resetKeys(); }, 20.0f);
+    keys.y += 70.0f;
+    label(world, sBox, "Keys Note", "Arrow keys and Space always work too.", {keys.x, keys.y + 10}, {keys.width, 24},
+          15.0f, TextAlign::Left, Vec4(0.7f, 0.78f, 0.9f, 1.0f));
+
+    const char* links[] = {"Reddit", "Rate", "Discord", "Twitter"};
+    for (int i = 0; i < 4; ++i)
+        centredButton(world, sBox, std::string("Link ") + links[i], links[i], {-470.0f + 170.0f * i, 282}, {150, 56},
+                      kGrey, command(links[i]), 20.0f);
+    centredButton(world, sBox, "SettingsClose", "DONE", {460, 282}, {220, 62}, kGreen, command("SettingsClose"), 26.0f);
+
+    m->SettingsSlider = {&sensitivity->gameObject(), &musicSlider->gameObject(), &sfx->gameObject(),
+                         &quality->gameObject(),     &invert->gameObject(),      &distance->gameObject()};
+    m->settingsUi = settings;
+
+    // ---- the first-run tutorial offer --------------------------------------------------------------
+    GameObject* offer = modal(world, "TutorialOffer", {640, 330}, "FIRST FLIGHT?");
+    GameObject* offerBox = boxOf(offer);
+    label(world, offerBox, "TutorialOffer Text",
+          "A short guided flight: steering, bombing, dodging a missile and reading the gauges.", {0, -20}, {560, 90},
+          22.0f, TextAlign::Center);
+    ObjectRef offerRef = offer;
+    centredButton(world, offerBox, "TutorialOffer Yes", "FLY THE TUTORIAL", {120, 100}, {300, 70}, kGreen,
+                  [launcher, offerRef] {
+                      Prefs::setInt("TutorialOffered", 1);
+                      if (GameObject* o = offerRef.get()) o->setActive(false);
+                      if (SceneLauncher* l = launcher.get()) l->startSequence(l->launch(kTutorialScene));
+                  });
+    centredButton(world, offerBox, "TutorialOffer No", "NOT NOW", {-170, 100}, {200, 70}, kGrey, [offerRef] {
+        Prefs::setInt("TutorialOffered", 1);
+        if (GameObject* o = offerRef.get()) o->setActive(false);
+    });
+    offer->setActive(!Prefs::hasKey("TutorialDone") && !Prefs::hasKey("TutorialOffered"));
+
+    // ---- the fade, over everything --------------------------------------------------------------
+    GameObject* fade = fullScreen(world, nullptr, "TransitionAnim");
+    m->TransitionAnimation = fade->addComponent<UIAnimator>();
+    launcher->fade = m->TransitionAnimation;
+
+    auto* back = world.create("MenuBack")->addComponent<MenuBack>();
+    back->navigation = navigation;
+    auto closeIfOpen = [](ObjectRef panel, std::function<void()> close) {
+        return [panel, close] {
+            GameObject* p = panel.get();
+            if (!p || !p->activeSelf()) return false;
+            close();
+            return true;
+        };
+    };
+    back->closers.push_back(closeIfOpen(offer, [offerRef] {
+        Prefs::setInt("TutorialOffered", 1);
+        if (GameObject* o = offerRef.get()) o->setActive(false);
+    }));
+    back->closers.push_back(closeIfOpen(settings, command("SettingsClose")));
+    back->closers.push_back(closeIfOpen(play, command("close")));
+    back->closers.push_back(closeIfOpen(upgrades, [upgradeAnim] {
+        if (UIAnimator* a = upgradeAnim.get()) a->setTrigger("HideUpgradeMenu");
+    }));
+
+    // Last: its start-up finds every control and panel wired.
+    menuObject->setActive(true);
+}
+
+}  // namespace sr::scenes

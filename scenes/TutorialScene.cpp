@@ -1,0 +1,153 @@
+#include "scenes/TutorialScene.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/GameManager_S.h"
+#include "content/ModelLibrary.h"
+#include "core/GameObject.h"
+#include "core/Physics.h"
+#include "core/Prefs.h"
+#include "core/Render.h"
+#include "core/UI.h"
+#include "scenes/BattleScene.h"
+#include "scenes/ThreatTemplates.h"
+#include "tutorial/Loop.h"
+#include "tutorial/TutorialManager.h"
+
+namespace sr::scenes {
+
+namespace {
+
+// A HUD part's caption sits beside it as a sibling; it follows the part in and out of view.
+class FollowActive final : public Behaviour {
+public:
+    std::vector<std::pair<ObjectRef, ObjectRef>> links;  // part, caption
+    void update() override {
+        for (auto& [part, caption] : links)
+            if (GameObject* p = part.get(); p)
+                if (GameObject* c = caption.get(); c && c->activeSelf() != p->activeSelf()) c->setActive(p->activeSelf());
+    }
+};
+
+struct TutorialAssets {
+    Template ring, sparkle, missile;
+    MaterialPtr ringMaterial;
+    TutorialAssets() {
+        ringMaterial = std::make_shared<Material>();
+        ringMaterial->name = "tutorial ring";
+        ringMaterial->shader = ShaderKind::Lit;
+        ringMaterial->color = Vec4(1.0f, 0.85f, 0.25f, 1.0f);
+
+        sparkle.name = "RingTaken";
+        sparkle.build = [](GameObject& go) {
+            auto* e = go.addComponent<ParticleEmitter>();
+            e->looping = false;
+            e->duration = 0.1f;
+            e->rate = 0.0f;
+            e->burst = 40;
+            e->maxParticles = 40;
+            e->startSpeed = 12.0f;
+            e->spread = 1.0f;
+            e->startSize = 1.6f;
+            e->endSize = 0.4f;
+            e->lifetime = 0.9f;
+            e->startColor = Vec4(1.0f, 0.95f, 0.5f, 1.0f);
+            e->endColor = Vec4(1.0f, 0.6f, 0.2f, 0.0f);
+            e->additive = true;
+            go.world().destroy(&go, 1.5f);
+        };
+
+        ring.name = "loop";
+        ring.build = [this](GameObject& go) {
+            auto* r = go.addComponent<MeshRenderer>();
+            r->mesh = content::ModelLibrary::shared().mesh("ring");
+            r->sharedMaterial = ringMaterial;
+            r->castShadows = false;
+            auto* col = go.addComponent<SphereCollider>();
+            col->setTrigger(true);
+            col->setRadius(9.0f);
+            go.addComponent<Loop>()->particlesForLater = &sparkle;
+        };
+
+        // The missile to dodge, launched from above the ring field towards the aircraft.
+        missile = missileTemplate();
+        missile.name = "Missil_03";
+        missile.position = Vec3(90.0f, 140.0f, 240.0f);
+    }
+};
+
+const TutorialAssets& tutorialAssets() {
+    static const TutorialAssets a;
+    return a;
+}
+
+}  // namespace
+
+void buildTutorialScene(World& world) {
+    // A first flight: an attack battle at the first level, whose end the script decides.
+    Prefs::setInt("Playmode", 1);
+    Prefs::setInt("Level", 1);
+    buildBattleScene(world);
+    if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->endsByVictoryCheck = false;
+
+    const TutorialAssets& a = tutorialAssets();
+    // The instruction text with its skip button, under the level display.
+    GameObject* panel = world.create("TutorialText");
+    auto* rect = panel->addComponent<UIRect>();
+    rect->anchors({0.5f, 0}, {0.5f, 0});
+    rect->pivot = {0.5f, 0};
+    rect->at({0, 112}, {860, 96});
+    panel->addComponent<UIPanel>()->color = Vec4(0.04f, 0.07f, 0.11f, 0.72f);
+    GameObject* textObject = world.createChild(*panel, "TutorialText Line");
+    auto* tr = textObject->addComponent<UIRect>();
+    tr->anchors({0, 0}, {1, 1});
+    tr->at({-60, 0}, {-150, -16});
+    auto* text = textObject->addComponent<UIText>();
+    text->fontSize = 26.0f;
+    text->color = Vec4(1.0f, 0.96f, 0.8f, 1.0f);
+
+    GameObject* managerObject = world.create("tutManager");
+    managerObject->setActive(false);
+    auto* tm = managerObject->addComponent<TutorialManager>();
+    tm->loop = &a.ring;
+    tm->missile = &a.missile;
+    tm->currentProgressText = panel;
+
+    GameObject* skip = world.createChild(*panel, "TutorialSkip");
+    auto* sr = skip->addComponent<UIRect>();
+    sr->anchors({1, 0.5f}, {1, 0.5f});
+    sr->pivot = {1, 0.5f};
+    sr->at({-12, 0}, {120, 56});
+    auto* skipButton = skip->addComponent<UIButton>();
+    skipButton->label = "SKIP";
+    skipButton->fontSize = 22.0f;
+    skipButton->color = Vec4(0.45f, 0.25f, 0.2f, 0.95f);
+    Ref<TutorialManager> manager = tm;
+    skipButton->onClick = [manager] {
+        if (TutorialManager* m = manager.get()) m->skip();
+    };
+
+    auto* follow = world.create("TutorialHudLinks")->addComponent<FollowActive>();
+    const char* parts[] = {"Joystick",
+                           "B0",
+                           "someLuckyButtons NuclearBomb",
+                           "someLuckyButtons SplitBomb",
+                           "someLuckyButtons DeployFlares",
+                           "someLuckyButtons fixPlane",
+                           "LevelIndicator",
+                           "MoneyIndicator",
+                           "EnemyIndicator",
+                           "FuelIndiicator",
+                           "HealthIndicator"};
+    for (const char* name : parts) {
+        GameObject* part = world.find(name);
+        tm->tutPup.push_back(part);
+        if (GameObject* caption = world.find(std::string(name) + " Label")) follow->links.emplace_back(part, caption);
+    }
+    managerObject->setActive(true);
+}
+
+}  // namespace sr::scenes

@@ -1,0 +1,15 @@
+#pragma once
+// The cloud layer over the battle: sized by the level when it is first enabled, so the
+// clouds cover the ground the aircraft works over. Works on its own object's particle
+// emitter.
+#include "core/Behaviour.h"
+
+class Clouds : public sr::Behaviour {
+public:
+    /// First enable: S = (4 × Level + 50) × 10; moves to (S / 2, 150, S / 2) and sets the
+    /// emitter's shape scale to (S − 20, 50, S − 20).
+    void onEnable() override;
+
+private:
+    bool laidOut_ = false;
+};

@@ -1,0 +1,204 @@
+// Every HUD command without touch: the keyboard keys of the in-play buttons, and moving
+// between and pressing the panel buttons with the keyboard or a controller.
+#include <gtest/gtest.h>
+
+#include "battle/BattleTestScene.h"
+#include "content/DefaultRecord.h"
+#include "core/Prefs.h"
+#include "menu/StartMenuWorkshop.h"
+#include "scenes/BattleHud.h"
+#include "support/TempDataDir.h"
+#include "support/TestWorld.h"
+
+using namespace sr;
+
+namespace {
+
+class BattleHudKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetBattleState();
+        content::registerGameContent();
+        Prefs::deleteAll();
+        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+    }
+    void TearDown() override { test::resetBattleState(); }
+
+    // The game's HUD wired to a manager, as the battle scene wires it.
+    void build() {
+        hud = scenes::buildHud(w);
+        w.create("Base")->setTag("Friendly");
+        GameObject* managerObject = w.create("GameManager");
+        managerObject->setActive(false);
+        for (int i = 0; i < 10; ++i) managerObject->addComponent<SoundEmitter>();
+        gm = managerObject->addComponent<GameManager_S>();
+        for (GameObject* p : hud.panels) gm->PlayModeUI.push_back(p);
+        gm->TransitionAnim = hud.transition;
+        gm->HealthIndicator = hud.health;
+        gm->EnemyIndicator = hud.enemy;
+        gm->LevelIndicator = hud.level;
+        gm->MoneyIndicator = hud.money;
+        gm->chanceIndicator = hud.chance;
+        gm->PowerUpIndicator = hud.powerUp;
+        gm->DamageHud = hud.damage;
+        for (GameObject* b : hud.lucky) gm->someLuckyButtons.push_back(b);
+        gm->loadingTips = scenes::loadingTips();
+        gm->Planes = {&test::testPlane(0)};
+        managerObject->setActive(true);
+        tw.seconds(2.4);  // control handed over
+    }
+
+    // One frame with these keys going down, then one with them let go.
+    void press(std::initializer_list<const char*> keys) {
+        Input& in = w.input();
+        in.beginFrame();
+        for (const char* k : keys) in.setKey(k, true);
+        w.frame(tw.frameSeconds);
+        in.beginFrame();
+        for (const char* k : keys) in.setKey(k, false);
+        w.frame(tw.frameSeconds);
+    }
+    void controller(bool a, float stickY, bool start) {
+        Input& in = w.input();
+        in.beginFrame();
+        in.controllerB0 = a;
+        in.controllerStick = Vec2(0.0f, stickY);
+        in.controllerPause = start;
+        w.frame(tw.frameSeconds);
+    }
+    // The panel button that wears the focus frame, by its command word, or "".
+    std::string focused(int panel) const {
+        std::string out;
+        std::vector<Transform*> stack{&hud.panels[static_cast<std::size_t>(panel)]->transform()};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            const std::string& name = t->gameObject().name();
+            if (t->gameObject().activeSelf() && name.size() > 6 && name.ends_with(" Focus"))
+                out = name.substr(0, name.size() - 6);
+            for (Transform* c : t->children()) stack.push_back(c);
+        }
+        return out;
+    }
+
+    test::TempDataDir dir;
+    test::TestWorld tw;
+    World& w = tw.world;
+    scenes::Hud hud;
+    GameManager_S* gm = nullptr;
+};
+
+TEST_F(BattleHudKeysTest, InPlayKeysRunTheSpecialItemCommands) {
+    Prefs::setInt("Level", 2);  // at level 0 every reset hands out a repair kit
+    build();
+    GameManager_S::HealthNum = 1;
+    GameManager_S::flareNum = 2;
+    GameManager_S::bomb1Num = 0;  // nothing to drop: stays 0
+    GameManager_S::bomb2Num = 1;
+    PlaneController::Health = 50.0f;
+    press({"r"});
+    EXPECT_EQ(GameManager_S::HealthNum, 0);
+    EXPECT_GT(PlaneController::Health, 50.0f) << "repairing";
+    press({"g"});
+    EXPECT_EQ(GameManager_S::flareNum, 1);
+    press({"1"});
+    EXPECT_EQ(GameManager_S::bomb1Num, 0);
+    press({"2"});
+    EXPECT_EQ(GameManager_S::bomb2Num, 0);
+    // Panel keys do nothing while their panel is hidden.
+    press({"m", "n", "return"});
+    EXPECT_EQ(hud.transition->state(), "");
+    EXPECT_EQ(Prefs::getInt("Level", 0), 2);
+    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+
+    press({"escape"});
+    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    // On the pause panel R is the restart, never a repair.
+    GameManager_S::HealthNum = 1;
+    tw.seconds(0.5);
+    press({"r"});
+    EXPECT_EQ(GameManager_S::HealthNum, 0) << "the restart clears the counters";
+    EXPECT_EQ(BattleStats::battles.size(), 2u);
+}
+
+TEST_F(BattleHudKeysTest, ArrowsMoveTheFocusAndEnterPressesIt) {
+    build();
+    press({"escape"});
+    ASSERT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(focused(1), "Continue");
+    press({"down"});
+    EXPECT_EQ(focused(1), "Continue") << "a new panel ignores keys for a moment";
+    tw.seconds(0.5);
+    press({"down"});
+    EXPECT_EQ(focused(1), "Restart");
+    press({"down"});
+    EXPECT_EQ(focused(1), "Exit");
+    press({"down"});
+    EXPECT_EQ(focused(1), "Continue") << "wraps round";
+    press({"up"});
+    EXPECT_EQ(focused(1), "Exit");
+    press({"up"});
+    press({"up"});
+    EXPECT_EQ(focused(1), "Continue");
+    press({"return"});
+    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(focused(1), "");
+}
+
+TEST_F(BattleHudKeysTest, AControllerPausesMovesTheFocusAndPresses) {
+    build();
+    // A held from bombing when the pause comes must be let go before it counts.
+    controller(true, 0.0f, true);
+    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    tw.seconds(0.5);
+    controller(true, 0.0f, false);
+    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    controller(false, 0.0f, false);
+    controller(false, -1.0f, false);  // stick (or d-pad) down: one step, however long held
+    controller(false, -1.0f, false);
+    controller(false, 0.0f, false);
+    EXPECT_EQ(focused(1), "Restart");
+    controller(false, -1.0f, false);
+    controller(false, 0.0f, false);
+    controller(false, 1.0f, false);
+    controller(false, 0.0f, false);
+    EXPECT_EQ(focused(1), "Restart");
+    controller(true, 0.0f, false);
+    EXPECT_EQ(BattleStats::battles.size(), 2u) << "restarted";
+    // Start on the pause panel resumes.
+    tw.seconds(2.4);
+    controller(false, 0.0f, true);
+    controller(false, 0.0f, false);
+    ASSERT_EQ(GameManager_S::CurrentPlayMode, 1);
+    tw.seconds(0.5);
+    controller(false, 0.0f, true);
+    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+}
+
+TEST_F(BattleHudKeysTest, PanelButtonsHaveKeysAndTheRestartShowsTheRetriesLeft) {
+    Prefs::setInt("Level", 3);
+    GameManager_S::chance = 2;
+    build();
+    gm->ChangePlayMode(2);
+    tw.frames(1);
+    // Every panel button shows its key.
+    for (std::size_t p = 1; p < hud.panels.size(); ++p)
+        for (UIButton* b : hud.panels[p]->getComponentsInChildren<UIButton>(true)) {
+            SCOPED_TRACE(b->argument);
+            auto* key = b->gameObject().getComponentInChildren<UIText>(true);
+            ASSERT_NE(key, nullptr);
+            EXPECT_FALSE(key->text.empty());
+        }
+    std::vector<std::string> retries;
+    w.forEachObject([&](GameObject& go) {
+        if (go.name() == "Retries" && go.activeInHierarchy()) retries.push_back(go.getComponent<UIText>()->text);
+    });
+    ASSERT_EQ(retries.size(), 1u);
+    EXPECT_EQ(retries[0], "2 retries left");
+
+    tw.seconds(0.5);
+    press({"m"});
+    EXPECT_EQ(hud.transition->state(), "fadeTransition") << "M leaves for the menu";
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The whole chain in the real battle scene, headless: the autopilot lines up on a target,
+// holds the bomb button, the bay drops real bombs, the blast destroys the target and its
+// reward reaches the money in the report.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleStats.h"
+#include "battle/BattleTestScene.h"
+#include "battle/GameManager_S.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
+#include "content/DefaultRecord.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "menu/StartMenuWorkshop.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleReport.h"
+#include "scenes/BattleScene.h"
+#include "support/PhysicsWorld.h"
+#include "support/TempDataDir.h"
+
+using namespace sr;
+
+namespace {
+
+// Money each standing target would pay, by handle.
+std::map<std::uint64_t, int> rewards(World& world) {
+    std::map<std::uint64_t, int> out;
+    for (GameObject* go : world.findAllWithTag("Enemy")) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(go->id().index) << 32) | go->id().generation;
+        if (auto* b = go->getComponent<Enemy_b>(); b && b->started()) out[key] = static_cast<int>(b->MyReward);
+        else if (auto* v = go->getComponent<m_nav>(); v && v->started()) out[key] = static_cast<int>(v->myReward);
+    }
+    return out;
+}
+
+TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesTheReport) {
+    test::TempDataDir dir;
+    test::resetBattleState();
+    content::registerGameContent();
+    StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+    Prefs::setInt("Level", 5);
+    Prefs::setInt("Playmode", 1);
+
+    test::PhysicsWorld pw;
+    Random::initState(12345);
+    pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
+    pw.world.loadSceneNow(1);
+    GameManager_S* gm = GameManager_S::thisgam.get();
+    ASSERT_NE(gm, nullptr);
+
+    int paid = -1;
+    const int frames = 120 * 60;
+    for (int f = 0; f < frames && paid < 0; ++f) {
+        const auto before = rewards(pw.world);
+        const int money = gm->myDetails.TotalMoney;
+        const float hurt = BattleStats::healthLost;
+        const int destroyed = BattleStats::targetsDestroyed;
+        pw.world.input().beginFrame();
+        scenes::Autopilot::drive(pw.world);
+        pw.world.frame(pw.frameSeconds);
+        if (BattleStats::targetsDestroyed == destroyed) continue;
+        ASSERT_EQ(BattleStats::healthLost, hurt) << "the aircraft was hit in the same frame; the sum below assumes not";
+        // The targets that were standing and are gone now paid exactly their rewards.
+        const auto after = rewards(pw.world);
+        int sum = 0;
+        for (const auto& [key, reward] : before)
+            if (!after.count(key)) sum += reward;
+        EXPECT_GT(sum, 0);
+        EXPECT_EQ(gm->myDetails.TotalMoney - money, sum);
+        paid = sum;
+    }
+    ASSERT_GT(paid, 0) << "no target destroyed within 120 s of game time";
+    EXPECT_LE(pw.world.clock().time, 120.5);
+
+    const nlohmann::json report = nlohmann::json::parse(scenes::battleReport(pw.world, 12345));
+    EXPECT_GE(report["targetsDestroyed"].get<int>(), 1);
+    EXPECT_GE(report["bombsDropped"].get<int>(), 1);
+    EXPECT_GE(report["moneyEarned"].get<int>(), paid);
+    EXPECT_EQ(report["money"].get<int>(), gm->myDetails.TotalMoney);
+    EXPECT_TRUE(report["buildingsAlive"].is_object());
+    EXPECT_TRUE(report["vehiclesAlive"].is_object());
+    test::resetBattleState();
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "battle/BattleStats.h"
+#include "battle/BattleTestScene.h"
+#include "combat/Missiles.h"
+#include "content/DefaultRecord.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "menu/StartMenuWorkshop.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleScene.h"
+#include "support/PhysicsWorld.h"
+#include "support/TempDataDir.h"
+
+using namespace sr;
+
+namespace {
+
+// Whole attack battles of the content scene flown by the autopilot, as the app runs them.
+class ThreatBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetBattleState();
+        content::registerGameContent();
+        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        Prefs::deleteAll();
+        Prefs::setInt("Playmode", 1);
+    }
+    void TearDown() override {
+        scenes::Autopilot::useFlares = true;
+        Prefs::deleteAll();
+        test::resetBattleState();
+    }
+    void load(int level, int seed) {
+        Prefs::setInt("Level", level);
+        Random::initState(seed);
+        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
+        pw.world.loadSceneNow(1);
+    }
+    void frame() {
+        pw.world.input().beginFrame();
+        scenes::Autopilot::drive(pw.world);
+        pw.world.frame(pw.frameSeconds);
+    }
+    int missilesInFlight() {
+        int n = 0;
+        for (const Missiles* m : Missiles::inFlight(pw.world)) n += !m->exploded();
+        return n;
+    }
+
+    test::TempDataDir dir;
+    test::PhysicsWorld pw;
+};
+
+TEST_F(ThreatBattleTest, Level9WithoutFlaresTheMissilesFindTheAircraft) {
+    scenes::Autopilot::useFlares = false;
+    load(9, 4);
+    int hits = 0;
+    for (int i = 0; i < 120 * 60 && hits == 0; ++i) {
+        frame();
+        hits = BattleStats::missilesLaunched - BattleStats::missilesDodged - missilesInFlight();
+    }
+    EXPECT_GE(BattleStats::missilesLaunched, 1);
+    EXPECT_GE(hits, 1) << "a missile reached the aircraft";
+    EXPECT_GT(BattleStats::healthLost, 0.0f);
+    EXPECT_EQ(BattleStats::flaresUsed, 0);
+}
+
+TEST_F(ThreatBattleTest, Level1TheAutopilotSurvivesTwoMinutes) {
+    load(1, 4);
+    for (int i = 0; i < 120 * 60; ++i) {
+        frame();
+        ASSERT_NE(GameManager_S::CurrentPlayMode, 2) << "lost after " << i / 60 << " s: " << BattleStats::causeOfLoss;
+    }
+    for (const BattleStats::Battle& b : BattleStats::battles) EXPECT_NE(b.outcome, "defeat");
+    EXPECT_GT(PlaneController::Health, 0.0f);
+}
+
+}  // namespace

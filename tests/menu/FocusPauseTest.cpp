@@ -1,0 +1,72 @@
+// The window going to the background during a battle: the battle pauses and stays paused
+// until the player continues; and a battle left paused for the menu leaves time running there.
+#include <gtest/gtest.h>
+
+#include "battle/BattleTestScene.h"
+#include "content/DefaultRecord.h"
+#include "core/Prefs.h"
+#include "core/Time.h"
+#include "menu/StartMenuWorkshop.h"
+#include "scenes/BattleScene.h"
+#include "scenes/StartMenuScene.h"
+#include "support/PhysicsWorld.h"
+#include "support/TempDataDir.h"
+
+using namespace sr;
+
+namespace {
+
+class FocusPauseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetBattleState();
+        content::registerGameContent();
+        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        Prefs::setInt("TutorialOffered", 1);
+        pw.world.registerScene(0, [](World& w) { scenes::buildStartMenuScene(w); });
+        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
+        pw.world.loadSceneNow(1);
+        pw.seconds(3.0);  // controls unlock after 2.3 s
+    }
+    void TearDown() override { test::resetBattleState(); }
+    void frame(bool focused, bool minimised) {
+        Input& in = pw.world.input();
+        in.beginFrame();
+        in.windowFocused = focused;
+        in.windowMinimised = minimised;
+        pw.frames(1);
+    }
+
+    test::TempDataDir dir;
+    test::PhysicsWorld pw;
+};
+
+TEST_F(FocusPauseTest, LosingTheWindowPausesAndThePanelWaits) {
+    struct Case {
+        bool focused, minimised;
+    } away[] = {{false, false}, {true, true}, {false, true}};
+    for (const Case& c : away) {
+        SCOPED_TRACE(std::to_string(c.focused) + std::to_string(c.minimised));
+        ASSERT_EQ(GameManager_S::CurrentPlayMode, 0);
+        frame(c.focused, c.minimised);
+        frame(c.focused, c.minimised);
+        EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+        for (int i = 0; i < 5; ++i) frame(true, false);  // back: still paused
+        EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+        GameManager_S::thisgam->Buttons("Continue");
+        for (int i = 0; i < 3; ++i) frame(true, false);
+    }
+}
+
+TEST_F(FocusPauseTest, TimeRunsAgainInTheMenuAfterAPausedBattle) {
+    GameManager_S::thisgam->Buttons("Pause");
+    pw.frames(1);
+    ASSERT_FLOAT_EQ(Time::timeScale(), 0.0f);
+    pw.world.loadScene(0);
+    pw.frames(2);
+    EXPECT_EQ(pw.world.activeScene(), 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+}  // namespace

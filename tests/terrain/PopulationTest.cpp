@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/GameManager_S.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/Render.h"
+#include "core/World.h"
+#include "support/TempDataDir.h"
+#include "support/TestWorld.h"
+#include "terrain/InfiniteTerrainChunkey.h"
+#include "terrain/ProceduralMesh.h"
+#include "terrain/treesAndDecorations.h"
+
+using namespace sr;
+
+namespace {
+
+Template tagged(const std::string& name, const std::string& tag, std::function<void(GameObject&)> build) {
+    Template t;
+    t.name = name;
+    t.tag = tag;
+    t.build = std::move(build);
+    return t;
+}
+
+// Small stand-ins for the content's templates: what the population places, by name.
+struct PopulationTemplates {
+    std::vector<Template> buildings, vehicles;
+    Template friendly, tree, chunk;
+
+    PopulationTemplates() {
+        for (int i = 0; i < 2; ++i)
+            buildings.push_back(tagged("B" + std::to_string(i), "Enemy", [](GameObject& go) { go.addComponent<Enemy_b>(); }));
+        for (int i = 0; i < 3; ++i)
+            vehicles.push_back(tagged("V" + std::to_string(i), "Enemy", [](GameObject& go) { go.addComponent<m_nav>(); }));
+        friendly = tagged("F", "Friendly", [](GameObject& go) { go.addComponent<Enemy_b>(); });
+        tree = tagged("T", "tree", [](GameObject& go) { go.addComponent<treesAndDecorations>(); });
+        chunk = tagged("ProceduralMesh", "terrain", [this](GameObject& go) {
+            go.addComponent<MeshRenderer>();
+            go.addComponent<ProceduralMesh>()->takeTemplateValues(ProceduralMesh::templateValues(&chunk));
+        });
+    }
+};
+
+PopulationTemplates& templates() {
+    static PopulationTemplates t;
+    return t;
+}
+
+class PopulationTest : public test::TempDataDirTest {
+protected:
+    void SetUp() override {
+        GameManager_S::waterLevelHeight = 0.0f;
+        Random::initState(99);
+        PopulationTemplates& t = templates();
+        ChunkTemplateValues& v = ProceduralMesh::templateValues(&t.chunk);
+        v = ChunkTemplateValues{};
+        v.density = 29.9f;
+        v.scale1 = 90.0f;
+        v.minimumTerrainHeight = -20.0f;
+        v.maximumTerrainHeight = 65.0f;
+        v.treesNum = 0;
+        for (auto& b : t.buildings) v.buildings.push_back(&b);
+        v.vehicles = {&t.vehicles[0], &t.vehicles[1]};
+        v.friendlies = {&t.friendly};
+        v.trees = {&t.tree};
+    }
+
+    InfiniteTerrainChunkey* makeGrid() {
+        stuff = tw.world.create("stuff");
+        GameObject* go = tw.world.create("TerrainSystem");
+        go->setActive(false);
+        auto* grid = go->addComponent<InfiniteTerrainChunkey>();
+        grid->terrainChunk = &templates().chunk;
+        grid->frequencyMin = 0.004f;
+        grid->frequencyMax = 0.007f;
+        grid->stuff = {stuff};
+        go->setActive(true);
+        return grid;
+    }
+
+    // Live objects by template name, split into buildings (Enemy_b) and vehicles (m_nav).
+    std::map<std::string, int> countByName() {
+        std::map<std::string, int> n;
+        tw.world.forEachObject([&](GameObject& go) {
+            if (!go.destroyPending() && (go.getComponent<Enemy_b>() || go.getComponent<m_nav>())) ++n[go.name()];
+        });
+        return n;
+    }
+    static int sum(const std::map<std::string, int>& m, char prefix) {
+        int s = 0;
+        for (const auto& [name, k] : m)
+            if (name[0] == prefix) s += k;
+        return s;
+    }
+
+    test::TestWorld tw;
+    GameObject* stuff = nullptr;
+};
+
+TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
+    struct Case { int playmode; int level; int buildings; int maxVehicles; int friendlies; bool stuffShown; };
+    const Case cases[] = {
+        {1, 0, 0, 5, 0, false}, {1, 4, 4, 13, 0, false}, {2, 12, 49, 29, 0, false}, {0, 7, 0, 10, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("playmode " + std::to_string(c.playmode) + " level " + std::to_string(c.level));
+        World world;
+        GameObject* shown = world.create("stuff");
+        GameObject* go = world.create("TerrainSystem");
+        go->setActive(false);
+        auto* grid = go->addComponent<InfiniteTerrainChunkey>();
+        grid->terrainChunk = &templates().chunk;
+        grid->stuff = {shown};
+        go->setActive(true);
+        Prefs::setInt("Playmode", c.playmode);
+        Prefs::setInt("Level", c.level);
+        grid->SpawnShits();
+
+        int buildings = 0, vehicles = 0, friendlies = 0;
+        world.forEachObject([&](GameObject& o) {
+            if (o.getComponent<m_nav>()) ++vehicles;
+            if (o.getComponent<Enemy_b>()) (o.compareTag("Friendly") ? friendlies : buildings)++;
+            if (o.compareTag("Friendly")) EXPECT_EQ(o.transform().position(), Vec3(0.0f, 20.0f, 0.0f));
+        });
+        EXPECT_EQ(buildings, c.buildings);
+        EXPECT_LE(vehicles, c.maxVehicles);
+        // The ground never sinks to −25 here, so no site is skipped.
+        EXPECT_EQ(vehicles, c.maxVehicles);
+        EXPECT_EQ(friendlies, c.friendlies);
+        EXPECT_EQ(shown->activeSelf(), c.stuffShown);
+    }
+}
+
+TEST_F(PopulationTest, EachBatchStartsAtTheFirstBuildingAndRepeatsTheLast) {
+    InfiniteTerrainChunkey* grid = makeGrid();
+    Prefs::setInt("Playmode", 1);
+    Prefs::setInt("Level", 4);  // x = 1.35: two batches of two
+    grid->SpawnShits();
+    auto n = countByName();
+    EXPECT_EQ(n["B0(Clone)"], 2);
+    EXPECT_EQ(n["B1(Clone)"], 2);
+
+    // A batch longer than the list: entry 0, then the last entry for the rest.
+    ProceduralMesh* chunk = grid->alt[24]->getComponent<ProceduralMesh>();
+    chunk->spawnBuildingOnTerrain(3.2f);
+    n = countByName();
+    EXPECT_EQ(n["B0(Clone)"], 3);
+    EXPECT_EQ(n["B1(Clone)"], 5);
+}
+
+TEST_F(PopulationTest, VehiclesOpenOneEntryPerLevelCappedAtTheLast) {
+    InfiniteTerrainChunkey* grid = makeGrid();
+    ProceduralMesh* chunk = grid->alt[24]->getComponent<ProceduralMesh>();
+    Prefs::setInt("Level", 0);
+    chunk->spawnVehicle(30);
+    auto n = countByName();
+    EXPECT_EQ(n["V0(Clone)"], sum(n, 'V'));
+    // Level 2 draws 0 … 2 from a list of two: the third draw lands on the last entry.
+    Prefs::setInt("Level", 2);
+    chunk->spawnVehicle(60);
+    n = countByName();
+    EXPECT_GT(n["V1(Clone)"], 25);
+    EXPECT_EQ(n.count("V2(Clone)"), 0u);
+    for (GameObject* v : tw.world.findAllWithTag("Enemy")) {
+        // 15 above a vertex of the chunk.
+        const Vec3 p = v->transform().position() - Vec3(0.0f, 15.0f, 0.0f) - chunk->transform().position();
+        EXPECT_TRUE(std::any_of(chunk->meshData.vertices.begin(), chunk->meshData.vertices.end(),
+                                [&](const Vec3& q) { return glm::distance(p, q) < 1e-3f; }));
+    }
+}
+
+TEST_F(PopulationTest, RandomLocationsAreVerticesButNeverTheLast) {
+    InfiniteTerrainChunkey* grid = makeGrid();
+    ProceduralMesh* chunk = grid->alt[10]->getComponent<ProceduralMesh>();
+    const auto& v = chunk->meshData.vertices;
+    std::vector<int> seen(v.size(), 0);
+    for (int k = 0; k < 3000; ++k) {
+        const Vec3 local = chunk->GetRandomLocation() - chunk->transform().position();
+        const auto it = std::find_if(v.begin(), v.end(), [&](const Vec3& q) { return glm::distance(local, q) < 1e-3f; });
+        ASSERT_NE(it, v.end());
+        ++seen[static_cast<std::size_t>(it - v.begin())];
+    }
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_GT(seen.front(), 0);
+}
+
+TEST_F(PopulationTest, PadIsFlattenedToTheRaisedSiteAndTheBuildingStandsThreeAbove) {
+    // Flat ground at −0.5, just under the water level 0: the site rises by 2.
+    ChunkTemplateValues& values = ProceduralMesh::templateValues(&templates().chunk);
+    values.minimumTerrainHeight = values.maximumTerrainHeight = -0.5f;
+    InfiniteTerrainChunkey* grid = makeGrid();
+    ProceduralMesh* chunk = grid->alt[40]->getComponent<ProceduralMesh>();
+    chunk->spawnBuildingOnTerrain(1.0f);
+    const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
+    ASSERT_EQ(placed.size(), 1u);
+    const Vec3 at = placed[0]->transform().position();
+    EXPECT_FLOAT_EQ(at.y, 4.5f);
+    EXPECT_NEAR(angle(placed[0]->transform().rotation(), euler(-90.0f, 0.0f, 0.0f)), 0.0f, 1e-3f);
+    const Vec3 origin = chunk->transform().position();
+    int raised = 0;
+    for (const Vec3& v : chunk->meshData.vertices) {
+        const float d = std::hypot(v.x + origin.x - at.x, v.z + origin.z - at.z);
+        EXPECT_FLOAT_EQ(v.y, d < 20.0f ? 1.5f : -0.5f) << "at " << d;
+        raised += d < 20.0f;
+    }
+    EXPECT_GE(raised, 1);
+    // The pad reached the render mesh too.
+    EXPECT_EQ(chunk->mesh_gl->vertices, chunk->meshData.vertices);
+}
+
+TEST_F(PopulationTest, ReplacementStopsWhileMoreThanFiveEnemiesStand) {
+    InfiniteTerrainChunkey* grid = makeGrid();
+    for (int i = 0; i < 6; ++i) tw.world.create("enemy")->setTag("Enemy");
+    for (int k = 0; k < 20; ++k) grid->SpawnShitsConsecutively();
+    EXPECT_TRUE(countByName().empty());
+
+    // With fewer the steps place vehicles or buildings until the count passes five.
+    for (GameObject* e : tw.world.findAllWithTag("Enemy")) tw.world.destroyImmediate(e);
+    for (int k = 0; k < 40; ++k) grid->SpawnShitsConsecutively();
+    const int placed = sum(countByName(), 'V') + sum(countByName(), 'B');
+    EXPECT_GT(placed, 5);
+    EXPECT_LE(placed, 5 + 2);
+}
+
+TEST_F(PopulationTest, TreesGrowOnTheirChunkAndFallBackIntoThePool) {
+    ProceduralMesh::templateValues(&templates().chunk).treesNum = 12;
+    InfiniteTerrainChunkey* grid = makeGrid();
+    ProceduralMesh* chunk = grid->alt[3]->getComponent<ProceduralMesh>();
+    std::size_t mine = 0;
+    for (Transform* c : chunk->transform().children()) mine += c->gameObject().compareTag("tree");
+    EXPECT_EQ(mine, 12u);
+    EXPECT_EQ(tw.world.findAllWithTag("tree").size(), 49u * 12u);
+
+    GameObject* tree = &chunk->transform().child(0)->gameObject();
+    tree->getComponent<treesAndDecorations>()->DestroyDecoration();
+    tw.frames(1);
+    EXPECT_EQ(tw.world.pooledCount(templates().tree), 1u);
+}
+
+}  // namespace
