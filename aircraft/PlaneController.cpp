@@ -89,7 +89,13 @@ void PlaneController::StartPlane() {
     if (drainFuelId_) stopSequence(drainFuelId_);
     drainFuelId_ = startSequence(drainFuel());
 
-    if (auto gm = GameManager_S::thisgam.get(); gm && gm->HealthIndicator) gm->HealthIndicator->setFraction(1.0f);
+    if (auto gm = GameManager_S::thisgam.get()) {
+        if (gm->HealthIndicator) gm->HealthIndicator->setFraction(1.0f);
+        // Full health shows no damage: a restart after a loss must not keep the last flash
+        // (a hit of 100 or more leaves the screen red, as the flash never fades it).
+        if (sr::GameObject* hud = gm->DamageHud.get())
+            if (auto* image = hud->getComponent<sr::UIImage>()) image->color.w = 0.0f;
+    }
 }
 
 void PlaneController::lateUpdate() {

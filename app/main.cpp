@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -25,7 +27,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "scenes/BattleScene.h"
 #include "scenes/StartMenuScene.h"
 #include "scenes/TutorialScene.h"
+#include "content/ContentCache.h"
 #include "content/DefaultRecord.h"
+#include "content/ModelLibrary.h"
+#include "content/SoundLibrary.h"
+#include "content/TextureLibrary.h"
 #include "core/App.h"
 #include "core/Files.h"
 #include "core/Log.h"
@@ -86,7 +92,29 @@ bool writeReport(const std::string& where, const std::string& text) {
 }
 #endif
 
+// Start-up order. A headless run draws and plays nothing: its textures get sizes but no
+// pixels and its sounds no samples, which is most of the start-up's generation work. In a
+// window the seed-independent content (textures, models, sounds and music) is generated on
+// workers while SDL and the GL context open, and kept in the content cache for the next start;
+// the scene's first use of a library waits for its worker if it is still busy.
+std::vector<std::future<void>> prepareContent(const sr::Options& opt) {
+    std::vector<std::future<void>> work;
+    if (opt.headless) {
+        sr::content::SoundLibrary::setSharedMode(sr::content::SoundLibrary::Mode::Silent);
+        sr::content::TextureLibrary::setSharedMode(sr::content::TextureLibrary::Mode::SizesOnly);
+        return work;
+    }
+#ifndef __EMSCRIPTEN__  // a page's files live in memory and leave with it: nothing to cache, no workers
+    sr::content::ContentCache::enable();
+    work.push_back(std::async(std::launch::async, [] { (void)sr::content::TextureLibrary::shared(); }));
+    work.push_back(std::async(std::launch::async, [] { (void)sr::content::ModelLibrary::shared(); }));
+    work.push_back(std::async(std::launch::async, [] { (void)sr::content::SoundLibrary::shared(); }));
+#endif
+    return work;
+}
+
 int run(const sr::Options& opt) {
+    const auto contentWork = prepareContent(opt);
     if (opt.dataDir) sr::Files::setDataDir(*opt.dataDir);
     // Temporaries of a writer killed mid-write (a crash, a power cut) are of no use to anyone.
     sr::Files::sweepTemporaries(sr::Files::dataDir());

@@ -209,22 +209,40 @@ void BM_PhysicsOverlapSphere40(benchmark::State& state) {
 BENCHMARK(BM_PhysicsOverlapSphere40);
 
 void BM_PhysicsCraterRefit(benchmark::State& state) {
-    // The crater pass of one chunk (one sweep over its 169 vertices) and its collider update.
+    // One crater's collider update on a chunk (169 vertices): every iteration hands the
+    // collider the other of two real surfaces, the untouched ground and the same ground with
+    // a crater dug into it (a blast of radius 25 reaches 40), so each refit has vertices that truly moved (a
+    // refit that finds nothing moved returns early and would measure nothing). The counter
+    // says how many vertices differ between the two; copying them in is part of the figure.
     BattleWorld& b = battle();
     const std::size_t c = 24;
     Mesh& mesh = *b.meshes[c];
     auto* collider = b.chunks[c]->getComponent<MeshCollider>();
     const Vec3 chunkPos = b.chunks[c]->transform().position();
-    float sign = 1.0f;
-    for (auto _ : state) {
-        const Vec3 blast{chunkPos.x + 40.0f, 0.0f, chunkPos.z - 25.0f};
-        for (auto& v : mesh.vertices) {
-            const float d = glm::length(v + chunkPos - blast);
-            if (d < 15.0f) v.y -= sign * (15.0f - d);
+    const std::vector<Vec3> flat = mesh.vertices;
+    std::vector<Vec3> dug = flat;
+    const float bx = chunkPos.x + 40.0f, bz = chunkPos.z - 25.0f;
+    int moved = 0;
+    for (auto& v : dug) {
+        const float d = glm::length(Vec2(v.x + chunkPos.x - bx, v.z + chunkPos.z - bz));
+        if (d < 40.0f) {
+            v.y -= 0.25f * (40.0f - d);
+            ++moved;
         }
-        sign = -sign;  // alternate digging and filling so the chunk does not sink for ever
+    }
+    if (moved == 0) {
+        state.SkipWithError("the crater moves no vertex");
+        return;
+    }
+    bool crater = false;
+    for (auto _ : state) {
+        crater = !crater;
+        mesh.vertices = crater ? dug : flat;
         collider->meshChanged();
     }
+    mesh.vertices = flat;
+    collider->meshChanged();
+    state.counters["moved_vertices"] = moved;
 }
 BENCHMARK(BM_PhysicsCraterRefit);
 

@@ -3,6 +3,7 @@
 // from the content's templates with the Bullet backend attached, so every collider really
 // enters the physics world. Arg 0: a fresh world each time (nothing pooled); arg 1: the
 // objects of the previous iteration went back to the pool first (a level rebuild's case).
+// Second arg 0 runs without a physics backend, to show the colliders' share.
 // A second figure, start_ms, is the frame after the placement: the starts of everything
 // placed (health bars spawned and parented); mission_ms is the buildings' and vehicles' share
 // of the placement.
@@ -34,8 +35,8 @@ struct PopulationScene {
     sr::BulletPhysics physics;
     sr::World world;
     InfiniteTerrainChunkey* grid = nullptr;
-    PopulationScene() {
-        physics.attach(world);
+    explicit PopulationScene(bool withPhysics) {
+        if (withPhysics) physics.attach(world);
         sr::Random::initState(3);
         grid = sr::scenes::buildTerrainSystem(world)->getComponent<InfiniteTerrainChunkey>();
         // The chunks' own first tree placement: let it run, then clear it away, so that each
@@ -67,6 +68,7 @@ struct PopulationScene {
 
 void BM_PopulationLevel12(benchmark::State& state) {
     const bool pooled = state.range(0) != 0;
+    const bool withPhysics = state.range(1) != 0;
     char dir[] = "/tmp/skyrain-bench-XXXXXX";
     if (!mkdtemp(dir)) {
         state.SkipWithError("no temporary directory");
@@ -78,13 +80,13 @@ void BM_PopulationLevel12(benchmark::State& state) {
     sr::Prefs::setInt("Level", 12);
     sr::Prefs::setInt("Playmode", 1);
 
-    std::unique_ptr<PopulationScene> scene = std::make_unique<PopulationScene>();
+    std::unique_ptr<PopulationScene> scene = std::make_unique<PopulationScene>(withPhysics);
     std::size_t objects = 0;
     double startSeconds = 0.0, missionSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         if (pooled) scene->clear();
-        else scene = std::make_unique<PopulationScene>();
+        else scene = std::make_unique<PopulationScene>(withPhysics);
         sr::Prefs::setInt("Level", 12);  // a replacement step may have raised it
         state.ResumeTiming();
         scene->populate();
@@ -99,11 +101,17 @@ void BM_PopulationLevel12(benchmark::State& state) {
     }
     state.counters["mission_ms"] = benchmark::Counter(missionSeconds * 1000.0 / static_cast<double>(state.iterations()));
     state.counters["start_ms"] = benchmark::Counter(startSeconds * 1000.0 / static_cast<double>(state.iterations()));
-    state.SetLabel(std::string(pooled ? "pooled" : "fresh") + " placed=" + std::to_string(objects));
+    state.SetLabel(std::string(pooled ? "pooled" : "fresh") + (withPhysics ? " bullet" : " no physics") +
+                   " placed=" + std::to_string(objects));
     scene.reset();
     sr::Files::setDataDir("");
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PopulationLevel12)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PopulationLevel12)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

@@ -101,7 +101,18 @@ void Enemy_Air::TakeDamage(float damage) {
 
 void Enemy_Air::onTriggerEnter(sr::Collider& other) {
     // One crash per wreck: a wreck touching two chunks in one step must not pay twice.
-    if (alive || crashed_ || !other.gameObject().compareTag("terrain")) return;
+    if (alive || crashed_) return;
+    if (!other.gameObject().compareTag("terrain")) {
+        // Its collider is a trigger, so it would sink through what it falls on: a wreck that
+        // comes down on a building or in the water stays lying there, unexploded and unpaid.
+        if (!other.isTrigger())
+            if (sr::RigidBody* rb = m_rb.get()) {
+                rb->setUseGravity(false);
+                rb->setVelocity(sr::vec3::zero);
+                rb->setKinematic(true);
+            }
+        return;
+    }
     crashed_ = true;
 
     sr::World& w = world();

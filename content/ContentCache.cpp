@@ -83,7 +83,7 @@ std::uint64_t ContentCache::buildStamp() {
         if (ec) return std::uint64_t{0};
         const auto size = std::filesystem::file_size(exe, ec);
         const auto when = std::filesystem::last_write_time(exe, ec).time_since_epoch().count();
-        const std::string text = exe.string() + "|" + std::to_string(size) + "|" + std::to_string(when);
+        const std::string text = exe.string() + "|" + std::to_string(size) + "|" + std::to_string(static_cast<long long>(when));  // libc++ counts in __int128
         return hash(text);
     }();
     return stamp;

@@ -68,7 +68,8 @@ int index(Settings::Action a) { return std::clamp(static_cast<int>(a), 0, Settin
 bool validCap(int fps) { return std::find(Settings::kFrameCaps.begin(), Settings::kFrameCaps.end(), fps) != Settings::kFrameCaps.end(); }
 
 float clampRenderScale(float s) { return std::isfinite(s) ? std::clamp(s, 0.5f, 1.0f) : 1.0f; }
-float clampUiScale(float s) { return std::isfinite(s) ? std::clamp(s, 0.75f, 1.5f) : 1.0f; }
+// Above 1.25 the battle HUD's top clusters would run into each other on a 16:9 screen.
+float clampUiScale(float s) { return std::isfinite(s) ? std::clamp(s, 0.75f, 1.25f) : 1.0f; }
 
 }  // namespace
 

@@ -41,7 +41,7 @@ public:
     static void setFrameCap(int fps);
     /// Clamped to 0.5..1.
     static void setRenderScale(float scale);
-    /// Clamped to 0.75..1.5; applies to every UI rect at once.
+    /// Clamped to 0.75..1.25; applies to every UI rect at once (menus do not grow past their design).
     static float uiScale();
     static void setUiScale(float scale);
     static bool cameraShake();

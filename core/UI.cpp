@@ -28,8 +28,21 @@ float UIRect::scaleFor(int screenW, int screenH) {
     // room above and below, and neither ever cuts the reference layout off. Anchored widgets
     // still spread to the edges of whatever shape the screen has.
     if (screenW <= 0 || screenH <= 0) return gUserScale;
-    const float s = std::min(static_cast<float>(screenW) / kReferenceWidth, static_cast<float>(screenH) / kReferenceHeight);
-    return s * gUserScale;
+    const float fitH = static_cast<float>(screenH) / kReferenceHeight;
+    const float s = std::min(static_cast<float>(screenW) / kReferenceWidth, fitH) * gUserScale;
+    // A UI scale above 1 may use spare height (4:3, portrait) but never more than the screen
+    // has: on a wide screen the reference height is already all of it.
+    return gUserScale > 1.0f ? std::min(s, fitH) : s;
+}
+
+float UIRect::scale(int screenW, int screenH) const {
+    const float s = scaleFor(screenW, screenH);
+    if (gUserScale <= 1.0f) return s;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const auto* r = t->gameObject().getComponent<UIRect>(); r && r->keepsDesignScale)
+            return std::min(s, std::min(static_cast<float>(screenW) / kReferenceWidth,
+                                        static_cast<float>(screenH) / kReferenceHeight));
+    return s;
 }
 
 Rect UIRect::screenRect(int screenW, int screenH) const {
@@ -41,7 +54,7 @@ Rect UIRect::screenRect(int screenW, int screenH) const {
             parent = pr->screenRect(screenW, screenH);
             break;
         }
-    const float s = scaleFor(screenW, screenH);
+    const float s = scale(screenW, screenH);
     const float minX = parent.x + anchorMin.x * parent.w, maxX = parent.x + anchorMax.x * parent.w;
     const float minY = parent.y + anchorMin.y * parent.h, maxY = parent.y + anchorMax.y * parent.h;
     Rect r;

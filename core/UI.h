@@ -4,7 +4,7 @@
 // 0,0 = top-left, 1,1 = bottom-right), then offset by anchoredPosition and grown by
 // sizeDelta, in reference pixels of a 1280 × 720 screen. The reference screen is scaled by
 // the tighter of width and height, so that the whole reference layout fits any shape (4:3,
-// 21:9, portrait), times the player's UI-scale setting.
+// 21:9, portrait), times the player's UI-scale setting (which grows it only into spare height).
 // An object's widgets are visible while the object is active in the hierarchy; children
 // draw over parents, later siblings over earlier ones.
 #include <functional>
@@ -32,9 +32,16 @@ public:
     Vec2 pivot{0.5f, 0.5f};           ///< point of the rect placed at the anchored position
     Vec2 anchoredPosition{0.0f};      ///< reference pixels from the anchor point (y down)
     Vec2 sizeDelta{100.0f, 40.0f};    ///< reference pixels added to the anchored span
+    /// This rect and everything under it keep the designed size when the UI scale is above 1,
+    /// so that full panels (menus, settings) always fit the screen; smaller scales still apply.
+    bool keepsDesignScale = false;
     /// The rectangle in screen pixels for the given screen size.
     Rect screenRect(int screenW, int screenH) const;
-    /// Screen pixels per reference pixel: min(w / 1280, h / 720) times the user scale.
+    /// Screen pixels per reference pixel for this rect: scaleFor(), or without the part of the
+    /// UI scale above 1 when it or an ancestor keepsDesignScale.
+    float scale(int screenW, int screenH) const;
+    /// Screen pixels per reference pixel: min(w / 1280, h / 720) times the user scale; a user
+    /// scale above 1 grows it at most to h / 720 (it uses spare height only).
     static float scaleFor(int screenW, int screenH);
     static constexpr float kReferenceWidth = 1280.0f;
     static constexpr float kReferenceHeight = 720.0f;

@@ -117,6 +117,9 @@ void StartMenuWorkshop::onEnable() {
     if (!sr::Prefs::hasKey("Music")) SetMusic(sr::Prefs::getFloat("Music", 0.6f));
 
     sr::Time::setTimeScale(1.0f);
+    // A battle left from its pause panel leaves the master volume at 0 as well; the menu (and
+    // its music) would stay silent until the effects slider was moved.
+    world().masterVolume = sr::Prefs::getFloat("SFX", 1.0f);
     Changelog();
     sr::Prefs::setInt("Playmode", 1);
     sr::Prefs::setInt("StartDifficulty", 1);

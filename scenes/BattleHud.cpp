@@ -195,7 +195,6 @@ public:
             if (GameObject* p = panels[i].get(); p && p->activeSelf()) return static_cast<int>(i);
         return -1;
     }
-    int focused() const { return focus_; }
 
 private:
     void press(PanelButton& b) {

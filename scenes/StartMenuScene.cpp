@@ -47,8 +47,18 @@ const Vec4 kPanel{0.05f, 0.08f, 0.12f, 0.82f};
 // take their clips as soon as they are ready. The library is self-contained (its own random
 // generators), and whoever needs it on the main thread meanwhile just waits for the worker.
 const std::shared_future<void>& soundsBuilt() {
+#ifdef __EMSCRIPTEN__
+    // A page has no worker threads (libc++ would wait forever for one): built here, at once.
+    static const std::shared_future<void> ready = [] {
+        (void)SoundLibrary::shared();
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future().share();
+    }();
+#else
     static const std::shared_future<void> ready =
         std::async(std::launch::async, [] { (void)SoundLibrary::shared(); }).share();
+#endif
     return ready;
 }
 
@@ -280,7 +290,11 @@ GameObject* centred(World& world, GameObject* parent, const std::string& name, V
 }
 
 GameObject* fullScreen(World& world, GameObject* parent, const std::string& name) {
-    return uiObject(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* go = uiObject(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    // The menu's screens are laid out to fill the reference screen: a UI scale above 1 would
+    // push them off it, so only the battle HUD grows with it.
+    go->getComponent<UIRect>()->keepsDesignScale = true;
+    return go;
 }
 
 UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
@@ -713,7 +727,7 @@ void buildStartMenuScene(World& world) {
     UISlider* renderScale = sliderRow(world, display, "RenderScale", "Render scale", 0.5f, 1.0f, percent,
                                       [](float v) { Settings::setRenderScale(v); });
     renderScale->value = now.renderScale;
-    UISlider* uiScale = sliderRow(world, display, "UIScale", "UI scale", 0.75f, 1.5f, percent,
+    UISlider* uiScale = sliderRow(world, display, "UIScale", "UI scale (battle)", 0.75f, 1.25f, percent,
                                   [](float v) { Settings::setUiScale(v); });
     uiScale->value = Settings::uiScale();
 

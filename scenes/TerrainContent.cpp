@@ -5,6 +5,7 @@
 #include "content/TextureLibrary.h"
 #include "core/Physics.h"
 #include "core/Render.h"
+#include "core/UI.h"
 #include "scenes/TargetContent.h"
 #include "scenes/ThreatTemplates.h"
 #include "terrain/Clouds.h"
@@ -162,10 +163,43 @@ const Template& terrainChunkTemplate() {
     return chunk;
 }
 
+// What the battle kind switches: in a defend battle the command post's health shows on the
+// image "ThisImageOfficr", under the enemies bar at the top of the screen.
+GameObject* buildFriendlyHealthPanel(World& world) {
+    GameObject* panel = world.create("FriendlyHealth");
+    auto* rect = panel->addComponent<UIRect>();
+    rect->anchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    rect->pivot = {0.5f, 0.0f};
+    rect->at({0.0f, 112.0f}, {300.0f, 16.0f});
+    auto* back = panel->addComponent<UIImage>();
+    back->color = Vec4(0.1f, 0.12f, 0.16f, 0.6f);
+    back->cornerRadius = 6.0f;
+    GameObject* image = world.createChild(*panel, "ThisImageOfficr");
+    auto* r = image->addComponent<UIRect>();
+    r->anchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    r->at({0.0f, 0.0f}, {0.0f, 0.0f});
+    auto* fill = image->addComponent<UIImage>();
+    fill->color = Vec4(0.3f, 0.88f, 0.32f, 0.95f);
+    fill->cornerRadius = 6.0f;
+    GameObject* caption = world.createChild(*panel, "FriendlyHealth Label");
+    auto* cr = caption->addComponent<UIRect>();
+    cr->anchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    cr->pivot = {0.5f, 0.0f};
+    cr->at({0.0f, 2.0f}, {300.0f, 22.0f});
+    auto* text = caption->addComponent<UIText>();
+    text->text = "COMMAND POST";
+    text->fontSize = 15.0f;
+    text->align = TextAlign::Center;
+    // The mission population shows it in a defend battle.
+    panel->setActive(false);
+    return panel;
+}
+
 GameObject* buildTerrainSystem(World& world) {
     setChunkValues(ProceduralMesh::templateValues(&terrainChunkTemplate()));
     buildWater(world);
     buildClouds(world);
+    GameObject* friendlyPanel = buildFriendlyHealthPanel(world);
 
     GameObject* go = world.create("TerrainSystem");
     // Switched off while its fields are set, so the grid starts with its final values.
@@ -176,6 +210,7 @@ GameObject* buildTerrainSystem(World& world) {
     grid->frequencyMax = 0.007f;
     grid->l = 3;
     grid->enemyAircraft = enemyAircraftTemplates();
+    grid->stuff = {friendlyPanel};
     go->setActive(true);
     return go;
 }

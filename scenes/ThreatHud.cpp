@@ -147,7 +147,7 @@ GameObject* buildThreatHud(World& w, GameObject& parent) {
     hud->tone->clip = toneClip();
     hud->tone->volume = 0.7f;
 
-    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 118.0f), Vec2(420.0f, 46.0f));
+    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 142.0f), Vec2(420.0f, 42.0f));
     auto* plate = banner->addComponent<UIImage>();
     plate->color = Vec4(0.0f, 0.0f, 0.0f, 0.55f);
     plate->cornerRadius = 8.0f;

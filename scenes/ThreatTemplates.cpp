@@ -203,10 +203,10 @@ const Template& bulletTemplate() {
 VehicleTuning vehicleTuning(int vehicleIndex) {
     // Light vehicles (100 or less) chase the aircraft; heavy ones roam or make for the friendly.
     switch (vehicleIndex) {
-        case 0: return {60.0f, 12.0f};   // jeep
-        case 1: return {100.0f, 8.0f};   // truck
-        case 2: return {220.0f, 5.0f};   // tank
-        case 3: return {140.0f, 6.0f};   // anti-aircraft vehicle
+        case 0: return {60.0f, 8.0f};    // jeep
+        case 1: return {100.0f, 6.0f};   // truck
+        case 2: return {180.0f, 4.0f};   // tank
+        case 3: return {140.0f, 4.5f};   // anti-aircraft vehicle
         default: return {};
     }
 }
@@ -214,13 +214,13 @@ VehicleTuning vehicleTuning(int vehicleIndex) {
 LauncherTuning buildingLauncher(int buildingIndex, int L) {
     // The population fills each batch of buildings from the start of the list (bunker,
     // factory, hangar, radar, fuel depot), so the first entries stand in every batch and the
-    // later ones only from level 6, 7 and 9 on.
-    const LauncherTuning missile{LauncherKind::Missile, launchDelay(10.0f, 0.5f, 4.0f, L), 12};
+    // later ones only from level 6, 7 and 9 on. The bunker's gun joins at level 4, the
+    // radar's missiles when radars first appear (level 7), the hangar's at level 8.
+    const LauncherTuning missile{LauncherKind::Missile, launchDelay(12.0f, 0.5f, 4.5f, L), 10};
     switch (buildingIndex) {
         case 0: return L >= 4 ? LauncherTuning{LauncherKind::Gun, launchDelay(8.0f, 0.3f, 3.0f, L), 30} : LauncherTuning{};
         case 2: return L >= 8 ? missile : LauncherTuning{};
         case 3: return missile;
-        case 4: return L >= 10 ? missile : LauncherTuning{};
         default: return {};
     }
 }
@@ -229,7 +229,7 @@ LauncherTuning vehicleLauncher(int vehicleIndex, int L) {
     switch (vehicleIndex) {
         // The truck carries a slow launcher, the only one a first battle meets.
         case 1: return {LauncherKind::Missile, launchDelay(12.0f, 0.6f, 5.0f, L), 6};
-        case 3: return {LauncherKind::Missile, launchDelay(10.0f, 0.4f, 4.5f, L), 8};
+        case 3: return {LauncherKind::Missile, launchDelay(12.0f, 0.4f, 5.0f, L), 6};
         default: return {};
     }
 }

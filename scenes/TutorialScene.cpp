@@ -1,5 +1,6 @@
 #include "scenes/TutorialScene.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,42 @@ public:
         for (auto& [part, caption] : links)
             if (GameObject* p = part.get(); p)
                 if (GameObject* c = caption.get(); c && c->activeSelf() != p->activeSelf()) c->setActive(p->activeSelf());
+    }
+};
+
+// A line under the instructions that leads the way to the nearest ring while the ring
+// exercise runs: its distance and which way to turn and climb.
+class RingGuide final : public Behaviour {
+public:
+    Ref<TutorialManager> manager;
+    void update() override {
+        auto* text = gameObject().getComponent<UIText>();
+        TutorialManager* tm = manager.get();
+        if (!text || !tm) return;
+        text->text.clear();
+        if (TutorialManager::PlayersProgressInTutorial > 0 && tm->step() != 2) return;
+        GameObject* player = world().findWithTag("Player");
+        if (!player) return;
+        const Vec3 p = player->transform().position();
+        GameObject* nearest = nullptr;
+        float best = 1e30f;
+        world().forEachObject([&](GameObject& go) {
+            if (go.name() != "loop(Clone)" || !go.activeInHierarchy() || go.destroyPending()) return;
+            const float d = glm::length(go.transform().position() - p);
+            if (d < best) {
+                best = d;
+                nearest = &go;
+            }
+        });
+        if (!nearest) return;
+        const Vec3 local = glm::inverse(player->transform().rotation()) * (nearest->transform().position() - p);
+        const float bearing = std::atan2(local.x, local.z) * kRad2Deg;
+        const float climb = nearest->transform().position().y - p.y;
+        std::string way = std::fabs(bearing) < 15.0f ? "straight ahead" : bearing > 0.0f ? "turn right" : "turn left";
+        if (std::fabs(bearing) > 150.0f) way = "behind you";
+        if (climb > 12.0f) way += ", climb";
+        else if (climb < -12.0f) way += ", dive";
+        text->text = "Next ring " + std::to_string(static_cast<int>(best)) + " m: " + way;
     }
 };
 
@@ -109,6 +146,15 @@ void buildTutorialScene(World& world) {
     text->fontSize = 26.0f;
     text->color = Vec4(1.0f, 0.96f, 0.8f, 1.0f);
 
+    GameObject* guide = world.createChild(*panel, "TutorialRingGuide");
+    auto* gr = guide->addComponent<UIRect>();
+    gr->anchors({0.5f, 1}, {0.5f, 1});
+    gr->pivot = {0.5f, 0};
+    gr->at({0, 6}, {700, 30});
+    auto* guideText = guide->addComponent<UIText>();
+    guideText->fontSize = 22.0f;
+    guideText->color = Vec4(1.0f, 0.85f, 0.3f, 1.0f);
+
     GameObject* managerObject = world.create("tutManager");
     managerObject->setActive(false);
     auto* tm = managerObject->addComponent<TutorialManager>();
@@ -126,6 +172,7 @@ void buildTutorialScene(World& world) {
     skipButton->fontSize = 22.0f;
     skipButton->color = Vec4(0.45f, 0.25f, 0.2f, 0.95f);
     Ref<TutorialManager> manager = tm;
+    guide->addComponent<RingGuide>()->manager = tm;
     skipButton->onClick = [manager] {
         if (TutorialManager* m = manager.get()) m->skip();
     };

@@ -109,7 +109,7 @@ public:
     // ---- craters -----------------------------------------------------------------------
     /// Lowers every vertex closer (3D, world space) than blastRadius to the centre by
     /// blastRadius minus its distance, without a floor, and uploads render and collision
-    /// meshes together.
+    /// meshes together (nothing to upload when no vertex moved).
     void CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadius);
 
     /// Copies a template's values into the fields (the chunk template's builder calls it).

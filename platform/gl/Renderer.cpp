@@ -14,7 +14,6 @@
 #include "core/World.h"
 
 namespace sr::gl {
-#define DBGSKIP(c) (std::getenv("SKYRAIN_SKIP") && std::strchr(std::getenv("SKYRAIN_SKIP"), c))
 
 namespace {
 
@@ -38,7 +37,9 @@ GLuint solidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 // Tileable soft cloud shapes: a few octaves of wrapped value noise, thresholded so that
 // clear sky shows between the puffs.
 GLuint makeCloudTexture() {
-    constexpr int kSize = 256;
+    // Soft shapes stretched over 700 world units: 128 texels hold all the detail there is,
+    // at a quarter of the start-up work of 256.
+    constexpr int kSize = 128;
     auto hash = [](int x, int y, int period) {
         x = ((x % period) + period) % period;
         y = ((y % period) + period) % period;
@@ -59,7 +60,7 @@ GLuint makeCloudTexture() {
         for (int x = 0; x < kSize; ++x) {
             float v = 0.0f, amp = 0.5f;
             int period = 4;
-            for (int o = 0; o < 5; ++o) {
+            for (int o = 0; o < 4; ++o) {
                 const float scale = static_cast<float>(period) / kSize;
                 v += amp * noise(static_cast<float>(x) * scale, static_cast<float>(y) * scale, period);
                 amp *= 0.5f;
@@ -227,6 +228,11 @@ Program Renderer::programFor(const Material& m) const {
     const Program p = programFor(m.shader);
     if (p == Program::Terrain && !quality_.detailedShading) return Program::TerrainBaked;
     if (p == Program::Water && !quality_.waterReflections) return Program::WaterPlain;
+    // Most models are coloured per vertex: a texture read of plain white is wasted work.
+    if (p == Program::Lit) {
+        auto it = m.textures.find(kMainTex);
+        if (it == m.textures.end() || !it->second) return Program::LitPlain;
+    }
     return p;
 }
 
@@ -242,8 +248,10 @@ bool Renderer::buildProgram(std::size_t slot, std::string& error) {
 ShaderProgram& Renderer::use(Program p, bool pixelFog) {
     const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
     // The flat programs take the slots after the normal ones.
-    const std::size_t slot = flatShading ? i + kPrograms : i;
-    ShaderProgram& prog = flatShading ? flatPrograms_[i] : programs_[i];
+    static const char* dbg = std::getenv("SKYRAIN_FLATSET");
+    const bool flatHere = flatShading || (dbg && std::strchr(dbg, 'a' + static_cast<int>(p)));
+    const std::size_t slot = flatHere ? i + kPrograms : i;
+    ShaderProgram& prog = flatHere ? flatPrograms_[i] : programs_[i];
     if (!prog.id() && !buildFailed_[slot]) {
         std::string error;
         if (!buildProgram(slot, error)) {
@@ -370,20 +378,22 @@ void Renderer::render(World& world, int width, int height) {
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     for (std::size_t i = 0; i < opaque.size(); ++i) {
-        if (overlap && i > 0 && rank(opaque[i]) != rank(opaque[i - 1])) glFlush();
-        if (!(DBGSKIP('t') && opaque[i]->material->shader == ShaderKind::Terrain) && !(DBGSKIP('o') && opaque[i]->material->shader != ShaderKind::Terrain)) drawGroup(*opaque[i], false);
+        // One flush, after the terrain: every flush makes the rasteriser store and reload
+        // the whole frame's tiles.
+        if (overlap && i > 0 && rank(opaque[i - 1]) < 0 && rank(opaque[i]) >= 0) glFlush();
+        drawGroup(*opaque[i], false);
     }
 
     // The sky fills what the opaque scene left uncovered.
-    if (!DBGSKIP('s')) drawSky();
+    drawSky();
     // Transparent: far to near, no depth writes.
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (cloudsEnabled && quality_.clouds && !DBGSKIP('c')) drawClouds();
+    if (cloudsEnabled && quality_.clouds) drawClouds();
     std::sort(transparent.begin(), transparent.end(),
               [](const Group* a, const Group* b) { return a->nearest > b->nearest; });
-    for (Group* g : transparent) if (!DBGSKIP('w')) drawGroup(*g, true);
+    for (Group* g : transparent) drawGroup(*g, true);
 
     effectVerts_.clear();
     buildSprites(world);

@@ -1,5 +1,6 @@
 #include "platform/gl/Shaders.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace sr::gl {
@@ -137,7 +138,11 @@ vec3 lightAt(vec3 n) {
 // which is what keeps hidden terrain behind trees from being shaded at all.
 constexpr const char* kLitFragment = R"(
 void main() {
+#ifdef NO_TEXTURE
+    vec4 albedo = v_color * u_color;
+#else
     vec4 albedo = texture(u_mainTex, v_uv * u_texScale + u_texOffset) * v_color * u_color;
+#endif
     vec3 n = flatNormal(v_world);
     vec3 c = albedo.rgb * lightAt(n) + u_emission.rgb;
     vec4 f = fog();
@@ -197,13 +202,21 @@ uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high
 uniform float u_tiling;
 uniform vec3 u_bands;
 void main() {
+#ifdef DBG_NOTEX
+    vec4 detail = vec4(1.0);
+#else
     vec4 detail = texture(u_tex0, v_world.xz / u_tiling) * 2.0;
+#endif
     float wLow = 1.0 - smoothstep(u_bands.x - 1.5, u_bands.x + 1.5, v_world.y);
     float rock = v_blend.x, high = v_blend.y;
     float soft = (1.0 - wLow) * (1.0 - rock);
     vec4 w = vec4(wLow * (1.0 - rock), (1.0 - high) * soft, rock, high * soft);
     vec3 albedo = (u_groundColors * (w * detail)).rgb * v_color.rgb * u_color.rgb;
+#ifdef DBG_NONORMAL
+    vec3 c = albedo * lightAt(normalize(v_normal)) + u_emission.rgb;
+#else
     vec3 c = albedo * lightAt(flatNormal(v_world)) + u_emission.rgb;
+#endif
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
 }
@@ -403,6 +416,8 @@ std::string prefix(Program p, bool pixelFog) {
     std::string s = kPrefix;
     if (pixelFog) s += "#define PIXEL_FOG 1\n";
     if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
+    if (p == Program::TerrainBaked && std::getenv("SKYRAIN_TVAR")) s += std::getenv("SKYRAIN_TVAR");
+    if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
     return s;
 }
 
@@ -413,6 +428,7 @@ std::string vertexSource(Program p, bool pixelFog) {
     if (p != Program::Ui) s += kCommon;
     switch (p) {
         case Program::Lit:
+        case Program::LitPlain:
         case Program::Unlit:
         case Program::Terrain:
         case Program::TerrainBaked:
@@ -433,7 +449,8 @@ std::string fragmentSource(Program p, bool pixelFog) {
     if (p == Program::Ui) return s + kUiFragment;
     s += kCommon;
     switch (p) {
-        case Program::Lit: s += kMeshInputs; s += kLitFragment; break;
+        case Program::Lit:
+        case Program::LitPlain: s += kMeshInputs; s += kLitFragment; break;
         case Program::Unlit: s += kMeshInputs; s += kUnlitFragment; break;
         case Program::Terrain: s += kMeshInputs; s += kTerrainFragment; break;
         case Program::Water: s += kMeshInputs; s += kWaterFragment; break;

@@ -22,6 +22,7 @@ enum class Program {
     TerrainBaked,  ///< the terrain's look for one texture read: a baked detail texture, blend and haze per vertex
     WaterPlain,    ///< one texture layer, reflection from the view angle alone, no glint
     SkyGrid,       ///< the sky gradient worked out per vertex of a screen grid; sun per pixel
+    LitPlain,      ///< Lit for materials without a texture: no texture read
     Count
 };
 

@@ -251,7 +251,7 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
     const UIRect* rt = go.getComponent<UIRect>();
     if (!rt) return;
     const Rect r = rt->screenRect(w, h);
-    const float s = scale_;
+    const float s = rt->scale(w, h);  // menus keep their designed size under a large UI scale
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const ImVec2 a = iv(r.x, r.y), b = iv(r.x + r.w, r.y + r.h);
     const Vec2 center{r.x + r.w * 0.5f, r.y + r.h * 0.5f};

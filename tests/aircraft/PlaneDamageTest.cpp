@@ -71,6 +71,16 @@ TEST_F(PlaneDamageTest, FlashFadesToTheHealthLost) {
     EXPECT_EQ(s.damage->color.x, 1.0f) << "colour untouched";
 }
 
+TEST_F(PlaneDamageTest, AFreshStartClearsTheFlash) {
+    GameManager_S::CurrentPlayMode = 3;
+    plane->DecrementHealth(150.0f);  // 100 or more lost: the flash stays opaque
+    tw.seconds(1.0);
+    EXPECT_EQ(s.damage->color.w, 1.0f);
+    plane->StartPlane();
+    EXPECT_EQ(s.damage->color.w, 0.0f);
+    EXPECT_EQ(PlaneController::Health, 100.0f);
+}
+
 TEST_F(PlaneDamageTest, SmokeStartsBelow80AndItsRateFollowsTheLoss) {
     PlaneController::Health = 81.0f;
     plane->DecrementHealth(1.0f);

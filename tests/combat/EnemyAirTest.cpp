@@ -85,8 +85,9 @@ TEST_F(EnemyAirTest, ShotDownItFallsAndCratersTheChunkItHitsPaying700) {
     EXPECT_FALSE(e->alive);
     EXPECT_TRUE(e->m_rb->useGravity());
     const int money = t.s.gm->myDetails.TotalMoney;
+    const ObjectId id = e->gameObject().id();
     t.pw.seconds(4.0);
-    EXPECT_EQ(e->gameObject().destroyPending() || !resolve(e->gameObject().id()), true);
+    EXPECT_EQ(resolve(id), nullptr) << "removed once it has crashed";
     EXPECT_EQ(t.s.gm->myDetails.TotalMoney - money, 700);
     EXPECT_EQ(test::copies(t.world(), "pickupHigh"), 1);
     EXPECT_EQ(test::copies(t.world(), "tempVehicleExplode"), 1);
@@ -108,6 +109,7 @@ TEST_F(EnemyAirTest, AWreckOnABuildingOrInWaterLiesThere) {
         t.pw.seconds(2.0);
         EXPECT_EQ(t.s.gm->myDetails.TotalMoney, money);
         EXPECT_EQ(test::copies(t.world(), "tempVehicleExplode"), 0);
+        EXPECT_GT(e->transform().position().y, -2.0f) << "it lies on what it fell on";
     }
 }
 

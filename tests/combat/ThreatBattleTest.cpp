@@ -2,7 +2,10 @@
 
 #include "battle/BattleStats.h"
 #include "battle/BattleTestScene.h"
+#include "combat/AntiAircraftLauncher.h"
+#include "combat/Enemy_Air.h"
 #include "combat/Missiles.h"
+#include "terrain/InfiniteTerrainChunkey.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -74,6 +77,24 @@ TEST_F(ThreatBattleTest, Level1TheAutopilotSurvivesTwoMinutes) {
     }
     for (const BattleStats::Battle& b : BattleStats::battles) EXPECT_NE(b.outcome, "defeat");
     EXPECT_GT(PlaneController::Health, 0.0f);
+}
+
+TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
+    struct Case {
+        int level, aircraft;
+    };
+    for (const Case c : {Case{2, 0}, Case{3, 1}, Case{9, 4}, Case{12, 6}, Case{20, 6}})
+        EXPECT_EQ(InfiniteTerrainChunkey::enemyAircraftCount(c.level), c.aircraft) << c.level;
+
+    load(5, 4);
+    for (int i = 0; i < 200; ++i) frame();  // past the mission population at 2 s
+    int aircraft = 0, launchers = 0;
+    pw.world.forEachObject([&](GameObject& go) {
+        if (go.getComponent<Enemy_Air>()) ++aircraft;
+        if (go.getComponent<AntiAircraftLauncher>()) ++launchers;
+    });
+    EXPECT_EQ(aircraft, 2);
+    EXPECT_GT(launchers, 2);
 }
 
 }  // namespace

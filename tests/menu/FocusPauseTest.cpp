@@ -59,14 +59,17 @@ TEST_F(FocusPauseTest, LosingTheWindowPausesAndThePanelWaits) {
     }
 }
 
-TEST_F(FocusPauseTest, TimeRunsAgainInTheMenuAfterAPausedBattle) {
+TEST_F(FocusPauseTest, TimeAndSoundRunAgainInTheMenuAfterAPausedBattle) {
+    Prefs::setFloat("SFX", 0.7f);
     GameManager_S::thisgam->Buttons("Pause");
     pw.frames(1);
     ASSERT_FLOAT_EQ(Time::timeScale(), 0.0f);
-    pw.world.loadScene(0);
-    pw.frames(2);
+    ASSERT_FLOAT_EQ(pw.world.masterVolume, 0.0f);
+    GameManager_S::thisgam->Buttons("Exit");
+    pw.seconds(3.0);  // the exit's fade runs in real time
     EXPECT_EQ(pw.world.activeScene(), 0);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(pw.world.masterVolume, 0.7f);
 }
 
 }  // namespace

@@ -511,7 +511,7 @@ TEST(SettingsTest, BindingsSwapStoreAndLoad) {
     EXPECT_EQ(Settings::key(Settings::Action::PitchUp), "f");
     Settings::setFrameCap(45);
     Settings::setRenderScale(0.1f);
-    Settings::setUiScale(9.0f);
+    Settings::setUiScale(9.0f);  // kept within 0.75..1.25
     Settings::setQualityLevel(world, 99);
     Prefs::flush();
     Prefs::reload();
@@ -526,8 +526,8 @@ TEST(SettingsTest, BindingsSwapStoreAndLoad) {
     EXPECT_EQ(Settings::key(Settings::Action::Bomb), "i");
     EXPECT_EQ(Settings::display().frameCap, 60);
     EXPECT_FLOAT_EQ(Settings::display().renderScale, 0.5f);
-    EXPECT_FLOAT_EQ(Settings::uiScale(), 1.5f);
-    EXPECT_FLOAT_EQ(UIRect::userScale(), 1.5f);
+    EXPECT_FLOAT_EQ(Settings::uiScale(), 1.25f);
+    EXPECT_FLOAT_EQ(UIRect::userScale(), 1.25f);
     EXPECT_EQ(world.qualityLevel, Settings::qualityLevel());
     EXPECT_EQ(Settings::qualityNames().size(), Settings::qualityDescriptions().size());
     // The input layer uses the bound key, and the fixed ones still work.
