@@ -83,9 +83,18 @@ bool writeReport(const std::string& where, const std::string& text) {
     frame = std::move(step);
     emscripten_set_main_loop_arg(
         [](void*) {
+            // The aircraft turns by a step per frame, so displays faster than the frame-rate
+            // cap (120 Hz phones) skip ticks rather than speed the game up. Three quarters of
+            // the period leaves room for the browser's jitter on a display at the cap.
+            static double last = 0.0;
+            const int cap = sr::Settings::display().frameCap;
+            const double now = emscripten_get_now();
+            if (cap > 0 && last > 0.0 && now - last < 750.0 / cap) return;
+            last = now;
             if (frame()) return;
             sr::Prefs::flush(/*force=*/true);
             emscripten_cancel_main_loop();
+            EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
         },
         nullptr, 0, true);
     __builtin_unreachable();
@@ -215,6 +224,11 @@ int run(const sr::Options& opt) {
         platform->endFrame(world);
         sr::Prefs::flush();
         ++frames;
+#if defined(__GLIBC__)
+        // The start-up's scratch memory (generation buffers, the first uploads) is free by
+        // now; hand it back, since the window platform keeps freed memory in the heap.
+        if (frames == 2) malloc_trim(0);
+#endif
         return true;
     };
 #ifdef __EMSCRIPTEN__

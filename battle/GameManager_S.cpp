@@ -7,6 +7,8 @@
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
 #include "camera/m_cameraController.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -219,6 +221,7 @@ sr::Sequence GameManager_S::transitionAnim(int SceneIndex) {
     // Trees go back to the pool they came from (the new level's trees come out of it);
     // anything else tagged "tree" is destroyed.
     for (sr::GameObject* tree : w.findAllWithTag("tree")) w.despawn(tree);
+    clearTargets();
     // This ends the victory check, repairs, flare salvos and this very sequence, which
     // runs on to its end without waiting again. A hand-over still pending from a restart
     // moments ago goes too: two would start two victory checks.
@@ -250,6 +253,22 @@ sr::Sequence GameManager_S::transitionAnim(int SceneIndex) {
     resetAll();
     if (PlayModeUI.size() > 3)
         if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
+}
+
+void GameManager_S::clearTargets() {
+    // The rebuild places a whole new population on reshaped ground. What the last battle
+    // left standing would stay on top of it, floating or buried, and every restart would
+    // add another set: a defend battle would gain a friendly base each time, and a long
+    // campaign would pile up vehicles, buildings and their launchers without end. They go
+    // back to their pools (with their health bars and launchers) before the new set is
+    // drawn. Enemy aircraft stay: the population only tops their number up.
+    sr::World& w = world();
+    std::vector<sr::GameObject*> targets;
+    w.forEachObject([&](sr::GameObject& go) {
+        if (go.destroyPending() || go.transform().parent()) return;
+        if (go.getComponent<m_nav>() || go.getComponent<Enemy_b>()) targets.push_back(&go);
+    });
+    for (sr::GameObject* go : targets) w.despawn(go);
 }
 
 void GameManager_S::Buttons(const std::string& but) {

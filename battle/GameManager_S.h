@@ -102,8 +102,9 @@ public:
     void LoadNextLevel();
     /// Picks the start message for the next level from loadingTips.
     void StartingTexts();
-    /// 0: fade and load the start menu (scene 0); any other value: rebuild the terrain and
-    /// restart the aircraft in place, recreating it first when it was lost.
+    /// 0: fade and load the start menu (scene 0); any other value: clear the buildings and
+    /// vehicles still standing, rebuild the terrain and restart the aircraft in place,
+    /// recreating it first when it was lost.
     sr::Sequence transitionAnim(int SceneIndex);
     /// HUD command words, matched exactly; every word clicks (sound slot 8).
     void Buttons(const std::string& but);
@@ -135,6 +136,9 @@ public:
 private:
     /// Copies the selected aircraft's template into the scene as start-up does.
     void placeAircraft();
+    /// Sends the buildings and vehicles still standing (either side) back to their pools
+    /// before a restart in place repopulates the ground.
+    void clearTargets();
     /// Opens a new entry of the run's battle list (the per-battle counters start over).
     void openBattle();
     /// Gives the current battle its outcome; a later outcome replaces an earlier one (an

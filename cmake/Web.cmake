@@ -16,10 +16,12 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${SKYRAIN_WEB_PREFIX}")
 
 include_directories(BEFORE "${PROJECT_SOURCE_DIR}/shims")
 add_compile_definitions(SKYRAIN_GLES=1)
-# A damaged save is reported and replaced as on the desktop, which needs the JSON reader's
-# exceptions to be caught rather than abort the page.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# Exceptions are caught through JavaScript here (no wasm exceptions in this toolchain), which
+# routes every call of a file compiled with them through a JS trampoline: the game's frame
+# would take half as long again. Only the files that catch get them (see skyrain_web_finish);
+# the program links with catching enabled, so what those files throw still arrives.
+add_link_options(-sDISABLE_EXCEPTION_CATCHING=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 # emcc's optimised link runs its JS minifier under node, which needs Debian's acorn.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
@@ -58,9 +60,11 @@ function(skyrain_web_finish)
     endif()
   endforeach()
 
-  if(TARGET skyrain_tests)
-    target_sources(skyrain_tests PRIVATE "${PROJECT_SOURCE_DIR}/shims/no_namespaces.c")
-  endif()
+  foreach(t skyrain_tests skyrain_bench)
+    if(TARGET ${t})
+      target_sources(${t} PRIVATE "${PROJECT_SOURCE_DIR}/shims/missing_syscalls.c")
+    endif()
+  endforeach()
 
   # The headless game under node, from the same sources as the page (reports, timings).
   get_target_property(app_srcs skyrain SOURCES)
@@ -88,5 +92,30 @@ function(skyrain_web_finish)
     "--preload-file=${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf")
   set_property(TARGET skyrain APPEND PROPERTY LINK_DEPENDS
     "${SKYRAIN_WEB_DIR}/shell.html" "${SKYRAIN_WEB_DIR}/pre.js")
+
+  # Files with a catch clause are compiled with exceptions; the tests and benchmarks wholly.
+  foreach(t core game content scenes platform_bullet platform_headless platform_window skyrain skyrain_node)
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(srcs ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    foreach(f ${srcs})
+      if(NOT IS_ABSOLUTE "${f}")
+        set(f "${dir}/${f}")
+      endif()
+      if(f MATCHES "\\.(cpp|cc)$" AND EXISTS "${f}")
+        file(STRINGS "${f}" catches REGEX "catch[ \t]*\\(")
+        if(catches)
+          set_source_files_properties("${f}" TARGET_DIRECTORY ${t} PROPERTIES COMPILE_OPTIONS -fexceptions)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  foreach(t skyrain_tests skyrain_bench skyrain_render_check)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -fexceptions)
+    endif()
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL skyrain_web_finish)

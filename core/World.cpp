@@ -12,6 +12,11 @@ namespace sr {
 namespace {
 World* gCurrent = nullptr;
 
+// Frame lengths are floats: six frames of 1/60 s can add up to a hair under the 0.1 s a wait
+// asked for, and the wait would then take a seventh frame. A due time counts as reached
+// when it is missed only by rounding.
+constexpr double kDueSlack = 1e-6;
+
 // Generations are handed out by one counter for the whole program, never restarted by a new
 // world or a scene load: an id kept from a world that is gone, or from an earlier occupant
 // of the same slot, can never match the object that sits there now.
@@ -482,8 +487,8 @@ void World::runSequences() {
         bool ready = false;
         switch (e.kind) {
             case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::GameTime: ready = clock_.time >= e.until; break;
-            case WaitKind::RealTime: ready = clock_.realtime >= e.until; break;
+            case WaitKind::GameTime: ready = clock_.time + kDueSlack >= e.until; break;
+            case WaitKind::RealTime: ready = clock_.realtime + kDueSlack >= e.until; break;
             case WaitKind::Condition: ready = !e.condition || e.condition(); break;
         }
         if (ready && !e.dead) resume(e);
@@ -506,7 +511,7 @@ void World::runInvokes() {
     const long long frame = clock_.frameCount;
     const std::size_t count = invokes_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!invokes_[i].call || invokes_[i].frameSet >= frame || clock_.time < invokes_[i].due) continue;
+        if (!invokes_[i].call || invokes_[i].frameSet >= frame || clock_.time + kDueSlack < invokes_[i].due) continue;
         if (!get(invokes_[i].ownerId)) {
             invokes_[i].call = nullptr;
             continue;
@@ -607,7 +612,7 @@ void World::deliverTriggers(const std::vector<TriggerContact>& contacts) {
 
 void World::endOfFrameDestruction() {
     for (std::size_t i = 0; i < delayedDestroy_.size();) {
-        if (clock_.time >= delayedDestroy_[i].due) {
+        if (clock_.time + kDueSlack >= delayedDestroy_[i].due) {
             GameObject* go = get(delayedDestroy_[i].id);
             delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<std::ptrdiff_t>(i));
             if (go) destroy(go);

@@ -61,6 +61,8 @@ constexpr float kReachable = 900.0f;
 constexpr float kTooClose = 90.0f;
 constexpr float kOffNoseDegrees = 35.0f;
 constexpr float kComeRoundDistance = 230.0f;
+// Bombs are released while they would land this many blast radii from the target.
+constexpr float kReachRadii = 1.6f;
 
 float horizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -287,10 +289,12 @@ void Autopilot::drive(World& world) {
         if (gState.extending && d > kComeRoundDistance) gState.extending = false;
         const float H = gState.extending ? 0.0f : steerTowards(error);
 
-        // The button is held while bombs released now would land within the blast radius.
+        // The button is held while bombs released now would land within the blast's reach
+        // (1.6 radii, where a blast still deals 2.2 × radius): a stick of bombs across a
+        // target that moves, not a single one that has to be exact.
         if (gState.lead > 0.0f && !gState.extending && pc && pc->NoOfBomb0 > 0.0f) {
             const Vec3 impact = p + ahead * gState.lead;
-            in.autopilotB0 = horizontalDistance(impact, q) < gState.blastRadius;
+            in.autopilotB0 = horizontalDistance(impact, q) < kReachRadii * gState.blastRadius;
         }
         in.autopilotStick = Vec2(H, V);
         return;

@@ -1,9 +1,9 @@
 #pragma once
 // An input source that flies the player's aircraft without a player: demo runs, end-to-end
 // tests and benchmarks. It holds the start altitude (or a safe height over high ground),
-// flies towards the nearest reachable ground target tagged "Enemy", lines the bomb-impact
-// predictor up with it and holds the bomb button while bombs would land within the blast
-// radius; a target too close and off the nose is passed and come back to. With no target it
+// flies towards the nearest reachable ground target tagged "Enemy" (leading one that moves),
+// lines the bomb-impact predictor up with it and holds the bomb button while bombs would land
+// within the blast's reach; a target too close and off the nose is passed and come back to. With no target it
 // flies figure-eights, turning back toward the centre when it strays far out. When a battle
 // ends it presses "NextLevel" after a victory and "Restart" after a defeat, so that a run
 // plays level after level. It reads only the scene's state and the frame count, never a

@@ -27,6 +27,12 @@ using namespace sr::content;
 
 namespace {
 
+// The aircraft flies some 13 units a second. At its models' own size (9 to 17 units across)
+// that is barely a length a second; shown a fifth smaller against the same hills, trees and
+// buildings (the chase camera keeps its distance), the world looks bigger and the ground
+// seems to pass the faster.
+constexpr float kAircraftScale = 0.8f;
+
 // ---- shared assets: built once, kept for the program (templates must never dangle) -------
 
 MaterialPtr makeMaterial(const std::string& name, ShaderKind shader, Vec4 color = Vec4(1.0f)) {
@@ -103,6 +109,7 @@ struct BattleAssets {
             Template& t = planes[i];
             t.name = model;
             t.tag = "Player";
+            t.scale = Vec3(kAircraftScale);
             t.build = [this, model](GameObject& go) { buildAircraft(go, model); };
         }
 

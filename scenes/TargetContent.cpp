@@ -44,6 +44,8 @@ constexpr std::array<BuildingSpec, 5> kBuildings{{
     {"building_fueldepot", 60.0f, 0.9f},
 }};
 constexpr BuildingSpec kCommandPost{"building_command", 300.0f, 0.75f};
+// Tree sites this far under the water surface (at 0) grow boulders.
+constexpr float kSubmergedBelow = -1.5f;
 constexpr std::array<const char*, 4> kVehicles{"vehicle_jeep", "vehicle_truck", "vehicle_tank", "vehicle_aa"};
 
 struct TreeSpec {
@@ -300,16 +302,23 @@ struct TargetAssets {
         // Looked up once: thousands of trees are placed in one frame.
         const MeshPtr mesh = models().mesh(spec.model);
         const Bounds b = modelBounds(spec.model);
-        t.build = [this, mesh, b](GameObject& go) {
+        const MeshPtr rock = models().mesh("rock");
+        const Bounds rockBounds = modelBounds("rock");
+        t.build = [this, mesh, b, rock, rockBounds](GameObject& go) {
+            // Sites on the lake floor get a boulder instead: a tree under the water reads as
+            // a mistake through the clear surface.
+            const bool submerged = go.transform().position().y < kSubmergedBelow;
+            if (submerged) go.transform().setLocalScale(Vec3(1.8f));
             auto* r = go.addComponent<MeshRenderer>();
-            r->mesh = mesh;
+            r->mesh = submerged ? rock : mesh;
             r->sharedMaterial = sceneryMat;
             // A trigger around the crown: blasts find the tree, bombs burst on it, nothing
             // is pushed by it.
+            const Bounds& shape = submerged ? rockBounds : b;
             auto* s = go.addComponent<SphereCollider>();
             s->setTrigger(true);
-            s->setCenter(b.center);
-            s->setRadius(std::max(b.extents.x, b.extents.z) * 0.8f);
+            s->setCenter(shape.center);
+            s->setRadius(std::max(shape.extents.x, shape.extents.z) * 0.8f);
             go.addComponent<treesAndDecorations>()->MyParticle = &treeFall;
         };
     }
@@ -329,6 +338,9 @@ struct TargetAssets {
         // Nose down-forward, the way a released bomb noses over.
         body->transform().setLocalRotation(euler(35.0f, 0.0f, 0.0f));
         addModel(*body, model, bombMat)->castShadows = false;
+        // The bomb detaches every child as it goes; the trail is meant to linger, the body
+        // is not: left behind, each burst bomb's model would hang in the air for good.
+        addLifetime(*body, 0.0f, true);
 
         GameObject* tail = go.world().createChild(go, "Trail");
         auto* trail = tail->addComponent<Trail>();

@@ -142,12 +142,14 @@ void buildClouds(World& world) {
     e->maxParticles = 90;
     e->lifetime = 60.0f;
     e->lifetimeJitter = 0.2f;
-    e->startSpeed = 1.5f;
-    e->direction = Vec3(1.0f, 0.0f, 0.3f);
-    e->spread = 0.2f;
-    e->startSize = 70.0f;
-    e->endSize = 90.0f;
-    e->startColor = Vec4(1.0f, 1.0f, 1.0f, 0.55f);
+    // Big, slow puffs drifting with the wind and sinking a little: their undersides hang
+    // down to the aircraft's height, where the chase camera (tilted down) sees them pass.
+    e->startSpeed = 1.2f;
+    e->direction = Vec3(1.0f, -0.35f, 0.3f);
+    e->spread = 0.15f;
+    e->startSize = 80.0f;
+    e->endSize = 100.0f;
+    e->startColor = Vec4(0.97f, 0.98f, 1.0f, 0.7f);
     e->endColor = Vec4(1.0f, 1.0f, 1.0f, 0.0f);
     // The first puffs come out once the layer has its place and size.
     e->playOnAwake = false;

@@ -24,8 +24,11 @@ apt_update() {
   if [ $apt_updated -eq 0 ]; then "${sudo_cmd[@]}" apt-get update -qq; apt_updated=1; fi
 }
 
-packages=(emscripten dpkg-dev xz-utils gzip)
-[ $want_browser -eq 1 ] && packages+=(chromium fonts-dejavu-core)
+# The compiler, the source-package tools, and what the build takes from the system as it is:
+# header-only libraries, GoogleTest's sources and the fonts packed into the page's data.
+packages=(emscripten dpkg-dev xz-utils gzip cmake make python3 libglm-dev nlohmann-json3-dev
+          libstb-dev libgtest-dev libgmock-dev fonts-dejavu-core)
+[ $want_browser -eq 1 ] && packages+=(chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

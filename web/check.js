@@ -46,6 +46,9 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(req.url.split('?')[0]);
+    if (name === '/blank.html') {  // same origin as the game, without the game running
+      res.writeHead(200, { 'Content-Type': 'text/html' }); res.end('<!doctype html><title>blank</title>'); return;
+    }
     const file = path.join(dir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404); res.end(); return;
@@ -118,7 +121,7 @@ async function main() {
   const url = `http://127.0.0.1:${server.address().port}/index.html?seed=7`;
 
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage'];
+                '--autoplay-policy=user-gesture-required', '--disable-dev-shm-usage'];
   // Chromium's sandbox refuses to run as root; anyone else keeps it.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
@@ -164,6 +167,13 @@ async function main() {
       type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id ?? i, radiusX: 8, radiusY: 8, force: 1 })) });
     const tap = async (p) => { await touch('touchStart', [p]); await sleep(80); await touch('touchEnd', []); };
 
+    // Browsers start sound suspended until a gesture; the page wakes it on the first tap.
+    const audioState = () => page.evaluate(() => {
+      const c = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+      return c ? c.state : 'none';
+    });
+    const audioBefore = await audioState();
+
     let n = 3;
     for (const step of TAPS_TO_BATTLE) {
       const before = await pixels(page, await page.screenshot());
@@ -174,6 +184,8 @@ async function main() {
       if (!step.optional) check(`tap ${step.what} changes the screen`, changed > 2, `mean change ${changed.toFixed(1)}`);
       else console.log(`     tap ${step.what}: mean change ${changed.toFixed(1)}`);
     }
+    const audioAfter = await audioState();
+    check('sound runs after the first tap', audioAfter === 'running', `${audioBefore} before, ${audioAfter} after`);
     await sleep(2000);
     const battleShot = await page.screenshot({ path: path.join(out, `${n++}-battle.png`) });
     const battle = await pixels(page, battleShot);
@@ -234,6 +246,43 @@ async function main() {
     }));
     check('progress kept in IndexedDB across a reload', saved.some((k) => k.endsWith('/fileData.json')),
           saved.map((k) => path.basename(k)).join(', '));
+
+    // A damaged record in the browser's storage is kept aside and the game goes on, as on
+    // the desktop.
+    const idb = (fn, arg) => page.evaluate(new Function('arg', `return new Promise((resolve) => {
+      const req = indexedDB.open('/home/web_user/.local/share/skyrain');
+      req.onerror = () => resolve(null);
+      req.onsuccess = () => { const db = req.result; (${fn})(db, arg, resolve); };
+    });`), arg);
+    // Off the game's page first, so that its own save on leaving cannot write over the damage.
+    await page.goto(url.replace('index.html', 'blank.html'), { waitUntil: 'load' });
+    const damaged = await idb(((db, arg, resolve) => {
+      const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const key = arg + '/fileData.json';
+      const get = store.get(key);
+      get.onsuccess = () => {
+        const entry = get.result;
+        if (!entry) { resolve(false); return; }
+        entry.contents = new TextEncoder().encode('{"this is": not a record');
+        entry.timestamp = new Date();
+        const put = store.put(entry, key);
+        put.onsuccess = () => resolve(true);
+        put.onerror = () => resolve(false);
+      };
+      get.onerror = () => resolve(false);
+    }).toString(), '/home/web_user/.local/share/skyrain');
+    await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+    await page.waitForFunction(() => document.body.dataset.skyrain === 'running', { timeout: 90000 });
+    await sleep(3000);
+    const afterDamage = await idb(((db, arg, resolve) => {
+      const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String));
+      keys.onerror = () => resolve([]);
+    }).toString(), null);
+    const menuAgain = stats(region(await pixels(page, await page.screenshot({ path: path.join(out, `${n++}-after-damaged-save.png`) })), W / 2, H / 2, 200));
+    check('a damaged record is kept aside and the game starts',
+          damaged && (afterDamage || []).some((k) => /fileData\.json\.damaged-/.test(k)) && menuAgain.colours > 20,
+          (afterDamage || []).map((k) => path.basename(k)).join(', '));
 
     const errors = logs.filter((l) => /page error|abort|exception/i.test(l));
     check('no script errors', errors.length === 0, errors.slice(0, 3).join(' | '));

@@ -4,14 +4,26 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "core/World.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <cstdlib>
+
+// WebGL masks GL_RENDERER ("WebKit WebGL"); the browser's unmasked name tells a software
+// rasteriser (SwiftShader, the headless browser's) from a GPU.
+EM_JS(char*, skyrainUnmaskedRenderer, (), {
+    var gl = GL.currentContext && GL.currentContext.GLctx;
+    var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    var name = ext ? String(gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) || '') : '';
+    return allocateUTF8(name);
+});
+#endif
 
 namespace sr::gl {
 
@@ -105,9 +117,15 @@ bool isTransparent(const Material& m) {
 }  // namespace
 
 bool Renderer::softwareRasteriser() {
+#ifdef __EMSCRIPTEN__
+    char* unmasked = skyrainUnmaskedRenderer();
+    const std::string r = unmasked ? unmasked : "";
+    std::free(unmasked);
+#else
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!name) return false;
     const std::string r = name;
+#endif
     return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
            r.find("SwiftShader") != std::string::npos;
 }
@@ -248,10 +266,8 @@ bool Renderer::buildProgram(std::size_t slot, std::string& error) {
 ShaderProgram& Renderer::use(Program p, bool pixelFog) {
     const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
     // The flat programs take the slots after the normal ones.
-    static const char* dbg = std::getenv("SKYRAIN_FLATSET");
-    const bool flatHere = flatShading || (dbg && std::strchr(dbg, 'a' + static_cast<int>(p)));
-    const std::size_t slot = flatHere ? i + kPrograms : i;
-    ShaderProgram& prog = flatHere ? flatPrograms_[i] : programs_[i];
+    const std::size_t slot = flatShading ? i + kPrograms : i;
+    ShaderProgram& prog = flatShading ? flatPrograms_[i] : programs_[i];
     if (!prog.id() && !buildFailed_[slot]) {
         std::string error;
         if (!buildProgram(slot, error)) {

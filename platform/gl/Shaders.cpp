@@ -1,6 +1,5 @@
 #include "platform/gl/Shaders.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace sr::gl {
@@ -202,21 +201,15 @@ uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high
 uniform float u_tiling;
 uniform vec3 u_bands;
 void main() {
-#ifdef DBG_NOTEX
-    vec4 detail = vec4(1.0);
-#else
     vec4 detail = texture(u_tex0, v_world.xz / u_tiling) * 2.0;
-#endif
     float wLow = 1.0 - smoothstep(u_bands.x - 1.5, u_bands.x + 1.5, v_world.y);
     float rock = v_blend.x, high = v_blend.y;
     float soft = (1.0 - wLow) * (1.0 - rock);
     vec4 w = vec4(wLow * (1.0 - rock), (1.0 - high) * soft, rock, high * soft);
-    vec3 albedo = (u_groundColors * (w * detail)).rgb * v_color.rgb * u_color.rgb;
-#ifdef DBG_NONORMAL
-    vec3 c = albedo * lightAt(normalize(v_normal)) + u_emission.rgb;
-#else
+    // Terrain meshes carry no vertex colours; leaving them out saves interpolating four
+    // values per pixel, which a software rasteriser pays for like arithmetic.
+    vec3 albedo = (u_groundColors * (w * detail)).rgb * u_color.rgb;
     vec3 c = albedo * lightAt(flatNormal(v_world)) + u_emission.rgb;
-#endif
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
 }
@@ -256,10 +249,11 @@ void main() {
     vec3 v = toCam / dist;
     float k = 1.0 - max(v.y, 0.0);
     float fres = (k * k) * (k * k);
-    vec3 body = tex.rgb * v_color.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
+    // The water plane has no vertex colours (see the terrain's note).
+    vec3 body = tex.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
     vec3 refl = mix(u_skyHorizon, u_skyTop, clamp(v.y * 2.2, 0.0, 1.0));
     vec3 c = mix(body, refl, 0.15 + 0.6 * fres) + u_emission.rgb;
-    float a = clamp(u_color.a * tex.a * v_color.a + fres * 0.35, 0.0, 1.0);
+    float a = clamp(u_color.a * tex.a + fres * 0.35, 0.0, 1.0);
     vec4 f = vec4(skyHaze(-v), fogAmount(v_world));
     fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
 }
@@ -416,7 +410,6 @@ std::string prefix(Program p, bool pixelFog) {
     std::string s = kPrefix;
     if (pixelFog) s += "#define PIXEL_FOG 1\n";
     if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
-    if (p == Program::TerrainBaked && std::getenv("SKYRAIN_TVAR")) s += std::getenv("SKYRAIN_TVAR");
     if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
     return s;
 }

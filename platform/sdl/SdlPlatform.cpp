@@ -154,6 +154,13 @@ struct SdlPlatform::Impl {
     // same rate on every display gives the same feel). Fixed-time runs go as fast as they can.
     void capFrameRate() {
         const Uint64 freq = SDL_GetPerformanceFrequency();
+#ifdef __EMSCRIPTEN__
+        // A page cannot sleep: waiting here would spin and starve the browser. Its frames come
+        // from requestAnimationFrame, and the app's browser loop skips ticks above the cap.
+        (void)freq;
+        frameStart = SDL_GetPerformanceCounter();
+        return;
+#endif
         if (seen.frameCap > 0 && options.fixedFrameSeconds <= 0.0f && frameStart != 0) {
             const Uint64 period = freq / static_cast<Uint64>(seen.frameCap);
             const Uint64 due = frameStart + period;
@@ -405,7 +412,7 @@ void SdlPlatform::endFrame(World& world) {
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, getenv("SKYRAIN_NEAREST") ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, frame);
         glViewport(0, 0, w, h);
     } else {
@@ -417,7 +424,7 @@ void SdlPlatform::endFrame(World& world) {
     m.sceneW = scaledDown ? sw : w;
     m.sceneH = scaledDown ? sh : h;
     const auto u0 = std::chrono::steady_clock::now();
-    m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (!getenv("SKYRAIN_NOUI")) m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
     const auto u1 = std::chrono::steady_clock::now();
 
     if (!direct) {

@@ -66,10 +66,13 @@ TEST_F(PlaneConsumablesTest, ReserveBeepsAndHurtsAndEmptyDamagesOnlyInPlay) {
         p->fuel = 0.05f;  // two reserve steps left
         p->stopAllSequences();
         p->startSequence(p->drainFuel());
+        // A dry tank in play loses the aircraft: read it through a handle from here on.
+        const Ref<PlaneController> plane = p;
         local.seconds(2.5);
         EXPECT_EQ(scene.slot(5)->playCount(), 2u) << "a beep per reserve step";
         EXPECT_FLOAT_EQ(PlaneController::Health, c.healthAfter);
-        EXPECT_LT(p->fuel, 0.0f);
+        if (const PlaneController* still = plane.get()) EXPECT_LT(still->fuel, 0.0f);
+        else EXPECT_EQ(c.mode, 0) << "only a loss in play removes the aircraft";
     }
 }
 

@@ -73,9 +73,11 @@ TEST_F(PlaneDamageTest, FlashFadesToTheHealthLost) {
 
 TEST_F(PlaneDamageTest, AFreshStartClearsTheFlash) {
     GameManager_S::CurrentPlayMode = 3;
-    plane->DecrementHealth(150.0f);  // 100 or more lost: the flash stays opaque
-    tw.seconds(1.0);
-    EXPECT_EQ(s.damage->color.w, 1.0f);
+    plane->DecrementHealth(20.0f);
+    tw.frames(2);
+    plane->DecrementHealth(150.0f);  // 100 or more lost: this flash never runs, the last one stays
+    tw.seconds(6.0);
+    EXPECT_GT(s.damage->color.w, 0.5f);
     plane->StartPlane();
     EXPECT_EQ(s.damage->color.w, 0.0f);
     EXPECT_EQ(PlaneController::Health, 100.0f);

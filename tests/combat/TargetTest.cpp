@@ -93,11 +93,8 @@ protected:
         tw.world.forEachObject([&](GameObject& go) { n += !go.destroyPending() && go.name() == name; });
         return n;
     }
-    int pickupsLeft() {
-        int n = 0;
-        for (int i = 0; i < 8; ++i) n += count("P" + std::to_string(i) + "(Clone)");
-        return n;
-    }
+    // The name a copy of pickup entry i bears.
+    static std::string pickupCopy(int i) { return std::string("P") + char('0' + i) + "(Clone)"; }
 
     test::TestWorld tw;
     test::BattleTestScene scene;
@@ -148,7 +145,7 @@ TEST_F(TargetTest, DestroyedTargetPaysTruncatedRewardLeavesOnePickupAndGoesToThe
     int pickups = 0;
     tw.world.forEachObject([&](GameObject& go) {
         for (int i = 0; i < 8; ++i)
-            if (go.name() == "P" + std::to_string(i) + "(Clone)") {
+            if (go.name() == pickupCopy(i)) {
                 ++pickups;
                 EXPECT_LT(i, 4) << "buildings drop entries 0 to 3";
                 EXPECT_EQ(go.transform().position(), at);
@@ -165,9 +162,10 @@ TEST_F(TargetTest, EveryPickupComesFromTheFirstFourEntries) {
     std::vector<int> drawn(8, 0);
     for (int k = 0; k < 40; ++k) {
         place(t)->DoDamage(20.0f);
-        for (int i = 0; i < 8; ++i) drawn[static_cast<std::size_t>(i)] += count("P" + std::to_string(i) + "(Clone)");
+        for (int i = 0; i < 8; ++i) drawn[static_cast<std::size_t>(i)] += count(pickupCopy(i));
         tw.world.forEachObject([&](GameObject& go) {
-            if (go.name()[0] == 'P' && go.name().size() == 9) tw.world.destroy(&go);
+            for (int i = 0; i < 8; ++i)
+                if (go.name() == pickupCopy(i)) tw.world.destroy(&go);
         });
         tw.frames(1);
     }

@@ -129,7 +129,9 @@ TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
         world.forEachObject([&](GameObject& o) {
             if (o.getComponent<m_nav>()) ++vehicles;
             if (o.getComponent<Enemy_b>()) (o.compareTag("Friendly") ? friendlies : buildings)++;
-            if (o.compareTag("Friendly")) EXPECT_EQ(o.transform().position(), Vec3(0.0f, 20.0f, 0.0f));
+            if (o.compareTag("Friendly")) {
+                EXPECT_EQ(o.transform().position(), Vec3(0.0f, 20.0f, 0.0f));
+            }
         });
         EXPECT_EQ(buildings, c.buildings);
         EXPECT_LE(vehicles, c.maxVehicles);
