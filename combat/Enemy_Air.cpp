@@ -4,21 +4,13 @@
 
 #include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
+#include "combat/HealthBar.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
 #include "core/World.h"
 #include "terrain/ProceduralMesh.h"
-
-namespace {
-
-sr::GameObject* firstChild(sr::GameObject* go) {
-    if (!go || go->transform().childCount() == 0) return nullptr;
-    return &go->transform().child(0)->gameObject();
-}
-
-}  // namespace
 
 void Enemy_Air::takeStartingHealth() {
     if (healthTaken_) return;
@@ -33,16 +25,10 @@ void Enemy_Air::start() {
     if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->stop();
     takeStartingHealth();
 
-    const GameManager_S* gm = GameManager_S::thisgam.get();
-    if (gm && gm->healthBar) {
-        sr::GameObject* bar =
-            w.instantiate(*gm->healthBar, transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f), sr::identityQuat());
-        bar->transform().setParent(&transform(), true);
-        myHp = bar;
-    }
+    // Enemy aircraft are not pooled, and neither is their bar.
+    if (sr::GameObject* bar = healthbar::attach(gameObject(), false)) myHp = bar;
     ca = w.findWithTag("MainCamera");
-    if (sr::GameObject* fill = firstChild(myHp.get()))
-        if (auto* sprite = fill->getComponent<sr::SpriteRenderer>()) sprite->color = sr::Vec4(1.0f);
+    healthbar::tint(myHp.get(), sr::Vec4(1.0f));
 
     transform().setRotation(sr::euler(0.0f, 0.0f, 0.0f));
 }
@@ -76,21 +62,14 @@ void Enemy_Air::update() {
 }
 
 void Enemy_Air::lateUpdate() {
-    sr::GameObject* bar = myHp.get();
-    const sr::GameObject* cam = ca.get();
-    if (!bar || !cam) return;
-    bar->transform().lookAt(cam->transform().position(), sr::vec3::up);
-    bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
+    healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void Enemy_Air::TakeDamage(float damage) {
     takeStartingHealth();
     Health -= damage;
     const float f = Health / maxH;
-    if (sr::GameObject* fill = firstChild(myHp.get())) {
-        fill->transform().setLocalScale(sr::Vec3(f, 0.8f, 1.0f));
-        fill->transform().setLocalPosition(sr::Vec3(f, 0.8f, 1.0f));
-    }
+    healthbar::setFill(myHp.get(), f);
     if (Health <= 0.0f) {
         if (sr::RigidBody* rb = m_rb.get()) rb->setUseGravity(true);
         alive = false;

@@ -4,6 +4,7 @@
 
 #include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
+#include "combat/HealthBar.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -17,11 +18,6 @@ namespace {
 const sr::Vec4 kRed{0.92f, 0.18f, 0.12f, 0.95f};
 const sr::Vec4 kGreen{0.30f, 0.88f, 0.32f, 0.95f};
 
-sr::GameObject* firstChild(sr::GameObject* go) {
-    if (!go || go->transform().childCount() == 0) return nullptr;
-    return &go->transform().child(0)->gameObject();
-}
-
 }  // namespace
 
 void Enemy_b::takeStartingHealth() {
@@ -34,26 +30,13 @@ void Enemy_b::takeStartingHealth() {
 void Enemy_b::start() {
     takeStartingHealth();
 
-    sr::World& w = world();
-    const GameManager_S* gm = GameManager_S::thisgam.get();
-    if (gm && gm->healthBar) {
-        sr::GameObject* bar =
-            w.spawn(*gm->healthBar, transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f), sr::identityQuat());
-        bar->transform().setParent(&transform(), true);
-        myHp = bar;
-    }
-    ca = w.findWithTag("MainCamera");
-    if (sr::GameObject* fill = firstChild(myHp.get()))
-        if (auto* sprite = fill->getComponent<sr::SpriteRenderer>())
-            sprite->color = gameObject().compareTag("Friendly") ? kGreen : kRed;
+    if (sr::GameObject* bar = healthbar::attach(gameObject())) myHp = bar;
+    ca = world().findWithTag("MainCamera");
+    healthbar::tint(myHp.get(), gameObject().compareTag("Friendly") ? kGreen : kRed);
 }
 
 void Enemy_b::lateUpdate() {
-    sr::GameObject* bar = myHp.get();
-    const sr::GameObject* cam = ca.get();
-    if (!bar || !cam) return;
-    bar->transform().lookAt(cam->transform().position(), sr::vec3::up);
-    bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
+    healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void Enemy_b::DoDamage(float dam) {
@@ -68,10 +51,7 @@ void Enemy_b::DoDamage(float dam) {
 
     const float f = Health / maxH;
     if (gameObject().compareTag("Enemy")) {
-        if (sr::GameObject* fill = firstChild(myHp.get())) {
-            fill->transform().setLocalScale(sr::Vec3(f, 0.8f, 1.0f));
-            fill->transform().setLocalPosition(sr::Vec3(f, 0.8f, 1.0f));
-        }
+        healthbar::setFill(myHp.get(), f);
     } else if (sr::GameObject* image = w.find("ThisImageOfficr")) {
         if (auto* ui = image->getComponent<sr::UIImage>()) ui->fillAmount = f;
     }

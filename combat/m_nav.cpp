@@ -4,6 +4,7 @@
 
 #include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
+#include "combat/HealthBar.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -15,11 +16,6 @@
 namespace {
 
 const sr::Vec4 kGreen{0.30f, 0.88f, 0.32f, 0.95f};
-
-sr::GameObject* firstChild(sr::GameObject* go) {
-    if (!go || go->transform().childCount() == 0) return nullptr;
-    return &go->transform().child(0)->gameObject();
-}
 
 InfiniteTerrainChunkey* grid(sr::World& w) {
     sr::GameObject* terrain = w.find("TerrainSystem");
@@ -40,18 +36,9 @@ void m_nav::start() {
     if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->stop();
     takeStartingHealth();
 
-    sr::World& w = world();
-    const GameManager_S* gm = GameManager_S::thisgam.get();
-    if (gm && gm->healthBar) {
-        sr::GameObject* bar =
-            w.spawn(*gm->healthBar, transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f), sr::identityQuat());
-        bar->transform().setParent(&transform(), true);
-        myHp = bar;
-    }
-    ca = w.findWithTag("MainCamera");
-    if (gameObject().compareTag("Friendly"))
-        if (sr::GameObject* fill = firstChild(myHp.get()))
-            if (auto* sprite = fill->getComponent<sr::SpriteRenderer>()) sprite->color = kGreen;
+    if (sr::GameObject* bar = healthbar::attach(gameObject())) myHp = bar;
+    ca = world().findWithTag("MainCamera");
+    if (gameObject().compareTag("Friendly")) healthbar::tint(myHp.get(), kGreen);
 }
 
 sr::Sequence m_nav::Wander() {
@@ -79,7 +66,22 @@ sr::Sequence m_nav::Wander() {
 void m_nav::lateUpdate() {
     sr::Transform& t = transform();
     const sr::Vec3 p = t.localPosition();
-    if (sr::Physics::raycast(p, -t.up(), hot)) {
+    // A probe that meets a tree or the side of a building leans the vehicle over and keeps
+    // it from riding the ground, so it can drive into rising ground and end up beneath it;
+    // its own down axis then points into nothing and it would stand frozen for good, a
+    // target the battle can never be won without. Such a vehicle looks straight down
+    // instead, and one with the ground above it climbs back onto it. Over a hole or off the
+    // grid, with nothing below or above, it still stands still.
+    bool grounded = sr::Physics::raycast(p, -t.up(), hot) || sr::Physics::raycast(p, sr::vec3::down, hot);
+    if (!grounded) {
+        sr::RaycastHit above;
+        if (sr::Physics::raycast(p, sr::vec3::up, above) && above.collider->gameObject().compareTag("terrain")) {
+            if (above.normal.y < 0.0f) above.normal = -above.normal;
+            hot = above;
+            grounded = true;
+        }
+    }
+    if (grounded) {
         if (hot.collider->gameObject().compareTag("terrain")) t.setPosition(sr::Vec3(p.x, hot.point.y + 1.0f, p.z));
 
         // Pitch and roll from the ground under it, heading towards the destination.
@@ -98,12 +100,7 @@ void m_nav::lateUpdate() {
         }
     }
 
-    sr::GameObject* bar = myHp.get();
-    const sr::GameObject* cam = ca.get();
-    if (bar && cam) {
-        bar->transform().lookAt(cam->transform().position(), sr::vec3::up);
-        bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
-    }
+    healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void m_nav::decrementHealth(float damage) {
@@ -115,10 +112,7 @@ void m_nav::decrementHealth(float damage) {
     MyHealth -= damage;
 
     const float f = MyHealth / maxH;
-    if (sr::GameObject* fill = firstChild(myHp.get())) {
-        fill->transform().setLocalScale(sr::Vec3(f, 0.8f, 1.0f));
-        fill->transform().setLocalPosition(sr::Vec3(f, 0.8f, 1.0f));
-    }
+    healthbar::setFill(myHp.get(), f);
 
     if (MyHealth > 0.0f) {
         if (MyHealth < 40.0f)

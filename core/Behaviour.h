@@ -23,12 +23,15 @@ public:
     virtual void onEnable() {}
     /// Once, at the start phase of the first frame after creation, before the first update.
     virtual void start() {}
+    // The base versions of the three per-frame hooks note that they are not overridden, and
+    // the world stops calling them (thousands of scenery behaviours have none). An override
+    // must therefore not call the base version.
     /// At every physics step (0.02 s of game time), before the physics world steps.
-    virtual void fixedUpdate() {}
+    virtual void fixedUpdate() { unusedPhases_ |= kFixedPhase; }
     /// Once per frame.
-    virtual void update() {}
+    virtual void update() { unusedPhases_ |= kUpdatePhase; }
     /// Once per frame, after every update, sequence and delayed call.
-    virtual void lateUpdate() {}
+    virtual void lateUpdate() { unusedPhases_ |= kLatePhase; }
     /// When a collider of this object begins to overlap another and a trigger is involved.
     virtual void onTriggerEnter(Collider& /*other*/) {}
     /// When the behaviour is disabled, its object deactivated, or before destruction.
@@ -58,8 +61,10 @@ private:
     friend class World;
     friend class GameObject;
     friend class SequenceEntry;
+    static constexpr unsigned char kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4;
     bool awoken_ = false;
     bool started_ = false;
+    unsigned char unusedPhases_ = 0;  // per-frame hooks found not overridden
     std::size_t behaviourIndex_ = 0;  // place in the world's behaviour list
     int listedOrder_ = 0;             // the executionOrder it was listed under
     mutable std::vector<SequenceEntry*> sequences_;  // live sequences this behaviour owns

@@ -17,10 +17,12 @@ struct QualityLevel {
     float detailDistance;      ///< factor on the distance at which models switch to coarser copies (1 = full detail)
 };
 
-/// Lowest first; index = World::qualityLevel.
+/// Lowest first; index = World::qualityLevel. Below full scale the scene is scaled up to the
+/// window with a filtered copy, which costs a software rasteriser about what a textured
+/// full-screen surface does: a scale pays only well below 1.
 inline constexpr std::array<QualityLevel, 4> kQualityLevels{{
     {"Low", 0.6f, false, false, false, 2.5f},
-    {"Medium", 0.8f, true, false, false, 1.6f},
+    {"Medium", 0.75f, true, false, false, 1.6f},
     {"High", 1.0f, true, false, false, 1.0f},
     {"Ultra", 1.0f, true, true, true, 1.0f},
 }};

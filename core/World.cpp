@@ -164,6 +164,7 @@ void World::attached(GameObject& go, Component& c) {
         b->listedOrder_ = b->executionOrder;
         b->behaviourIndex_ = list.items.size();
         list.items.push_back(b);
+        list.skip.push_back(0);
         ++list.live;
     }
     if (!go.building_ && go.activeInHierarchy()) {
@@ -558,9 +559,7 @@ void World::runFixedSteps() {
         fixedAccumulator_ -= step;
         inFixedStep_ = true;
         clock_.deltaTime = step;
-        forEachBehaviour([](Behaviour& b) {
-            if (b.live_ && b.started_) b.fixedUpdate();
-        });
+        runPhase(Behaviour::kFixedPhase, [](Behaviour& b) { b.fixedUpdate(); });
         if (physics_) {
             began.clear();
             physics_->step(step, began);
@@ -647,8 +646,17 @@ void World::collectGarbage() {
     // Compact only when holes pile up, so a quiet frame costs nothing here.
     if (liveObjects_ * 2 < order_.size()) compact(order_, [](GameObject* g, std::size_t i) { g->orderIndex_ = i; });
     for (auto& [order, list] : behaviours_)
-        if (list.live * 2 < list.items.size())
-            compact(list.items, [](Behaviour* b, std::size_t i) { b->behaviourIndex_ = i; });
+        if (list.live * 2 < list.items.size()) {
+            std::size_t w = 0;
+            for (std::size_t r = 0; r < list.items.size(); ++r)
+                if (Behaviour* b = list.items[r]) {
+                    list.items[w] = b;
+                    list.skip[w] = list.skip[r];
+                    b->behaviourIndex_ = w++;
+                }
+            list.items.resize(w);
+            list.skip.resize(w);
+        }
 }
 
 void World::frame(float realSeconds) {
@@ -665,14 +673,10 @@ void World::frame(float realSeconds) {
 
     runStarts();
     runFixedSteps();
-    forEachBehaviour([](Behaviour& b) {
-        if (b.live_ && b.started_) b.update();
-    });
+    runPhase(Behaviour::kUpdatePhase, [](Behaviour& b) { b.update(); });
     runSequences();
     runInvokes();
-    forEachBehaviour([](Behaviour& b) {
-        if (b.live_ && b.started_) b.lateUpdate();
-    });
+    runPhase(Behaviour::kLatePhase, [](Behaviour& b) { b.lateUpdate(); });
     endOfFrameDestruction();
     collectGarbage();
     if (pendingScene_ >= 0) {

@@ -209,15 +209,26 @@ private:
     std::vector<GameObject*> order_;  // live objects in creation order (nullptr = removed)
     struct BehaviourList {
         std::vector<Behaviour*> items;  // creation order (nullptr = removed)
+        // Beside each item, the per-frame hooks it has no use for: a phase then skips it
+        // without touching the behaviour itself.
+        std::vector<unsigned char> skip;
         std::size_t live = 0;
     };
     // Every behaviour, by execution order and then creation order.
     std::map<int, BehaviourList> behaviours_;
-    template <class F>
-    void forEachBehaviour(F&& f) {
+    /// Runs one per-frame hook (`phase`: a Behaviour::k*Phase bit) of every live, started
+    /// behaviour, leaving out those whose hook turned out not to be overridden.
+    template <class Hook>
+    void runPhase(unsigned char phase, Hook&& hook) {
         for (auto& [order, list] : behaviours_)
-            for (std::size_t i = 0; i < list.items.size(); ++i)
-                if (Behaviour* b = list.items[i]) f(*b);
+            for (std::size_t i = 0; i < list.items.size(); ++i) {
+                if (list.skip[i] & phase) continue;
+                Behaviour* b = list.items[i];
+                if (!b || !b->live_ || !b->started_) continue;
+                hook(*b);
+                // Still listed means still alive: teardown takes it off the list first.
+                if (list.items[i] == b && (b->unusedPhases_ & phase)) list.skip[i] |= phase;
+            }
     }
     std::size_t liveObjects_ = 0;
     struct PendingStart {

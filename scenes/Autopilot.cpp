@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "aircraft/PlaneController.h"
 #include "battle/GameManager_S.h"
@@ -255,6 +257,8 @@ void Autopilot::drive(World& world) {
     GameObject* quarry = gState.target.get();
     if (!quarry || quarry->destroyPending() || !quarry->activeInHierarchy() || !quarry->compareTag("Enemy")) {
         quarry = nearestTarget(world, p);
+        if (std::getenv("SR_AP_DEBUG") && quarry != gState.target.get()) { int n = 0; for (GameObject* go : world.findAllWithTag("Enemy")) { (void)go; ++n; }
+          std::fprintf(stderr, "SWITCH f=%lld t=%.1f enemies=%d p=(%.0f,%.0f) q=%s d=%.0f\n", frame, frame/60.0, n, p.x, p.z, quarry ? quarry->name().c_str() : "-", quarry ? horizontalDistance(quarry->transform().position(), p) : 0.f); }
         gState.target = quarry;
         gState.extending = false;
         gState.targetFrame = -1;
@@ -267,6 +271,23 @@ void Autopilot::drive(World& world) {
     if (predictor && pc && pc->RayGoingDown && pc->RayGoingDownObject &&
         !pc->RayGoingDownObject->compareTag("Bomb"))
         gState.lead = horizontalDistance(predictor->transform().position(), p);
+    if (std::getenv("SR_AP_DEBUG") && frame % 120 == 0) {
+        const RigidBody* prb = plane->getComponent<RigidBody>();
+        const Vec3 pv = prb ? prb->velocity() : Vec3(0.0f);
+        std::fprintf(stderr, "DBG f=%lld p=(%.0f,%.0f,%.0f) v=%.1f yaw=%.0f lead=%.1f blast=%.0f ext=%d bombs=%.1f q=%s\n", frame, p.x, p.y, p.z,
+                     glm::length(pv), yaw, gState.lead, gState.blastRadius, (int)gState.extending, pc ? pc->NoOfBomb0 : -1.0f,
+                     quarry ? quarry->name().c_str() : "-");
+        for (GameObject* go : world.findAllWithTag("Enemy")) {
+            const Vec3 q = go->transform().position();
+            const m_nav* nav = go->getComponent<m_nav>();
+            RaycastHit h; bool hit = Physics::raycast(Vec3(q.x, 2000.f, q.z), vec3::down, h);
+            std::fprintf(stderr, "   E %s %s (%.0f,%.0f,%.0f) hp=%.0f d=%.0f ground=%.1f %s%s\n", go->name().c_str(), nav ? "veh" : "bld", q.x, q.y, q.z,
+                         nav ? nav->MyHealth : -1.f, horizontalDistance(q, p), hit ? h.point.y : -999.f, hit ? h.collider->gameObject().tag().c_str() : "", go==quarry?" <==":"");
+            if (nav) { const Vec3 u = go->transform().up(); RaycastHit h1, h2, h3, h4; bool b1 = Physics::raycast(q, -u, h1), b2 = Physics::raycast(Vec3(q.x,-4.5f,q.z), vec3::down, h2), b3 = Physics::raycast(q, vec3::up, h3), b4 = Physics::raycast(q, vec3::down, h4);
+              std::fprintf(stderr, "      up=(%.2f,%.2f,%.2f) next=(%.0f,%.0f,%.0f) probe=%s %.1f under=%s %.1f rayup=%s %.1f raydown=%s %.1f\n", u.x,u.y,u.z, nav->NextPos.x, nav->NextPos.y, nav->NextPos.z,
+                b1 ? h1.collider->gameObject().tag().c_str() : "none", h1.point.y, b2 ? h2.collider->gameObject().tag().c_str() : "none", h2.point.y, b3 ? h3.collider->gameObject().tag().c_str() : "none", h3.point.y, b4 ? h4.collider->gameObject().tag().c_str() : "none", h4.point.y); }
+        }
+    }
     if (quarry) {
         gState.homing = false;
         Vec3 q = quarry->transform().position();
@@ -297,6 +318,11 @@ void Autopilot::drive(World& world) {
             in.autopilotB0 = horizontalDistance(impact, q) < kReachRadii * gState.blastRadius;
         }
         in.autopilotStick = Vec2(H, V);
+        if (std::getenv("SR_AP_TRACE") && frame % 20 == 0) {
+            const m_nav* nav = quarry->getComponent<m_nav>();
+            const Vec3 qq = quarry->transform().position();
+            std::fprintf(stderr, "T f=%lld p=(%.0f,%.0f,%.0f) yaw=%.0f q=(%.0f,%.0f,%.0f) lq=(%.0f,%.0f) d=%.0f err=%.0f ext=%d H=%.2f B=%d hp=%.0f bombs=%.0f impact-q=%.1f\n", frame, p.x,p.y,p.z, yaw, qq.x,qq.y,qq.z, q.x,q.z, d, error, (int)gState.extending, H, (int)in.autopilotB0, nav?nav->MyHealth:-1.f, pc?pc->NoOfBomb0:-1.f, horizontalDistance(p + ahead * gState.lead, q));
+        }
         return;
     }
 

@@ -14,9 +14,9 @@ jobs="${JOBS:-$(nproc)}"
 bash "$root/scripts/web-deps.sh"
 # emcc's optimised link runs its JS minifier under node, which needs Debian's acorn.
 export NODE_PATH=/usr/share/nodejs
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+# Configured every time: it is quick, and it is where the build finds the files that catch
+# exceptions (cmake/Web.cmake), which an edit may have changed.
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 if [[ " ${targets[*]} " == *" skyrain "* ]]; then
   total=0

@@ -161,6 +161,11 @@ async function main() {
     const menuShot = await page.screenshot({ path: path.join(out, '2-menu.png') });
     const menu = await pixels(page, menuShot);
     check('start menu drawn', stats(region(menu, W / 2, H / 2, 200)).colours > 20);
+    // Captions are white glyphs from the font atlas (a texture the browser must read as
+    // coverage): the first button to tap holds near-white pixels.
+    const first = refToScreen(W, H, TAPS_TO_BATTLE[0]);
+    const white = region(menu, first.x, first.y, 16).filter(([r, g, b]) => Math.min(r, g, b) > 200).length;
+    check('menu captions drawn in white', white > 20, `${white} white pixels on ${TAPS_TO_BATTLE[0].what}`);
 
     const cdp = await page.target().createCDPSession();
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {

@@ -135,3 +135,61 @@ void MeshLodCache::sweep() {
 }
 
 }  // namespace sr::gl
+
+namespace sr::gl {
+
+MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge) {
+    auto out = std::make_shared<Mesh>(mesh);
+    out->name = mesh.name + "_cut";
+    const std::size_t n = mesh.vertices.size();
+    const bool hasN = mesh.normals.size() == n, hasUv = mesh.uvs.size() == n, hasC = mesh.colors.size() == n;
+    if (!hasN) out->normals.clear();
+    if (!hasUv) out->uvs.clear();
+    if (!hasC) out->colors.clear();
+    if (!(maxEdge > 0.0f)) return out;
+    const float limit = maxEdge * maxEdge;
+    // Midpoints are shared between the triangles on either side of an edge. A triangle is cut
+    // whole (all three edges) when any edge is too long, so neighbours of equal size stay
+    // watertight; the surfaces this serves (planes, flat water) are of that kind.
+    std::unordered_map<std::uint64_t, std::uint32_t> midpoints;
+    auto mid = [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+        auto [it, fresh] = midpoints.try_emplace(key, static_cast<std::uint32_t>(out->vertices.size()));
+        if (fresh) {
+            out->vertices.push_back(0.5f * (out->vertices[a] + out->vertices[b]));
+            if (hasN) out->normals.push_back(safeNormalize(out->normals[a] + out->normals[b]));
+            if (hasUv) out->uvs.push_back(0.5f * (out->uvs[a] + out->uvs[b]));
+            if (hasC) out->colors.push_back(0.5f * (out->colors[a] + out->colors[b]));
+        }
+        return it->second;
+    };
+    constexpr std::size_t kMaxVertices = 1u << 18;  // a bound for absurd inputs
+    for (int round = 0; round < 16; ++round) {
+        std::vector<std::uint32_t> next;
+        next.reserve(out->triangles.size() * 2);
+        bool cutAny = false;
+        const auto& v = out->vertices;
+        for (std::size_t t = 0; t + 2 < out->triangles.size(); t += 3) {
+            const std::uint32_t a = out->triangles[t], b = out->triangles[t + 1], c = out->triangles[t + 2];
+            if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
+            const auto len2 = [&](std::uint32_t p, std::uint32_t q) {
+                const Vec3 d = v[p] - v[q];
+                return glm::dot(d, d);
+            };
+            if (std::max({len2(a, b), len2(b, c), len2(c, a)}) <= limit || out->vertices.size() > kMaxVertices) {
+                next.insert(next.end(), {a, b, c});
+                continue;
+            }
+            cutAny = true;
+            const std::uint32_t ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+            next.insert(next.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+        }
+        out->triangles.swap(next);
+        midpoints.clear();
+        if (!cutAny) break;
+    }
+    out->recalculateBounds();
+    return out;
+}
+
+}  // namespace sr::gl

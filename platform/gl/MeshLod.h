@@ -17,6 +17,11 @@ namespace sr::gl {
 /// proper and face the way they did. Faces keep their corner colours and get flat normals.
 MeshPtr clusterMesh(const Mesh& mesh, int cells);
 
+/// Cuts every triangle of `mesh` into four (at its edges' midpoints, interpolating normals,
+/// colours and uvs) until no edge is longer than `maxEdge`: per-vertex work then holds on
+/// huge flat surfaces. The corners are shared, so the surface keeps its exact shape.
+MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge);
+
 class MeshLodCache {
 public:
     static constexpr int kLevels = 5;  ///< 0 the mesh itself, then four coarser copies

@@ -433,6 +433,7 @@ void Renderer::render(World& world, int width, int height) {
     current_ = kNoProgram;
 
     if (frame_ % 300 == 0) {
+        for (auto it = cut_.begin(); it != cut_.end();) it = it->second.source.expired() ? cut_.erase(it) : std::next(it);
         lods_.sweep();
         meshes_->sweep();
         textures_->sweep();
@@ -563,14 +564,29 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
     }
 }
 
+const MeshPtr& Renderer::finelyCut(const MeshPtr& mesh) {
+    auto [it, fresh] = cut_.try_emplace(mesh.get());
+    CutMesh& c = it->second;
+    if (fresh || c.source.lock() != mesh || c.version != mesh->version() || !c.mesh) {
+        c.source = mesh;
+        c.version = mesh->version();
+        c.mesh = subdivideMesh(*mesh, kCutEdge);
+    }
+    return c.mesh;
+}
+
 void Renderer::drawGroup(const Group& g, bool transparent) {
-    GpuMesh* gm = meshes_->get(g.mesh, instanceVbo_);
-    if (!gm || g.matrices.empty()) return;
     const Material& m = *g.material;
     const Program kind = programFor(m);
+    // The plain water takes its haze per vertex, which needs vertices: a water plane is one
+    // quad as big as the world, so it is drawn cut into triangles of a few dozen metres.
+    const bool cut = kind == Program::WaterPlain && g.largest > kCutEdge;
+    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : g.mesh, instanceVbo_);
+    if (!gm || g.matrices.empty()) return;
     // Per-vertex fog only holds while triangles are small next to the fog's depth. Terrain
     // chunks are big but made of small triangles.
-    ShaderProgram& p = use(kind, kind != Program::TerrainBaked && g.largest > 250.0f);
+    const bool smallTriangles = kind == Program::TerrainBaked || cut;
+    ShaderProgram& p = use(kind, !smallTriangles && g.largest > 250.0f);
     bindMaterial(p, kind, m);
     if (transparent) {
         if (m.shader == ShaderKind::Additive) glBlendFunc(GL_ONE, GL_ONE);

@@ -103,6 +103,15 @@ private:
     Program programFor(const Material& m) const;
     /// Compiles program slot `slot` (normal ones first, then the flat ones).
     bool buildProgram(std::size_t slot, std::string& error);
+    /// `mesh` cut until no triangle edge is longer than kCutEdge (kept per mesh version).
+    const MeshPtr& finelyCut(const MeshPtr& mesh);
+    static constexpr float kCutEdge = 150.0f;
+    struct CutMesh {
+        std::weak_ptr<Mesh> source;
+        std::uint64_t version = 0;
+        MeshPtr mesh;
+    };
+    std::unordered_map<const Mesh*, CutMesh> cut_;
     /// The ground textures of a terrain material baked into one (see TerrainBaked).
     GLuint bakedGround(const Material& m, Mat4& meanColors);
 

@@ -238,8 +238,8 @@ void main() {
 }
 )";
 
-// One texture layer and the reflection from the view angle over a level surface: about half
-// the work of the detailed water, the same colours from afar.
+// One texture layer, the reflection from the view angle over a level surface and the haze
+// per vertex: a fraction of the detailed water's work, the same colours from afar.
 constexpr const char* kWaterPlainFragment = R"(
 void main() {
     vec2 base = v_world.xz / 30.0 * u_texScale + u_texOffset;
@@ -254,7 +254,8 @@ void main() {
     vec3 refl = mix(u_skyHorizon, u_skyTop, clamp(v.y * 2.2, 0.0, 1.0));
     vec3 c = mix(body, refl, 0.15 + 0.6 * fres) + u_emission.rgb;
     float a = clamp(u_color.a * tex.a + fres * 0.35, 0.0, 1.0);
-    vec4 f = vec4(skyHaze(-v), fogAmount(v_world));
+    // Drawn cut into small triangles (see Renderer::drawGroup), so the haze comes per vertex.
+    vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
 }
 )";

@@ -120,7 +120,10 @@ bool UiRenderer::buildFonts(float pixelRatio, std::string& error) {
         error = "could not build the font atlas";
         return false;
     }
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // The atlas (2048 × 2048 for every size) is coverage only: one byte per texel, read back
+    // as white with that alpha. As RGBA it took 16 MB on the GPU side and ImGui kept two
+    // more copies on ours, which are dropped once it is uploaded.
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     if (!fontTexture_) glGenTextures(1, &fontTexture_);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -128,8 +131,25 @@ bool UiRenderer::buildFonts(float pixelRatio, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 has no texture swizzles: luminance-alpha texels read back as white with the
+    // coverage as alpha, at two bytes a texel.
+    {
+        std::vector<unsigned char> la(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 255);
+        for (std::size_t i = 0, n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h); i < n; ++i)
+            la[i * 2 + 1] = pixels[i];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, la.data());
+    }
+#else
+    // One parameter per channel: GLES 3.0 has no GL_TEXTURE_SWIZZLE_RGBA.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+#endif
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+    io.Fonts->ClearTexData();
     return true;
 }
 

@@ -112,6 +112,7 @@ struct SdlPlatform::Impl {
     bool quit = false;
     bool fullscreen = false;
     bool drawn = false;
+    bool windowDepth = false;  // the window's own framebuffer has a depth buffer to draw into
     int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
     float dpi = 96.0f;
     Uint64 lastCounter = 0;
@@ -288,6 +289,12 @@ bool SdlPlatform::open(std::string* error) {
 
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m.rendererName = name ? name : "";
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }  // a window without depth may answer the query with an error
+    m.windowDepth = depthBits >= 16;
     const bool software = gl::Renderer::softwareRasteriser();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -397,7 +404,8 @@ void SdlPlatform::endFrame(World& world) {
     const bool scaledDown = sw < w && sh < h;
     // Without screenshots the frame goes straight to the window: a software rasteriser pays
     // a full-screen copy for the offscreen target (about a tenth of a frame).
-    const bool direct = !m.options.keepFrame && m.samples == 0;
+    // (A window granted without depth bits draws through the offscreen target as before.)
+    const bool direct = !m.options.keepFrame && m.samples == 0 && m.windowDepth;
     const GLuint frame = direct ? 0 : m.target.fbo;
     if (direct && m.target.fbo) m.target.release();
     if (scaledDown) {
@@ -412,7 +420,7 @@ void SdlPlatform::endFrame(World& world) {
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, getenv("SKYRAIN_NEAREST") ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, frame);
         glViewport(0, 0, w, h);
     } else {
@@ -424,7 +432,7 @@ void SdlPlatform::endFrame(World& world) {
     m.sceneW = scaledDown ? sw : w;
     m.sceneH = scaledDown ? sh : h;
     const auto u0 = std::chrono::steady_clock::now();
-    if (!getenv("SKYRAIN_NOUI")) m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
     const auto u1 = std::chrono::steady_clock::now();
 
     if (!direct) {

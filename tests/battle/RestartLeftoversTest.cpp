@@ -1,16 +1,22 @@
+// What a battle leaves behind when the game goes on in place: the restart and the next level
+// rebuild the ground and place a new population, so nothing of the old one may stay on top
+// of it, and a long campaign must not pile up objects from battle to battle.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "battle/BattleTestScene.h"
+#include "combat/Enemy_b.h"
+#include "combat/m_nav.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
+#include "scenes/TargetContent.h"
 #include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 
@@ -18,50 +24,97 @@ using namespace sr;
 
 namespace {
 
-std::map<std::string, int> census(World& w) {
-    std::map<std::string, int> m;
-    w.forEachObject([&](GameObject& go) {
-        if (go.destroyPending()) return;
-        std::string n = go.name();
-        if (n.size() > 7 && n.substr(n.size() - 7) == "(Clone)") n.resize(n.size() - 7);
-        if (n == "Model" || n == "Fill" || n == "healthBar") {
-            Transform* par = go.transform().parent();
-            n += "<" + (par ? par->gameObject().name() : std::string("root")) + ">";
-        }
-        ++m[go.tag() + "/" + n + (go.activeInHierarchy() ? "" : "[off]")];
-    });
-    return m;
-}
+class RestartLeftoversTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetBattleState();
+        content::registerGameContent();
+        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+    }
+    void TearDown() override { test::resetBattleState(); }
 
-TEST(RestartLeftoversDiag, Census) {
-    test::resetBattleState();
-    test::TempDataDir dir;
-    content::registerGameContent();
-    StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
-    const char* pm = std::getenv("DIAG_PLAYMODE");
-    Prefs::setInt("Level", 1);
-    Prefs::setInt("Playmode", pm ? std::atoi(pm) : 0);
-    test::PhysicsWorld pw;
-    Random::initState(5);
-    pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-    pw.world.loadSceneNow(1);
-    std::map<std::string, int> prev;
-    for (int round = 0; round < 6; ++round) {
-        for (int i = 0; i < 60 * 90; ++i) {
+    void load(test::PhysicsWorld& pw, int playmode, int seed) {
+        Prefs::setInt("Level", 1);
+        Prefs::setInt("Playmode", playmode);
+        Random::initState(seed);
+        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
+        pw.world.loadSceneNow(1);
+    }
+    static void fly(test::PhysicsWorld& pw, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
             pw.world.input().beginFrame();
             scenes::Autopilot::drive(pw.world);
             pw.world.frame(pw.frameSeconds);
         }
-        auto now = census(pw.world);
-        std::printf("round %d objects %zu\n", round, pw.world.objectCount());
-        for (auto& [k, v] : now)
-            if (prev[k] != v) std::printf("  %-50s %d -> %d\n", k.c_str(), prev[k], v);
-        for (auto& [k, v] : prev)
-            if (!now.count(k)) std::printf("  %-50s %d -> 0\n", k.c_str(), v);
-        prev = now;
-        if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->Buttons("Restart");
     }
-    test::resetBattleState();
+    // The buildings and vehicles standing, either side.
+    static std::vector<ObjectRef> targets(World& w) {
+        std::vector<ObjectRef> out;
+        w.forEachObject([&](GameObject& go) {
+            if (!go.destroyPending() && (go.getComponent<m_nav>() || go.getComponent<Enemy_b>())) out.emplace_back(&go);
+        });
+        return out;
+    }
+    // Everything but the trees, whose number varies with the ground drawn.
+    static std::size_t nonTrees(World& w) {
+        std::size_t n = 0;
+        w.forEachObject([&](GameObject& go) { n += !go.destroyPending() && !go.compareTag("tree"); });
+        return n;
+    }
+
+    test::TempDataDir dir;
+};
+
+TEST_F(RestartLeftoversTest, RestartsReplaceThePopulationInsteadOfAddingToIt) {
+    struct Case {
+        int playmode;
+        const char* command;
+    };
+    const Case cases[] = {{0, "Restart"}, {1, "Restart"}, {0, "NextLevel"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.playmode) + " " + c.command);
+        test::resetBattleState();
+        test::PhysicsWorld pw;
+        load(pw, c.playmode, 77);
+        fly(pw, 5.0);  // the population is placed 2 s in
+        const std::size_t firstBattle = nonTrees(pw.world);
+        std::size_t most = firstBattle;
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(round);
+            const std::vector<ObjectRef> before = targets(pw.world);
+            ASSERT_FALSE(before.empty());
+            GameManager_S* gm = GameManager_S::thisgam.get();
+            ASSERT_NE(gm, nullptr);
+            gm->Buttons(c.command);
+            fly(pw, 3.0);
+            for (const ObjectRef& old : before) EXPECT_FALSE(old.get()) << "left over from the last battle";
+            if (c.playmode == 0) EXPECT_EQ(pw.world.findAllWithTag("Friendly").size(), 1u);
+            else EXPECT_TRUE(pw.world.findAllWithTag("Friendly").empty());
+            most = std::max(most, nonTrees(pw.world));
+        }
+        // One population's worth of slack (vehicles on drowned sites are not placed);
+        // leftovers would add a whole population per round.
+        EXPECT_LE(most, firstBattle + 40) << "objects grow from battle to battle";
+    }
+}
+
+TEST_F(RestartLeftoversTest, ABurstBombLeavesItsTrailAndNotItsBody) {
+    test::PhysicsWorld pw;
+    pw.staticMesh(test::PhysicsWorld::gridMesh(4, 10.0f), Vec3(0.0f));
+    const auto& bombs = scenes::bombTemplates();
+    for (std::size_t k = 0; k < 2; ++k) pw.world.instantiate(*bombs[k], Vec3(static_cast<float>(k) * 8.0f, 6.0f, 0.0f));
+    auto named = [&](const char* name) {
+        std::size_t n = 0;
+        pw.world.forEachObject([&](GameObject& go) { n += !go.destroyPending() && go.name() == name; });
+        return n;
+    };
+    ASSERT_EQ(named("Model"), 2u);
+    pw.seconds(2.0);
+    EXPECT_TRUE(pw.world.findAllWithTag("Bomb").empty()) << "the bombs burst on the ground";
+    EXPECT_EQ(named("Model"), 0u);
+    EXPECT_EQ(named("Trail"), 2u) << "the trails linger a while";
+    pw.seconds(6.0);
+    EXPECT_EQ(named("Trail"), 0u);
 }
 
 }  // namespace

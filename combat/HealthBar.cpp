@@ -1,0 +1,48 @@
+#include "combat/HealthBar.h"
+
+#include "battle/GameManager_S.h"
+#include "core/GameObject.h"
+#include "core/Render.h"
+#include "core/World.h"
+
+namespace healthbar {
+
+namespace {
+
+sr::GameObject* fill(sr::GameObject* bar) {
+    if (!bar || bar->transform().childCount() == 0) return nullptr;
+    return &bar->transform().child(0)->gameObject();
+}
+
+}  // namespace
+
+sr::GameObject* attach(sr::GameObject& owner, bool pooled) {
+    const GameManager_S* gm = GameManager_S::thisgam.get();
+    if (!gm || !gm->healthBar) return nullptr;
+    sr::World& w = owner.world();
+    const sr::Vec3 above = owner.transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f);
+    sr::GameObject* bar = pooled ? w.spawn(*gm->healthBar, above, sr::identityQuat())
+                                 : w.instantiate(*gm->healthBar, above, sr::identityQuat());
+    bar->transform().setParent(&owner.transform(), true);
+    return bar;
+}
+
+void tint(sr::GameObject* bar, const sr::Vec4& colour) {
+    if (sr::GameObject* f = fill(bar))
+        if (auto* sprite = f->getComponent<sr::SpriteRenderer>()) sprite->color = colour;
+}
+
+void faceCamera(sr::GameObject* bar, const sr::GameObject* camera) {
+    if (!bar || !camera) return;
+    bar->transform().lookAt(camera->transform().position(), sr::vec3::up);
+    bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
+}
+
+void setFill(sr::GameObject* bar, float fraction) {
+    if (sr::GameObject* f = fill(bar)) {
+        f->transform().setLocalScale(sr::Vec3(fraction, 0.8f, 1.0f));
+        f->transform().setLocalPosition(sr::Vec3(fraction, 0.8f, 1.0f));
+    }
+}
+
+}  // namespace healthbar
