@@ -3,18 +3,13 @@
 // same binary proves its own determinism run after run.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include <vector>
 
 #include "aircraft/PlaneController.h"
+#include "bench/BenchSupport.h"
 #include "battle/GameManager_S.h"
-#include "scenes/Autopilot.h"
-#include "scenes/BattleScene.h"
-#include "content/DefaultRecord.h"
-#include "core/Files.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -32,28 +27,19 @@ std::uint64_t mix(std::uint64_t h, float v) {
 }
 
 void BM_BattleFrameHeadless(benchmark::State& state) {
-    char dir[] = "/tmp/skyrain-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
+    bench::TempDataDir data;
+    if (!data.ok()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    sr::Files::setDataDir(dir);
-    sr::Prefs::reload();
-    sr::content::registerGameContent();
     {
         sr::BulletPhysics physics;
         sr::World world;
         physics.attach(world);
         sr::HeadlessPlatform platform;
         sr::Random::initState(4242);
-        world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.loadSceneNow(1);
-        auto step = [&] {
-            platform.beginFrame(world);
-            sr::scenes::Autopilot::drive(world);
-            world.frame(platform.frameSeconds());
-            platform.endFrame(world);
-        };
+        bench::loadBattle(world);
+        auto step = [&] { bench::autopilotFrame(world, platform); };
         // Past the start-up: terrain built, controls unlocked.
         for (int i = 0; i < 240; ++i) step();
         std::uint64_t hash = 1469598103934665603ull;
@@ -66,8 +52,6 @@ void BM_BattleFrameHeadless(benchmark::State& state) {
         }
         state.SetLabel("objects=" + std::to_string(world.objectCount()) + " path-hash=" + std::to_string(hash % 1000000007ull));
     }
-    sr::Files::setDataDir("");
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BattleFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -75,14 +59,11 @@ BENCHMARK(BM_BattleFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(300
 // bombs kept falling across the ground the whole time (each burst is replaced by a new one
 // high up), so blasts, craters and target damage are part of what is timed.
 void BM_BattleFrameLevel12With20Bombs(benchmark::State& state) {
-    char dir[] = "/tmp/skyrain-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
+    bench::TempDataDir data;
+    if (!data.ok()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    sr::Files::setDataDir(dir);
-    sr::Prefs::reload();
-    sr::content::registerGameContent();
     sr::Prefs::setInt("Level", 12);
     sr::Prefs::setInt("Playmode", 1);
     {
@@ -91,14 +72,8 @@ void BM_BattleFrameLevel12With20Bombs(benchmark::State& state) {
         physics.attach(world);
         sr::HeadlessPlatform platform;
         sr::Random::initState(3);
-        world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.loadSceneNow(1);
-        auto step = [&] {
-            platform.beginFrame(world);
-            sr::scenes::Autopilot::drive(world);
-            world.frame(platform.frameSeconds());
-            platform.endFrame(world);
-        };
+        bench::loadBattle(world);
+        auto step = [&] { bench::autopilotFrame(world, platform); };
         for (int i = 0; i < 240; ++i) step();  // past the mission population at 2 s
         const sr::Template* bombTemplate = nullptr;
         if (auto* gm = GameManager_S::thisgam.get())
@@ -127,8 +102,6 @@ void BM_BattleFrameLevel12With20Bombs(benchmark::State& state) {
         state.counters["bombs_replaced"] = benchmark::Counter(static_cast<double>(bursts));
         state.SetLabel("objects=" + std::to_string(world.objectCount()));
     }
-    sr::Files::setDataDir("");
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BattleFrameLevel12With20Bombs)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

@@ -12,6 +12,7 @@
 
 #include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
+#include "bench/BenchSupport.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
 #include "core/GameObject.h"
@@ -21,8 +22,6 @@
 #include "menu/StartMenuWorkshop.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scenes/Autopilot.h"
-#include "scenes/BattleScene.h"
 
 namespace {
 
@@ -41,20 +40,14 @@ public:
         BattleStats::battles.clear();
         physics_.attach(world);
         sr::Random::initState(seed);
-        world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.loadSceneNow(1);
+        bench::loadBattle(world);
     }
     ~HeadlessBattle() {
         sr::Files::setDataDir("");
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
     bool ok() const { return !dir_.empty(); }
-    void step() {
-        platform_.beginFrame(world);
-        sr::scenes::Autopilot::drive(world);
-        world.frame(platform_.frameSeconds());
-        platform_.endFrame(world);
-    }
+    void step() { bench::autopilotFrame(world, platform_); }
 
 private:
     std::string dir_;

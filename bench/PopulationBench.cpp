@@ -10,16 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "battle/GameManager_S.h"
+#include "bench/BenchSupport.h"
 #include "combat/Enemy_b.h"
 #include "combat/m_nav.h"
-#include "content/DefaultRecord.h"
-#include "core/Files.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -69,14 +66,11 @@ struct PopulationScene {
 void BM_PopulationLevel12(benchmark::State& state) {
     const bool pooled = state.range(0) != 0;
     const bool withPhysics = state.range(1) != 0;
-    char dir[] = "/tmp/skyrain-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
+    bench::TempDataDir data;
+    if (!data.ok()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    sr::Files::setDataDir(dir);
-    sr::Prefs::reload();
-    sr::content::registerGameContent();
     sr::Prefs::setInt("Level", 12);
     sr::Prefs::setInt("Playmode", 1);
 
@@ -104,8 +98,6 @@ void BM_PopulationLevel12(benchmark::State& state) {
     state.SetLabel(std::string(pooled ? "pooled" : "fresh") + (withPhysics ? " bullet" : " no physics") +
                    " placed=" + std::to_string(objects));
     scene.reset();
-    sr::Files::setDataDir("");
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PopulationLevel12)
     ->Args({0, 1})

@@ -4,17 +4,16 @@
 // the first frame). Headless, and in a window (needs a display; under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/skyrain_bench --benchmark_filter=StartupBench
 // ) with the content cache cold (a fresh cache directory each launch: everything generated)
-// and warm (the directory a previous launch filled). Counters: peak_rss_mb of the child.
+// and warm (the directory a previous launch filled). No memory counter: a child spawned from
+// this process inherits its high-water mark, so the kernel's figure would be ours.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,8 +42,8 @@ double now() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Runs the game once; the wall seconds to its exit (negative when it failed) and its peak RSS.
-double launch(const std::string& exe, bool headless, const std::string& dataDir, const std::string& cacheDir, long& peakKb) {
+// Runs the game once; the wall seconds to its exit (negative when it failed).
+double launch(const std::string& exe, bool headless, const std::string& dataDir, const std::string& cacheDir) {
     std::vector<std::string> args = {exe, "--battle", "--level", "12", "--playmode", "1", "--seed", "3", "--frames", "1",
                                      "--data-dir", dataDir};
     if (headless) args.push_back("--headless");
@@ -70,10 +69,8 @@ double launch(const std::string& exe, bool headless, const std::string& dataDir,
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return -1.0;
     int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) != pid) return -1.0;
+    if (waitpid(pid, &status, 0) != pid) return -1.0;
     const double t = now() - t0;
-    peakKb = ru.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1.0;
 }
 
@@ -89,8 +86,7 @@ void runStartup(benchmark::State& state, bool headless, bool warmCache) {
     }
     const std::string data = tempDir("data");
     std::string cache = tempDir("cache");
-    long peak = 0, peakMax = 0;
-    if (warmCache && launch(exe, headless, data, cache, peak) < 0) {
+    if (warmCache && launch(exe, headless, data, cache) < 0) {
         state.SkipWithError("the game did not start");
         return;
     }
@@ -99,15 +95,13 @@ void runStartup(benchmark::State& state, bool headless, bool warmCache) {
             std::filesystem::remove_all(cache);
             cache = tempDir("cache");
         }
-        const double t = launch(exe, headless, data, cache, peak);
+        const double t = launch(exe, headless, data, cache);
         if (t < 0) {
             state.SkipWithError("the game did not start");
             break;
         }
-        peakMax = std::max(peakMax, peak);
         state.SetIterationTime(t);
     }
-    state.counters["peak_rss_mb"] = static_cast<double>(peakMax) / 1024.0;
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     std::filesystem::remove_all(cache, ec);

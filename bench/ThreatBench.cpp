@@ -12,20 +12,17 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "aircraft/PlaneController.h"
 #include "battle/GameManager_S.h"
+#include "bench/BenchSupport.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/Enemy_Air.h"
 #include "combat/Missiles.h"
 #include "combat/m_nav.h"
-#include "content/DefaultRecord.h"
-#include "core/Files.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -34,8 +31,6 @@
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "scenes/Autopilot.h"
-#include "scenes/BattleScene.h"
 #include "scenes/ThreatTemplates.h"
 
 namespace {
@@ -122,32 +117,18 @@ struct Load {
     }
 };
 
-struct DataDir {
-    std::string path;
+struct DataDir : bench::TempDataDir {
     DataDir() {
-        char dir[] = "/tmp/skyrain-threat-bench-XXXXXX";
-        if (mkdtemp(dir)) path = dir;
-        sr::Files::setDataDir(path);
-        sr::Prefs::reload();
-        sr::content::registerGameContent();
+        if (!ok()) return;
         StartMenuWorkshop::SaveIntoJson(StartMenuWorkshop::defaultRecord());
         sr::Prefs::setInt("Level", 12);
         sr::Prefs::setInt("Playmode", 1);
-    }
-    ~DataDir() {
-        sr::Files::setDataDir("");
-        if (!path.empty()) std::filesystem::remove_all(path);
     }
 };
 
 template <class Platform>
 void warmUp(sr::World& world, Platform& platform, Load& load) {
-    auto step = [&] {
-        platform.beginFrame(world);
-        sr::scenes::Autopilot::drive(world);
-        world.frame(platform.frameSeconds());
-        platform.endFrame(world);
-    };
+    auto step = [&] { bench::autopilotFrame(world, platform); };
     for (int i = 0; i < 240; ++i) step();  // past the mission population at 2 s
     Load::trimLaunchers(world);
     // Long enough for the first missiles to close in and the vehicles to get moving.
@@ -159,7 +140,7 @@ void warmUp(sr::World& world, Platform& platform, Load& load) {
 
 void ThreatBench_HeadlessFrame(benchmark::State& state) {
     DataDir data;
-    if (data.path.empty()) {
+    if (!data.ok()) {
         state.SkipWithError("no temporary directory");
         return;
     }
@@ -168,8 +149,7 @@ void ThreatBench_HeadlessFrame(benchmark::State& state) {
     physics.attach(world);
     sr::HeadlessPlatform platform;
     sr::Random::initState(3);
-    world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-    world.loadSceneNow(1);
+    bench::loadBattle(world);
     Load load;
     warmUp(world, platform, load);
     Load counted;
@@ -179,10 +159,7 @@ void ThreatBench_HeadlessFrame(benchmark::State& state) {
         load.keep(world);
         load.count(world);
         state.ResumeTiming();
-        platform.beginFrame(world);
-        sr::scenes::Autopilot::drive(world);
-        world.frame(platform.frameSeconds());
-        platform.endFrame(world);
+        bench::autopilotFrame(world, platform);
     }
     load.report(state);
     state.SetLabel("objects=" + std::to_string(world.objectCount()));
@@ -195,7 +172,7 @@ void ThreatBench_RenderedFrame(benchmark::State& state) {
         return;
     }
     DataDir data;
-    if (data.path.empty()) {
+    if (!data.ok()) {
         state.SkipWithError("no temporary directory");
         return;
     }
@@ -204,8 +181,7 @@ void ThreatBench_RenderedFrame(benchmark::State& state) {
         auto world = std::make_unique<sr::World>();
         physics.attach(*world);
         sr::Random::initState(3);
-        world->registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world->loadSceneNow(1);
+        bench::loadBattle(*world);
         sr::WindowOptions options;
         options.vsync = false;
         options.resizable = false;
@@ -225,10 +201,7 @@ void ThreatBench_RenderedFrame(benchmark::State& state) {
             load.keep(*world);
             load.count(*world);
             const double c0 = processCpuSeconds();
-            platform.beginFrame(*world);
-            sr::scenes::Autopilot::drive(*world);
-            world->frame(platform.frameSeconds());
-            platform.endFrame(*world);
+            bench::autopilotFrame(*world, platform);
             cpu += processCpuSeconds() - c0;
             calls += platform.stats().drawCalls + platform.stats().uiDrawCalls;
         }

@@ -4,6 +4,7 @@
 #include "battle/BattleStats.h"
 #include "battle/GameManager_S.h"
 #include "combat/Enemy_b.h"
+#include "combat/Projectile.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Render.h"
@@ -12,23 +13,8 @@
 #include "menu/StartMenuWorkshop.h"
 #include "terrain/InfiniteTerrainChunkey.h"
 
-namespace {
-
-void shake(float trauma) {
-    if (sr::GameObject* cam = sr::World::current().find("Main Camera"))
-        if (auto* s = cam->getComponent<sr::CameraShake>()) s->addTrauma(trauma);
-}
-
-// The behaviour of type T on the object that owns the collider: on the collider's own
-// object, or on the body it moves with.
-template <class T>
-T* ownerOf(sr::Collider& c) {
-    if (T* t = c.gameObject().getComponent<T>()) return t;
-    if (sr::RigidBody* rb = c.attachedRigidBody()) return rb->gameObject().getComponent<T>();
-    return nullptr;
-}
-
-}  // namespace
+using projectile::ownerOf;
+using projectile::shakeCamera;
 
 float Missiles::speedFromRecord(const toSave& record) {
     if (record.AllUpgrades.empty() || record.AllUpgrades[0].Saddas.empty()) return 1300.0f;
@@ -82,7 +68,7 @@ void Missiles::onTriggerEnter(sr::Collider& other) {
     const int level = sr::Prefs::getInt("Level", 0);
     const float damage = Damage + 3.0f * static_cast<float>(level);
     if (PlaneController* plane = ownerOf<PlaneController>(other)) {
-        shake(0.3f);
+        shakeCamera(0.3f);
         hitPlayer_ = true;
         plane->DecrementHealth(damage, "missile");
         boom();
@@ -90,7 +76,7 @@ void Missiles::onTriggerEnter(sr::Collider& other) {
     }
     Enemy_b* target = ownerOf<Enemy_b>(other);
     if (target && target->gameObject().compareTag("Friendly")) {
-        shake(0.1f);
+        shakeCamera(0.1f);
         target->DoDamage(damage);
         boom();
         return;
@@ -106,14 +92,9 @@ void Missiles::boom() {
     gone_ = true;
     if (!hitPlayer_) ++BattleStats::missilesDodged;
 
-    sr::World& w = world();
-    const sr::Vec3 here = transform().position();
-    transform().detachChildren();
-    GameManager_S* gm = GameManager_S::thisgam.get();
-    if (gm && gm->tempMissileBlast) w.instantiate(*gm->tempMissileBlast, here, sr::identityQuat());
-    if (gm) gm->playSlot(1);
-    InfiniteTerrainChunkey::makeCrater(here, kBlastRadius);
-    w.destroy(&gameObject());
+    projectile::burst(gameObject(), &GameManager_S::tempMissileBlast, 1);
+    InfiniteTerrainChunkey::makeCrater(transform().position(), kBlastRadius);
+    world().destroy(&gameObject());
 }
 
 void Missiles::FuelOver() { boom(); }

@@ -22,6 +22,22 @@ InfiniteTerrainChunkey* grid(sr::World& w) {
     return terrain ? terrain->getComponent<InfiniteTerrainChunkey>() : nullptr;
 }
 
+// First solid surface along the ray; triggers on the way are passed through.
+bool groundProbe(const sr::Vec3& from, const sr::Vec3& direction, sr::RaycastHit& hit) {
+    constexpr int kMaxTriggers = 8;
+    sr::Vec3 origin = from;
+    for (int i = 0; i <= kMaxTriggers; ++i) {
+        if (!sr::Physics::raycast(origin, direction, hit)) return false;
+        if (!hit.collider->isTrigger()) {
+            hit.distance = glm::length(hit.point - from);
+            return true;
+        }
+        // A ray from inside a shape does not meet it again: go on from just within it.
+        origin = hit.point + direction * 0.01f;
+    }
+    return false;
+}
+
 }  // namespace
 
 void m_nav::takeStartingHealth() {
@@ -66,38 +82,41 @@ sr::Sequence m_nav::Wander() {
 void m_nav::lateUpdate() {
     sr::Transform& t = transform();
     const sr::Vec3 p = t.localPosition();
-    // A probe that meets a tree or the side of a building leans the vehicle over and keeps
-    // it from riding the ground, so it can drive into rising ground and end up beneath it;
-    // its own down axis then points into nothing and it would stand frozen for good, a
-    // target the battle can never be won without. Such a vehicle looks straight down
-    // instead, and one with the ground above it climbs back onto it. Over a hole or off the
-    // grid, with nothing below or above, it still stands still.
-    bool grounded = sr::Physics::raycast(p, -t.up(), hot) || sr::Physics::raycast(p, sr::vec3::down, hot);
-    if (!grounded) {
+    // The ground is the first solid surface along the probe: tree crowns, pickups and falling
+    // bombs are triggers, and a vehicle that took one for the ground would ride on it, lean
+    // over to its curve and hang in the air. A vehicle leant so far that its own down axis
+    // misses everything looks straight down instead, and one that has ended up beneath the
+    // ground (it drove into a hillside while riding the water) climbs back on top. With no
+    // ground at all it is off the edge of the grid (one placed on the outermost vertices
+    // steps off in its first frame): it keeps its lean and drives on towards its
+    // destination, which lies on the grid. Any of these would otherwise stand frozen or
+    // drive on out of reach of every blast, a target the battle can never be won without.
+    bool grounded = groundProbe(p, -t.up(), hot) || groundProbe(p, sr::vec3::down, hot);
+    if (!grounded || !hot.collider->gameObject().compareTag("terrain")) {
         sr::RaycastHit above;
-        if (sr::Physics::raycast(p, sr::vec3::up, above) && above.collider->gameObject().compareTag("terrain")) {
+        if (groundProbe(p, sr::vec3::up, above) && above.collider->gameObject().compareTag("terrain")) {
             if (above.normal.y < 0.0f) above.normal = -above.normal;
             hot = above;
             grounded = true;
         }
     }
-    if (grounded) {
-        if (hot.collider->gameObject().compareTag("terrain")) t.setPosition(sr::Vec3(p.x, hot.point.y + 1.0f, p.z));
+    if (grounded && hot.collider->gameObject().compareTag("terrain"))
+        t.setPosition(sr::Vec3(p.x, hot.point.y + 1.0f, p.z));
 
-        // Pitch and roll from the ground under it, heading towards the destination.
-        const sr::Quat current = t.rotation();
-        const sr::Vec3 ground = sr::eulerAngles(sr::fromToRotation(t.up(), hot.normal) * current);
-        const sr::Vec3 here = t.position();
-        const sr::Vec3 heading =
-            sr::eulerAngles(sr::lookRotation(sr::Vec3(NextPos.x - here.x, 0.0f, NextPos.z - here.z), sr::vec3::up));
-        const sr::Quat target = sr::euler(ground.x, heading.y, ground.z);
-        t.setRotation(sr::slerp(current, target, std::min(1.0f, 10.0f * sr::Time::deltaTime())));
+    // Pitch and roll from the ground under it, heading towards the destination.
+    const sr::Quat current = t.rotation();
+    const sr::Vec3 lean =
+        sr::eulerAngles(grounded ? sr::fromToRotation(t.up(), hot.normal) * current : current);
+    const sr::Vec3 here = t.position();
+    const sr::Vec3 heading =
+        sr::eulerAngles(sr::lookRotation(sr::Vec3(NextPos.x - here.x, 0.0f, NextPos.z - here.z), sr::vec3::up));
+    const sr::Quat target = sr::euler(lean.x, heading.y, lean.z);
+    t.setRotation(sr::slerp(current, target, std::min(1.0f, 10.0f * sr::Time::deltaTime())));
 
-        if (glm::length(NextPos - here) > kStopDistance) {
-            const sr::Vec3 f = t.forward();
-            const float step = speed * sr::Time::deltaTime();
-            t.setPosition(here + sr::Vec3(f.x * step, 0.0f, f.z * step));
-        }
+    if (glm::length(NextPos - here) > kStopDistance) {
+        const sr::Vec3 f = t.forward();
+        const float step = speed * sr::Time::deltaTime();
+        t.setPosition(here + sr::Vec3(f.x * step, 0.0f, f.z * step));
     }
 
     healthbar::faceCamera(myHp.get(), ca.get());

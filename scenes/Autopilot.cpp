@@ -36,9 +36,11 @@ struct LoopState {
     float turned = 0.0f;
     float direction = 1.0f;
     bool homing = false;
-    // Bombing: the target being worked on, whether the aircraft is flying away from it to
-    // come round for a straight run, and the blast radius of this aircraft's bombs.
+    // Bombing: the target being worked on, when it was chosen, whether the aircraft is
+    // flying straight away from it to come round for a run, and the blast radius of this
+    // aircraft's bombs.
     ObjectRef target;
+    long long chosenAt = -1;
     bool extending = false;
     float blastRadius = -1.0f;
     float lead = 0.0f;
@@ -56,34 +58,87 @@ constexpr float kAltitudeGain = 1.0f / 25.0f;  // full stick at 25 units off
 constexpr float kLookAhead[] = {40.0f, 80.0f, 120.0f};
 constexpr float kProbeHeight = 2000.0f;
 
-// Targets beyond this (x or z) lie outside the square the aircraft may fly in (it turns
-// back at 880, and its bombs land some 45 ahead).
-constexpr float kReachable = 900.0f;
-// A target closer than this and off the nose cannot be lined up: fly on, then come round.
-constexpr float kTooClose = 90.0f;
-constexpr float kOffNoseDegrees = 35.0f;
-constexpr float kComeRoundDistance = 230.0f;
+// Targets beyond this (x or z) lie outside the reach of the aircraft's bombs: it is turned
+// back at 880, and bombs released just inside while flying outwards land some 45 further on.
+constexpr float kReachable = 915.0f;
+// Where the aircraft waits for a target that is still out of reach (they chase it, so they
+// come in): this far out, on the target's side.
+constexpr float kWaitOut = 820.0f;
+// The blast of a bomb that bursts on the water reaches this many blast radii down.
+constexpr float kDeepRadii = 1.4f;
+// A run needs the target at least the lead plus this far along the tangent of the tightest
+// turn towards it; closer and off the nose, the aircraft flies straight on until it is at
+// least kComeRound beyond the lead, then turns in. A target within kAligned degrees of the
+// nose is flown at, whatever its distance.
+constexpr float kComeRoundMargin = 22.0f;
+constexpr float kAlignedDegrees = 20.0f;
+// The choice of target is reviewed this often; another one takes over when it is this much
+// cheaper to reach, and never in the middle of a run.
+constexpr long long kReviewFrames = 30;
+constexpr float kSwitchRatio = 0.6f;
 // Bombs are released while they would land this many blast radii from the target.
 constexpr float kReachRadii = 1.6f;
 
 float horizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// The nearest standing ground target (a building or a vehicle tagged "Enemy") that the
-// aircraft can reach, or nullptr. One under shallow water is still fair game: bombs burst on
-// the surface above it and the blast reaches down.
-GameObject* nearestTarget(World& world, const Vec3& from) {
+Vec3 rightOf(float yawDeg) {
+    const float y = yawDeg * kDeg2Rad;
+    return Vec3(std::cos(y), 0.0f, -std::sin(y));
+}
+
+// How the aircraft stands to a point on the ground: its bearing off the nose (degrees,
+// positive to the right) and the length of the tangent from the circle of the tightest turn
+// towards it, i.e. the straight run left once the nose points at it.
+struct Approach {
+    float distance;
+    float error;
+    float tangent;
+};
+
+Approach approach(const Vec3& p, float yaw, const Vec3& q, float radius) {
+    Approach a{};
+    a.distance = std::hypot(q.x - p.x, q.z - p.z);
+    a.error = wrap180(std::atan2(q.x - p.x, q.z - p.z) * kRad2Deg - yaw);
+    const Vec3 c = p + rightOf(yaw) * (a.error >= 0.0f ? radius : -radius);
+    const float t2 = (q.x - c.x) * (q.x - c.x) + (q.z - c.z) * (q.z - c.z) - radius * radius;
+    a.tangent = t2 > 0.0f ? std::sqrt(t2) : 0.0f;
+    return a;
+}
+
+// A target the bombs can reach: inside the square the aircraft flies in, and not so deep
+// under the water that a blast on the surface misses it.
+bool reachable(const Vec3& q, float blastRadius) {
+    return std::abs(q.x) <= kReachable && std::abs(q.z) <= kReachable && q.y > -kDeepRadii * blastRadius;
+}
+
+// Flight needed to start a run at a target: the distance, the turn, and for one too close
+// to turn in on, the way out and back.
+float cost(const Approach& a, float radius, float lead) {
+    float c = a.distance + radius * std::abs(a.error) * kDeg2Rad;
+    if (std::abs(a.error) > kAlignedDegrees && a.tangent < lead) c += 2.0f * (lead + kComeRoundMargin);
+    return c;
+}
+
+// The standing ground target (a building or a vehicle tagged "Enemy") cheapest to start a
+// run at, preferring ones the bombs can reach; nullptr when there is none. One under
+// shallow water is fair game: bombs burst on the surface above it and the blast reaches down.
+GameObject* bestTarget(World& world, const Vec3& p, float yaw, float radius, float lead, float blastRadius,
+                       float* bestCost) {
     GameObject* best = nullptr;
-    float bestDistance = 0.0f;
+    bool bestReachable = false;
+    float bestValue = 0.0f;
     for (GameObject* go : world.findAllWithTag("Enemy")) {
         if (!go->getComponent<Enemy_b>() && !go->getComponent<m_nav>()) continue;
         const Vec3 q = go->transform().position();
-        if (std::abs(q.x) > kReachable || std::abs(q.z) > kReachable) continue;
-        const float d = horizontalDistance(q, from);
-        if (!best || d < bestDistance) {
+        const bool canHit = reachable(q, blastRadius);
+        const float value = cost(approach(p, yaw, q, radius), radius, lead);
+        if (!best || (canHit && !bestReachable) || (canHit == bestReachable && value < bestValue)) {
             best = go;
-            bestDistance = d;
+            bestReachable = canHit;
+            bestValue = value;
         }
     }
+    if (bestCost) *bestCost = best && bestReachable ? bestValue : 1e9f;
     return best;
 }
 
@@ -250,19 +305,10 @@ void Autopilot::drive(World& world) {
         gState.homing = false;
         gState.turned = 0.0f;
     }
-    // Bombing run: towards where the nearest target will be when bombs released now come
+    // Bombing run: towards where the chosen target will be when bombs released now come
     // down, until the predicted impact point lies over it.
     if (gState.blastRadius < 0.0f)
         gState.blastRadius = static_cast<float>(bomb::radiusFromRecord(StartMenuWorkshop::ReadFromJSON(), 15));
-    GameObject* quarry = gState.target.get();
-    if (!quarry || quarry->destroyPending() || !quarry->activeInHierarchy() || !quarry->compareTag("Enemy")) {
-        quarry = nearestTarget(world, p);
-        if (std::getenv("SR_AP_DEBUG") && quarry != gState.target.get()) { int n = 0; for (GameObject* go : world.findAllWithTag("Enemy")) { (void)go; ++n; }
-          std::fprintf(stderr, "SWITCH f=%lld t=%.1f enemies=%d p=(%.0f,%.0f) q=%s d=%.0f\n", frame, frame/60.0, n, p.x, p.z, quarry ? quarry->name().c_str() : "-", quarry ? horizontalDistance(quarry->transform().position(), p) : 0.f); }
-        gState.target = quarry;
-        gState.extending = false;
-        gState.targetFrame = -1;
-    }
     // The predictor's lead (how far ahead bombs land), read while the aircraft's ground probe
     // sees the ground: with bombs falling right under the aircraft it measures the bombs.
     const GameManager_S* gm = GameManager_S::thisgam.get();
@@ -271,6 +317,40 @@ void Autopilot::drive(World& world) {
     if (predictor && pc && pc->RayGoingDown && pc->RayGoingDownObject &&
         !pc->RayGoingDownObject->compareTag("Bomb"))
         gState.lead = horizontalDistance(predictor->transform().position(), p);
+    // The tightest turn: full stick turns the heading by intensity × 0.05° a frame.
+    const RigidBody* body = plane->getComponent<RigidBody>();
+    const Vec3 velocity = body ? body->velocity() : Vec3(0.0f);
+    const float groundSpeed = std::max(1.0f, std::hypot(velocity.x, velocity.z));
+    const float turnRate = std::max(1e-3f, (pc ? pc->intensity : 10.0f) * 0.05f * 60.0f * kDeg2Rad);
+    const float radius = groundSpeed / turnRate;
+
+    GameObject* quarry = gState.target.get();
+    const bool gone =
+        !quarry || quarry->destroyPending() || !quarry->activeInHierarchy() || !quarry->compareTag("Enemy");
+    // Review the choice now and then: vehicles chase the aircraft, and a nearer one may have
+    // come up while the aircraft was on its way to the first. Never in the middle of a run.
+    const bool review = !gone && frame - gState.chosenAt >= kReviewFrames && !gState.extending &&
+                        !(pc && pc->HoldButton);
+    if (gone || review) {
+        float bestCost = 0.0f;
+        GameObject* best = bestTarget(world, p, yaw, radius, gState.lead, gState.blastRadius, &bestCost);
+        if (!gone && best != quarry) {
+            const Vec3 q = quarry->transform().position();
+            const float current = reachable(q, gState.blastRadius)
+                                      ? cost(approach(p, yaw, q, radius), radius, gState.lead)
+                                      : 1e9f;
+            if (bestCost > kSwitchRatio * current) best = quarry;
+        }
+        if (std::getenv("SR_AP_DEBUG") && best != quarry) { int n = 0; for (GameObject* go : world.findAllWithTag("Enemy")) { (void)go; ++n; }
+          std::fprintf(stderr, "SWITCH f=%lld t=%.1f enemies=%d p=(%.0f,%.0f) q=%s d=%.0f\n", frame, frame/60.0, n, p.x, p.z, best ? best->name().c_str() : "-", best ? horizontalDistance(best->transform().position(), p) : 0.f); }
+        if (best != quarry || gone) {
+            gState.extending = false;
+            gState.targetFrame = -1;
+        }
+        quarry = best;
+        gState.target = quarry;
+        gState.chosenAt = frame;
+    }
     if (std::getenv("SR_AP_DEBUG") && frame % 120 == 0) {
         const RigidBody* prb = plane->getComponent<RigidBody>();
         const Vec3 pv = prb ? prb->velocity() : Vec3(0.0f);
@@ -300,20 +380,37 @@ void Autopilot::drive(World& world) {
         }
         gState.targetLast = q;
         gState.targetFrame = frame;
-        const float fallFrames = std::sqrt(2.0f * std::max(0.0f, p.y - q.y) / Physics::kGravity) * 60.0f;
+        const bool canHit = reachable(q, gState.blastRadius);
+        const float fallFrames = std::sqrt(2.0f * std::max(0.0f, p.y - std::max(q.y, 0.0f)) / Physics::kGravity) * 60.0f;
         q += Vec3(gState.targetVelocity.x, 0.0f, gState.targetVelocity.z) * fallFrames;
+        // One out of reach is waited for on its side of the square, inside the turn-back
+        // line: it is on its way (vehicles chase the aircraft).
+        if (!canHit) {
+            q.x = std::clamp(q.x, -kWaitOut, kWaitOut);
+            q.z = std::clamp(q.z, -kWaitOut, kWaitOut);
+        }
 
-        const float d = horizontalDistance(p, q);
-        const float bearing = std::atan2(q.x - p.x, q.z - p.z) * kRad2Deg;
-        const float error = wrap180(bearing - yaw);
-        if (!gState.extending && d < kTooClose && std::abs(error) > kOffNoseDegrees) gState.extending = true;
-        if (gState.extending && d > kComeRoundDistance) gState.extending = false;
-        const float H = gState.extending ? 0.0f : steerTowards(error);
+        // Too close to turn in on and off the nose: straight on until there is room for a
+        // run, then the tightest turn towards it. Room is judged where the target will be
+        // once the turn is done and the bombs are down: a vehicle that chases the aircraft
+        // comes a long way in while it turns. A turn once begun is held while its run can
+        // still put bombs on the target.
+        const Approach a = approach(p, yaw, q, radius);
+        const float lead = gState.lead > 0.0f ? gState.lead : 45.0f;
+        const float turnFrames = std::abs(a.error) * kDeg2Rad / turnRate * 60.0f;
+        const Vec3 later = q + Vec3(gState.targetVelocity.x, 0.0f, gState.targetVelocity.z) * turnFrames;
+        const float room = approach(p, yaw, canHit ? later : q, radius).tangent;
+        if (!gState.extending && std::abs(a.error) > kAlignedDegrees &&
+            room < lead - 0.5f * kReachRadii * gState.blastRadius)
+            gState.extending = true;
+        if (gState.extending && (room > lead + kComeRoundMargin || std::abs(a.error) <= kAlignedDegrees))
+            gState.extending = false;
+        const float H = gState.extending ? 0.0f : steerTowards(a.error);
 
         // The button is held while bombs released now would land within the blast's reach
         // (1.6 radii, where a blast still deals 2.2 × radius): a stick of bombs across a
         // target that moves, not a single one that has to be exact.
-        if (gState.lead > 0.0f && !gState.extending && pc && pc->NoOfBomb0 > 0.0f) {
+        if (canHit && gState.lead > 0.0f && pc && pc->NoOfBomb0 > 0.0f) {
             const Vec3 impact = p + ahead * gState.lead;
             in.autopilotB0 = horizontalDistance(impact, q) < kReachRadii * gState.blastRadius;
         }
@@ -321,7 +418,7 @@ void Autopilot::drive(World& world) {
         if (std::getenv("SR_AP_TRACE") && frame % 20 == 0) {
             const m_nav* nav = quarry->getComponent<m_nav>();
             const Vec3 qq = quarry->transform().position();
-            std::fprintf(stderr, "T f=%lld p=(%.0f,%.0f,%.0f) yaw=%.0f q=(%.0f,%.0f,%.0f) lq=(%.0f,%.0f) d=%.0f err=%.0f ext=%d H=%.2f B=%d hp=%.0f bombs=%.0f impact-q=%.1f\n", frame, p.x,p.y,p.z, yaw, qq.x,qq.y,qq.z, q.x,q.z, d, error, (int)gState.extending, H, (int)in.autopilotB0, nav?nav->MyHealth:-1.f, pc?pc->NoOfBomb0:-1.f, horizontalDistance(p + ahead * gState.lead, q));
+            std::fprintf(stderr, "T f=%lld p=(%.0f,%.0f,%.0f) yaw=%.0f q=(%.0f,%.0f,%.0f) lq=(%.0f,%.0f) d=%.0f err=%.0f tan=%.0f room=%.0f r=%.1f ext=%d H=%.2f B=%d hp=%.0f bombs=%.0f impact-q=%.1f\n", frame, p.x,p.y,p.z, yaw, qq.x,qq.y,qq.z, q.x,q.z, a.distance, a.error, a.tangent, room, radius, (int)gState.extending, H, (int)in.autopilotB0, nav?nav->MyHealth:-1.f, pc?pc->NoOfBomb0:-1.f, horizontalDistance(p + ahead * gState.lead, q));
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/Prefs.h"
 #include "core/Settings.h"
 #include "scenes/ThreatHud.h"
+#include "scenes/UiBuild.h"
 
 namespace sr::scenes {
 
@@ -41,30 +42,6 @@ private:
 };
 
 // ---- UI helpers -----------------------------------------------------------------------------
-
-GameObject* uiObject(World& world, GameObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
-                     Vec2 pivot, Vec2 pos, Vec2 size) {
-    GameObject* go = parent ? world.createChild(*parent, name) : world.create(name);
-    auto* r = go->addComponent<UIRect>();
-    r->anchors(anchorMin, anchorMax);
-    r->pivot = pivot;
-    r->at(pos, size);
-    return go;
-}
-
-GameObject* fullScreen(World& world, GameObject* parent, const std::string& name) {
-    return uiObject(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-}
-
-UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
-                Vec4 color = Vec4(1.0f)) {
-    auto* t = go->addComponent<UIText>();
-    t->text = text;
-    t->fontSize = size;
-    t->align = align;
-    t->color = color;
-    return t;
-}
 
 // A fill bar with a short caption to its left.
 UIFillBar* addBar(World& world, GameObject* parent, const std::string& name, const std::string& caption, Vec2 pos,

@@ -6,7 +6,6 @@
 #include "aircraft/PlaneController.h"
 #include "battle/GameManager_S.h"
 #include "camera/m_cameraController.h"
-#include "combat/Delete.h"
 #include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
@@ -17,6 +16,7 @@
 #include "core/UI.h"
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/BattleHud.h"
+#include "scenes/ContentBuild.h"
 #include "scenes/TargetContent.h"
 #include "scenes/TerrainContent.h"
 #include "terrain/GroundSpray.h"
@@ -34,14 +34,6 @@ namespace {
 constexpr float kAircraftScale = 0.8f;
 
 // ---- shared assets: built once, kept for the program (templates must never dangle) -------
-
-MaterialPtr makeMaterial(const std::string& name, ShaderKind shader, Vec4 color = Vec4(1.0f)) {
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = shader;
-    m->color = color;
-    return m;
-}
 
 ParticleEmitter* addBurst(GameObject& go, int count, float speed, float size, float lifetime, Vec4 from, Vec4 to,
                           bool additive) {
@@ -73,8 +65,6 @@ struct EffectSpec {
     Vec4 to;
     bool additive;
 };
-
-void addLifetime(GameObject& go, float seconds) { go.addComponent<Delete>()->timeToDelete = seconds; }
 
 // Effect copies look after their own removal: each goes once its particles are gone.
 Template effectTemplate(const EffectSpec& s) {

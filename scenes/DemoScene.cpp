@@ -10,6 +10,8 @@
 #include "core/GameObject.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "scenes/ContentBuild.h"
+#include "scenes/UiBuild.h"
 
 namespace sr::scenes {
 
@@ -87,73 +89,48 @@ public:
 
 // ---- helpers --------------------------------------------------------------------------------
 
-MaterialPtr litMaterial(const std::string& name) {
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = ShaderKind::Lit;
-    return m;
-}
-
-GameObject* uiObject(World& world, const std::string& name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    GameObject* go = world.create(name);
-    auto* r = go->addComponent<UIRect>();
-    r->anchors(anchor, anchor);
-    r->pivot = pivot;
-    r->at(pos, size);
-    return go;
-}
-
-UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align, Vec4 color = Vec4(1.0f)) {
-    auto* t = go->addComponent<UIText>();
-    t->text = text;
-    t->fontSize = size;
-    t->align = align;
-    t->color = color;
-    return t;
-}
-
 void buildHud(World& world, DemoSceneInfo& info) {
     // Top left: health and fuel.
-    GameObject* health = uiObject(world, "HUD Health", {0, 0}, {0, 0}, {24, 22}, {330, 30});
+    GameObject* health = uiObject(world, nullptr, "HUD Health", {0, 0}, {0, 0}, {0, 0}, {24, 22}, {330, 30});
     auto* hb = health->addComponent<UIFillBar>();
     hb->fillColor = Vec4(0.30f, 0.85f, 0.35f, 1.0f);
     hb->setFraction(0.72f, true);
     hb->setCaption(72.0f);
     info.healthBar = health;
-    GameObject* fuel = uiObject(world, "HUD Fuel", {0, 0}, {0, 0}, {24, 62}, {260, 22});
+    GameObject* fuel = uiObject(world, nullptr, "HUD Fuel", {0, 0}, {0, 0}, {0, 0}, {24, 62}, {260, 22});
     auto* fb = fuel->addComponent<UIFillBar>();
     fb->fillColor = Vec4(0.98f, 0.66f, 0.18f, 1.0f);
     fb->setFraction(0.82f, true);
     fb->setCaption(82.0f);
-    addText(uiObject(world, "HUD Fuel Label", {0, 0}, {0, 0}, {292, 58}, {80, 30}), "FUEL", 18.0f, TextAlign::Left);
+    addText(uiObject(world, nullptr, "HUD Fuel Label", {0, 0}, {0, 0}, {0, 0}, {292, 58}, {80, 30}), "FUEL", 18.0f, TextAlign::Left);
 
     // Top centre: money and level on a panel.
-    GameObject* panel = uiObject(world, "HUD Top Panel", {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 82});
+    GameObject* panel = uiObject(world, nullptr, "HUD Top Panel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {300, 82});
     panel->addComponent<UIPanel>();
-    GameObject* money = uiObject(world, "HUD Money", {0.5f, 0}, {0.5f, 0}, {0, 14}, {280, 44});
+    GameObject* money = uiObject(world, nullptr, "HUD Money", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 14}, {280, 44});
     auto* moneyText = addText(money, "$ 12450", 34.0f, TextAlign::Center, Vec4(1.0f, 0.86f, 0.30f, 1.0f));
-    addText(uiObject(world, "HUD Level", {0.5f, 0}, {0.5f, 0}, {0, 56}, {280, 30}), "LEVEL 3  -  ATTACK", 18.0f,
+    addText(uiObject(world, nullptr, "HUD Level", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 56}, {280, 30}), "LEVEL 3  -  ATTACK", 18.0f,
             TextAlign::Center);
 
     // Top right: pause and repair.
-    GameObject* pause = uiObject(world, "HUD Pause", {1, 0}, {1, 0}, {-22, 20}, {72, 72});
+    GameObject* pause = uiObject(world, nullptr, "HUD Pause", {1, 0}, {1, 0}, {1, 0}, {-22, 20}, {72, 72});
     auto* pb = pause->addComponent<UIButton>();
     pb->label = "II";
     pb->fontSize = 30.0f;
-    GameObject* repair = uiObject(world, "HUD Repair", {1, 0}, {1, 0}, {-110, 20}, {170, 72});
+    GameObject* repair = uiObject(world, nullptr, "HUD Repair", {1, 0}, {1, 0}, {1, 0}, {-110, 20}, {170, 72});
     auto* rb = repair->addComponent<UIButton>();
     rb->label = "REPAIR $500";
     rb->fontSize = 22.0f;
     rb->color = Vec4(0.20f, 0.62f, 0.32f, 0.94f);
 
     // Bottom: joystick, bomb button, bomb count.
-    GameObject* stick = uiObject(world, "HUD Joystick", {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300});
+    GameObject* stick = uiObject(world, nullptr, "HUD Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300});
     auto* js = stick->addComponent<UIJoystick>();
     js->stick = Vec2(0.35f, 0.2f);
-    GameObject* bomb = uiObject(world, "HUD Bomb", {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190});
+    GameObject* bomb = uiObject(world, nullptr, "HUD Bomb", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190});
     bomb->addComponent<UIHoldButton>();
     info.bombButton = bomb;
-    addText(uiObject(world, "HUD Bombs Left", {1, 1}, {0.5f, 0.5f}, {-170, -36}, {220, 34}), "BOMBS 8 / 12", 20.0f,
+    addText(uiObject(world, nullptr, "HUD Bombs Left", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -36}, {220, 34}), "BOMBS 8 / 12", 20.0f,
             TextAlign::Center);
 
     GameObject* ticker = world.create("HUD Ticker");
@@ -188,9 +165,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
     auto height = [seed](float x, float z) { return demoTerrainHeight(x, z, seed); };
 
     // ---- terrain ----------------------------------------------------------------------
-    auto terrain = std::make_shared<Material>();
-    terrain->name = "terrain";
-    terrain->shader = ShaderKind::Terrain;
+    auto terrain = makeMaterial("terrain", ShaderKind::Terrain);
     const auto& slots = Material::terrainSlots();
     for (int k = 0; k < TextureLibrary::kTerrainLists && k < static_cast<int>(slots.size()); ++k)
         if (!textures.terrainList(k).empty())
@@ -234,10 +209,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
 
     // ---- water ------------------------------------------------------------------------
     if (const MeshPtr& water = models.mesh("water_plane")) {
-        auto mat = std::make_shared<Material>();
-        mat->name = "water";
-        mat->shader = ShaderKind::Water;
-        mat->color = Vec4(0.32f, 0.58f, 0.78f, 0.78f);
+        auto mat = makeMaterial("water", ShaderKind::Water, Vec4(0.32f, 0.58f, 0.78f, 0.78f));
         mat->setMainTexture(textures.texture("water"));
         GameObject* go = world.create("Water");
         go->setTag("Water");
@@ -250,7 +222,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
 
     // ---- trees ------------------------------------------------------------------------
     const MeshPtr treeMeshes[2] = {models.mesh("tree_pine"), models.mesh("tree_round")};
-    auto treeMat = litMaterial("trees");
+    auto treeMat = makeMaterial("trees", ShaderKind::Lit);
     for (int placed = 0, tries = 0; placed < o.trees && tries < o.trees * 20; ++tries) {
         const float x = rng.range(-extent, extent), z = rng.range(-extent, extent);
         const float h = height(x, z);
@@ -283,7 +255,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
     if (const MeshPtr& mesh = models.mesh("plane_twin")) {
         auto* r = plane->addComponent<MeshRenderer>();
         r->mesh = mesh;
-        r->sharedMaterial = litMaterial("aircraft");
+        r->sharedMaterial = makeMaterial("aircraft", ShaderKind::Lit);
     }
     for (const char* tip : {"wingTipLeft", "wingTipRight"}) {
         GameObject* t = world.createChild(*plane, tip);
@@ -315,7 +287,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
     static const char* const kBuildings[] = {"building_bunker", "building_factory", "building_radar",
                                              "building_hangar", "building_fueldepot", "building_command"};
     static const char* const kVehicles[] = {"vehicle_jeep", "vehicle_truck", "vehicle_tank", "vehicle_aa"};
-    auto targetMat = litMaterial("targets");
+    auto targetMat = makeMaterial("targets", ShaderKind::Lit);
     auto placeOnLand = [&](float& x, float& z, float& h) {
         for (int i = 0; i < 60; ++i) {
             x = start.x + rng.range(-650.0f, 650.0f);
@@ -421,7 +393,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
 
     // ---- enemy fighters patrolling ahead ---------------------------------------------------
     if (const MeshPtr& fighter = models.mesh("enemy_fighter")) {
-        auto mat = litMaterial("enemy");
+        auto mat = makeMaterial("enemy", ShaderKind::Lit);
         for (int i = 0; i < 3; ++i) {
             GameObject* e = world.create("EnemyAircraft");
             e->setTag("Enemy");

@@ -9,6 +9,7 @@
 #include "core/GameObject.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "scenes/UiBuild.h"
 
 namespace sr::scenes {
 
@@ -35,14 +36,8 @@ public:
 
 GameObject* label(World& world, const std::string& name, const std::string& text, Vec2 anchoredPos, Vec2 size,
                   float fontSize, Vec4 color = Vec4(1.0f)) {
-    GameObject* go = world.create(name);
-    auto* rect = go->addComponent<UIRect>();
-    rect->anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect->at(anchoredPos, size);
-    auto* t = go->addComponent<UIText>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
+    GameObject* go = centred(world, nullptr, name, anchoredPos, size);
+    addText(go, text, fontSize, TextAlign::Center, color);
     return go;
 }
 

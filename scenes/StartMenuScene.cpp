@@ -20,6 +20,7 @@
 #include "core/UI.h"
 #include "menu/SingletonMusic.h"
 #include "menu/StartMenuWorkshop.h"
+#include "scenes/UiBuild.h"
 
 namespace sr::scenes {
 
@@ -275,36 +276,12 @@ private:
 
 // ---- UI helpers -------------------------------------------------------------------------------
 
-GameObject* uiObject(World& world, GameObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
-                     Vec2 pivot, Vec2 pos, Vec2 size) {
-    GameObject* go = parent ? world.createChild(*parent, name) : world.create(name);
-    auto* r = go->addComponent<UIRect>();
-    r->anchors(anchorMin, anchorMax);
-    r->pivot = pivot;
-    r->at(pos, size);
-    return go;
-}
-
-GameObject* centred(World& world, GameObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
-    return uiObject(world, parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
-}
-
-GameObject* fullScreen(World& world, GameObject* parent, const std::string& name) {
-    GameObject* go = uiObject(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+GameObject* menuScreen(World& world, GameObject* parent, const std::string& name) {
+    GameObject* go = fullScreen(world, parent, name);
     // The menu's screens are laid out to fill the reference screen: a UI scale above 1 would
     // push them off it, so only the battle HUD grows with it.
     go->getComponent<UIRect>()->keepsDesignScale = true;
     return go;
-}
-
-UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
-                Vec4 color = Vec4(1.0f)) {
-    auto* t = go->addComponent<UIText>();
-    t->text = text;
-    t->fontSize = size;
-    t->align = align;
-    t->color = color;
-    return t;
 }
 
 UIText* label(World& world, GameObject* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
@@ -330,7 +307,7 @@ UIButton* centredButton(World& world, GameObject* parent, const std::string& nam
 }
 
 GameObject* modal(World& world, const std::string& name, Vec2 size, const std::string& title) {
-    GameObject* root = fullScreen(world, nullptr, name);
+    GameObject* root = menuScreen(world, nullptr, name);
     auto* dim = root->addComponent<UIPanel>();
     dim->color = Vec4(0.01f, 0.02f, 0.04f, 0.6f);
     dim->cornerRadius = 0.0f;
@@ -541,7 +518,7 @@ void buildStartMenuScene(World& world) {
     const int selected = std::clamp(StartMenuWorkshop::ReadFromJSON().SelectedPlane, 0, static_cast<int>(count) - 1);
     rig->transform().setPosition(Vec3(kStandSpacing * static_cast<float>(selected), 15.0f, 0.0f));
 
-    GameObject* root = fullScreen(world, nullptr, "MenuUI");
+    GameObject* root = menuScreen(world, nullptr, "MenuUI");
     Ref<UINavigation> navigation = root->addComponent<UINavigation>();
 
     // Title, top left.
@@ -781,7 +758,7 @@ void buildStartMenuScene(World& world) {
     offer->setActive(!Prefs::hasKey("TutorialDone") && !Prefs::hasKey("TutorialOffered"));
 
     // ---- the fade, over everything --------------------------------------------------------------
-    GameObject* fade = fullScreen(world, nullptr, "TransitionAnim");
+    GameObject* fade = menuScreen(world, nullptr, "TransitionAnim");
     m->TransitionAnimation = fade->addComponent<UIAnimator>();
     launcher->fade = m->TransitionAnimation;
 

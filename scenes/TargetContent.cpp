@@ -7,7 +7,6 @@
 #include <string>
 
 #include "combat/CarpetBomb.h"
-#include "combat/Delete.h"
 #include "combat/Enemy_b.h"
 #include "combat/JustRotateSmh.h"
 #include "combat/PowerUps.h"
@@ -18,6 +17,7 @@
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/World.h"
+#include "scenes/ContentBuild.h"
 #include "scenes/ThreatTemplates.h"
 #include "terrain/treesAndDecorations.h"
 
@@ -79,15 +79,6 @@ constexpr std::array<PickupSpec, 8> kPickups{{
 
 // ---- helpers ----------------------------------------------------------------------------------
 
-MaterialPtr material(const std::string& name, ShaderKind shader, Vec4 color = Vec4(1.0f), Vec4 emission = Vec4(0.0f)) {
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = shader;
-    m->color = color;
-    m->emission = emission;
-    return m;
-}
-
 const ModelLibrary& models() { return ModelLibrary::shared(); }
 
 MeshRenderer* addModel(GameObject& go, const std::string& model, const MaterialPtr& mat) {
@@ -104,12 +95,6 @@ Bounds modelBounds(const std::string& model) {
     return b;
 }
 
-void addLifetime(GameObject& go, float seconds, bool untilDetached = false) {
-    auto* d = go.addComponent<Delete>();
-    d->timeToDelete = seconds;
-    d->parentDesDel = untilDetached;
-}
-
 ParticleEmitter* addEmitter(GameObject& go) {
     auto* e = go.addComponent<ParticleEmitter>();
     e->spread = 1.0f;
@@ -119,11 +104,11 @@ ParticleEmitter* addEmitter(GameObject& go) {
 // ---- the shared assets -----------------------------------------------------------------------
 
 struct TargetAssets {
-    MaterialPtr buildingMat = material("buildings", ShaderKind::Lit);
-    MaterialPtr vehicleMat = material("vehicles", ShaderKind::Lit);
-    MaterialPtr sceneryMat = material("scenery", ShaderKind::Lit);
-    MaterialPtr bombMat = material("bombs", ShaderKind::Lit);
-    MaterialPtr markMat = material("target mark", ShaderKind::Additive, Vec4(1.0f, 0.45f, 0.2f, 0.8f));
+    MaterialPtr buildingMat = makeMaterial("buildings", ShaderKind::Lit);
+    MaterialPtr vehicleMat = makeMaterial("vehicles", ShaderKind::Lit);
+    MaterialPtr sceneryMat = makeMaterial("scenery", ShaderKind::Lit);
+    MaterialPtr bombMat = makeMaterial("bombs", ShaderKind::Lit);
+    MaterialPtr markMat = makeMaterial("target mark", ShaderKind::Additive, Vec4(1.0f, 0.45f, 0.2f, 0.8f));
     std::vector<MaterialPtr> pickupMats;
 
     Template fire, treeFall, mark, bomblet, powerUpEffect[3];
@@ -155,7 +140,7 @@ struct TargetAssets {
         makeBombs();
         for (std::size_t i = 0; i < kPickups.size(); ++i) {
             const Vec4 g = kPickups[i].glow;
-            pickupMats.push_back(material(std::string("pickup ") + kPickups[i].kind, ShaderKind::Lit, Vec4(1.0f),
+            pickupMats.push_back(makeMaterial(std::string("pickup ") + kPickups[i].kind, ShaderKind::Lit, Vec4(1.0f),
                                           Vec4(g.x * 0.45f, g.y * 0.45f, g.z * 0.45f, 0.0f)));
             makePickup(pickups[i], kPickups[i], pickupMats.back());
             pickupList.push_back(&pickups[i]);

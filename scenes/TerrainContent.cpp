@@ -6,7 +6,9 @@
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "scenes/ContentBuild.h"
 #include "scenes/TargetContent.h"
+#include "scenes/UiBuild.h"
 #include "scenes/ThreatTemplates.h"
 #include "terrain/Clouds.h"
 #include "terrain/InfiniteTerrainChunkey.h"
@@ -36,9 +38,7 @@ constexpr float kWaterThickness = 4.0f;
 const TextureLibrary& textures() { return TextureLibrary::shared(); }
 
 MaterialPtr makeTerrainMaterial() {
-    auto m = std::make_shared<Material>();
-    m->name = "terrain";
-    m->shader = ShaderKind::Terrain;
+    auto m = makeMaterial("terrain", ShaderKind::Terrain);
     // Sand just around the shore, grass over the hills, the high-ground texture on the crests
     // that reach the clamp.
     m->terrainTiling = 45.0f;
@@ -105,10 +105,7 @@ MeshPtr makeWaterMesh() {
 
 void buildWater(World& world) {
     static const MeshPtr mesh = makeWaterMesh();
-    auto mat = std::make_shared<Material>();
-    mat->name = "water";
-    mat->shader = ShaderKind::Water;
-    mat->color = Vec4(0.32f, 0.58f, 0.78f, 0.78f);
+    auto mat = makeMaterial("water", ShaderKind::Water, Vec4(0.32f, 0.58f, 0.78f, 0.78f));
     mat->setMainTexture(textures().texture("water"));
 
     GameObject* go = world.create("Water");
@@ -168,30 +165,18 @@ const Template& terrainChunkTemplate() {
 // What the battle kind switches: in a defend battle the command post's health shows on the
 // image "ThisImageOfficr", under the enemies bar at the top of the screen.
 GameObject* buildFriendlyHealthPanel(World& world) {
-    GameObject* panel = world.create("FriendlyHealth");
-    auto* rect = panel->addComponent<UIRect>();
-    rect->anchors({0.5f, 0.0f}, {0.5f, 0.0f});
-    rect->pivot = {0.5f, 0.0f};
-    rect->at({0.0f, 112.0f}, {300.0f, 16.0f});
+    GameObject* panel = uiObject(world, nullptr, "FriendlyHealth", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f},
+                                 {0.0f, 112.0f}, {300.0f, 16.0f});
     auto* back = panel->addComponent<UIImage>();
     back->color = Vec4(0.1f, 0.12f, 0.16f, 0.6f);
     back->cornerRadius = 6.0f;
-    GameObject* image = world.createChild(*panel, "ThisImageOfficr");
-    auto* r = image->addComponent<UIRect>();
-    r->anchors({0.0f, 0.0f}, {1.0f, 1.0f});
-    r->at({0.0f, 0.0f}, {0.0f, 0.0f});
+    GameObject* image = fullScreen(world, panel, "ThisImageOfficr");
     auto* fill = image->addComponent<UIImage>();
     fill->color = Vec4(0.3f, 0.88f, 0.32f, 0.95f);
     fill->cornerRadius = 6.0f;
-    GameObject* caption = world.createChild(*panel, "FriendlyHealth Label");
-    auto* cr = caption->addComponent<UIRect>();
-    cr->anchors({0.5f, 1.0f}, {0.5f, 1.0f});
-    cr->pivot = {0.5f, 0.0f};
-    cr->at({0.0f, 2.0f}, {300.0f, 22.0f});
-    auto* text = caption->addComponent<UIText>();
-    text->text = "COMMAND POST";
-    text->fontSize = 15.0f;
-    text->align = TextAlign::Center;
+    addText(uiObject(world, panel, "FriendlyHealth Label", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {0.0f, 2.0f},
+                     {300.0f, 22.0f}),
+            "COMMAND POST", 15.0f);
     // The mission population shows it in a defend battle.
     panel->setActive(false);
     return panel;

@@ -12,6 +12,7 @@
 #include "core/Input.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "scenes/UiBuild.h"
 
 namespace sr::scenes {
 
@@ -43,12 +44,7 @@ const AudioClipPtr& toneClip() {
 }
 
 GameObject* uiChild(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* go = w.createChild(parent, name);
-    auto* r = go->addComponent<UIRect>();
-    r->anchors(anchor, anchor);
-    r->pivot = Vec2(0.5f, 0.5f);
-    r->at(pos, size);
-    return go;
+    return uiObject(w, &parent, name, anchor, anchor, {0.5f, 0.5f}, pos, size);
 }
 
 const Vec4 kWarn{1.0f, 0.25f, 0.15f, 1.0f};

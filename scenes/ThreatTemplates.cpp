@@ -5,7 +5,6 @@
 
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/Bullet.h"
-#include "combat/Delete.h"
 #include "combat/Enemy_Air.h"
 #include "combat/Missiles.h"
 #include "content/ModelLibrary.h"
@@ -13,6 +12,7 @@
 #include "core/Prefs.h"
 #include "core/Render.h"
 #include "core/World.h"
+#include "scenes/ContentBuild.h"
 
 namespace sr::scenes {
 
@@ -20,15 +20,8 @@ using content::ModelLibrary;
 
 namespace {
 
-MaterialPtr litMaterial(const char* name) {
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = ShaderKind::Lit;
-    return m;
-}
-
 const MaterialPtr& threatMaterial() {
-    static const MaterialPtr m = litMaterial("threats");
+    static const MaterialPtr m = makeMaterial("threats", ShaderKind::Lit);
     return m;
 }
 
@@ -50,9 +43,7 @@ void addTrail(World& w, GameObject& carrier, float seconds, float width, Vec4 he
     trail->minVertexDistance = 1.0f;
     trail->gradient = {head, tail};
     trail->additive = additive;
-    auto* del = child->addComponent<Delete>();
-    del->parentDesDel = true;
-    del->timeToDelete = seconds + 0.2f;
+    addLifetime(*child, seconds + 0.2f, true);
 }
 
 int level() { return Prefs::getInt("Level", 0); }

@@ -14,6 +14,8 @@
 #include "core/Render.h"
 #include "core/UI.h"
 #include "scenes/BattleScene.h"
+#include "scenes/ContentBuild.h"
+#include "scenes/UiBuild.h"
 #include "scenes/ThreatTemplates.h"
 #include "tutorial/Loop.h"
 #include "tutorial/TutorialManager.h"
@@ -73,10 +75,7 @@ struct TutorialAssets {
     Template ring, sparkle, missile;
     MaterialPtr ringMaterial;
     TutorialAssets() {
-        ringMaterial = std::make_shared<Material>();
-        ringMaterial->name = "tutorial ring";
-        ringMaterial->shader = ShaderKind::Lit;
-        ringMaterial->color = Vec4(1.0f, 0.85f, 0.25f, 1.0f);
+        ringMaterial = makeMaterial("tutorial ring", ShaderKind::Lit, Vec4(1.0f, 0.85f, 0.25f, 1.0f));
 
         sparkle.name = "RingTaken";
         sparkle.build = [](GameObject& go) {
@@ -132,28 +131,13 @@ void buildTutorialScene(World& world) {
 
     const TutorialAssets& a = tutorialAssets();
     // The instruction text with its skip button, under the level display.
-    GameObject* panel = world.create("TutorialText");
-    auto* rect = panel->addComponent<UIRect>();
-    rect->anchors({0.5f, 0}, {0.5f, 0});
-    rect->pivot = {0.5f, 0};
-    rect->at({0, 112}, {860, 96});
+    GameObject* panel = uiObject(world, nullptr, "TutorialText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 112}, {860, 96});
     panel->addComponent<UIPanel>()->color = Vec4(0.04f, 0.07f, 0.11f, 0.72f);
-    GameObject* textObject = world.createChild(*panel, "TutorialText Line");
-    auto* tr = textObject->addComponent<UIRect>();
-    tr->anchors({0, 0}, {1, 1});
-    tr->at({-60, 0}, {-150, -16});
-    auto* text = textObject->addComponent<UIText>();
-    text->fontSize = 26.0f;
-    text->color = Vec4(1.0f, 0.96f, 0.8f, 1.0f);
+    addText(uiObject(world, panel, "TutorialText Line", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-60, 0}, {-150, -16}), "",
+            26.0f, TextAlign::Center, Vec4(1.0f, 0.96f, 0.8f, 1.0f));
 
-    GameObject* guide = world.createChild(*panel, "TutorialRingGuide");
-    auto* gr = guide->addComponent<UIRect>();
-    gr->anchors({0.5f, 1}, {0.5f, 1});
-    gr->pivot = {0.5f, 0};
-    gr->at({0, 6}, {700, 30});
-    auto* guideText = guide->addComponent<UIText>();
-    guideText->fontSize = 22.0f;
-    guideText->color = Vec4(1.0f, 0.85f, 0.3f, 1.0f);
+    GameObject* guide = uiObject(world, panel, "TutorialRingGuide", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {700, 30});
+    addText(guide, "", 22.0f, TextAlign::Center, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
 
     GameObject* managerObject = world.create("tutManager");
     managerObject->setActive(false);
@@ -162,11 +146,7 @@ void buildTutorialScene(World& world) {
     tm->missile = &a.missile;
     tm->currentProgressText = panel;
 
-    GameObject* skip = world.createChild(*panel, "TutorialSkip");
-    auto* sr = skip->addComponent<UIRect>();
-    sr->anchors({1, 0.5f}, {1, 0.5f});
-    sr->pivot = {1, 0.5f};
-    sr->at({-12, 0}, {120, 56});
+    GameObject* skip = uiObject(world, panel, "TutorialSkip", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-12, 0}, {120, 56});
     auto* skipButton = skip->addComponent<UIButton>();
     skipButton->label = "SKIP";
     skipButton->fontSize = 22.0f;

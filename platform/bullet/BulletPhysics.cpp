@@ -177,6 +177,7 @@ struct BulletPhysics::Impl {
     long long stepCount = 0;
     std::vector<BodyData*> bodies;
     std::vector<ColliderData*> dirty;
+    std::vector<const btDbvtNode*> rayStack;  // the ray cast's walk, kept for its capacity
     std::size_t colliderCount = 0;
     std::size_t simulated = 0;
     btManifoldArray manifolds;
@@ -962,7 +963,33 @@ bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, float max
         cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0 ? 1u : 0u;
     }
     cb.m_lambda_max = range;
-    impl_->broadphase.rayTest(cb.o, cb.o + cb.d * range, cb);
+    // The broadphase walk as Bullet does it (moving set, then the static one; the same node
+    // order), except that the ray ends at the nearest hit so far instead of running its full
+    // length: a ray cast down onto the ground no longer visits every box below it. Any hit
+    // lies inside its proxy's box (kAabbSlack within its sides), so a box the ray only enters
+    // beyond the nearest hit cannot hold a nearer one, and the hit found is the same.
+    std::vector<const btDbvtNode*>& stack = impl_->rayStack;
+    for (const btDbvt& set : impl_->broadphase.m_sets) {
+        if (!set.m_root) continue;
+        stack.clear();
+        stack.push_back(set.m_root);
+        btVector3 bounds[2];
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            bounds[0] = node->volume.Mins();
+            bounds[1] = node->volume.Maxs();
+            btScalar tmin = 1;
+            if (!btRayAabb2(cb.o, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, std::min(range, cb.best + kAabbSlack)))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+            } else {
+                cb.process(static_cast<const btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
     if (!cb.found) return false;
     hit.point = toSr(cb.o + cb.d * cb.best);
     hit.normal = safeNormalize(toSr(cb.normal));

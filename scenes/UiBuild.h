@@ -1,0 +1,25 @@
+#pragma once
+// Small builders for the scenes' UI: a rect object placed by anchors, pivot, position and
+// size, and a text on it. Shared by the HUD, the menus and the demo scenes.
+#include <string>
+
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/UI.h"
+#include "core/World.h"
+
+namespace sr::scenes {
+
+/// A new object with a UIRect: under `parent` (or at the root when null), anchored between
+/// `anchorMin` and `anchorMax`, its `pivot` placed at `pos`, `size` in reference pixels.
+GameObject* uiObject(World& world, GameObject* parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax,
+                     Vec2 pivot, Vec2 pos, Vec2 size);
+/// uiObject anchored and pivoted at the middle of its parent.
+GameObject* centred(World& world, GameObject* parent, const std::string& name, Vec2 pos, Vec2 size);
+/// uiObject stretched over the whole of its parent (or of the screen).
+GameObject* fullScreen(World& world, GameObject* parent, const std::string& name);
+/// Adds a text to `go`.
+UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
+                Vec4 color = Vec4(1.0f));
+
+}  // namespace sr::scenes
