@@ -2,6 +2,7 @@
 // frame loop until the player quits or the requested frames or seconds are done.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -170,7 +171,12 @@ int run(const sr::Options& opt) {
                                      "- software rendering: LIBGL_ALWAYS_SOFTWARE=1 skyrain\n"
                                      "- a run without a window: skyrain --headless --battle --autopilot\n";
             std::fprintf(stderr, "%s", text.c_str());
-            sr::SdlPlatform::showErrorBox("skyrain", text);
+            // A box waits for a click: only a player launching the game is there to give one,
+            // never a script (a run bounded in frames or seconds, or writing a report or
+            // screenshot) or CI, which would hang on it.
+            const bool scripted = opt.frames || opt.seconds || opt.screenshot || opt.report ||
+                                  std::getenv("CI") || std::getenv("SKYRAIN_NO_DIALOGS");
+            if (!scripted) sr::SdlPlatform::showErrorBox("skyrain", text);
             return 1;
         }
         platform = std::move(sdl);

@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "bench/BenchSupport.h"
 #include "battle/GameManager_S.h"
+#include "bench/BenchSupport.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
-#include "core/Random.h"
 #include "core/UI.h"
 #include "core/World.h"
-#include "platform/bullet/BulletPhysics.h"
-#include "platform/headless/HeadlessPlatform.h"
 
 namespace {
 
@@ -33,13 +30,9 @@ void BM_BattleFrameHeadless(benchmark::State& state) {
         return;
     }
     {
-        sr::BulletPhysics physics;
-        sr::World world;
-        physics.attach(world);
-        sr::HeadlessPlatform platform;
-        sr::Random::initState(4242);
-        bench::loadBattle(world);
-        auto step = [&] { bench::autopilotFrame(world, platform); };
+        bench::HeadlessBattle battle(4242);
+        sr::World& world = battle.world;
+        auto step = [&] { battle.frame(); };
         // Past the start-up: terrain built, controls unlocked.
         for (int i = 0; i < 240; ++i) step();
         std::uint64_t hash = 1469598103934665603ull;
@@ -67,13 +60,9 @@ void BM_BattleFrameLevel12With20Bombs(benchmark::State& state) {
     sr::Prefs::setInt("Level", 12);
     sr::Prefs::setInt("Playmode", 1);
     {
-        sr::BulletPhysics physics;
-        sr::World world;
-        physics.attach(world);
-        sr::HeadlessPlatform platform;
-        sr::Random::initState(3);
-        bench::loadBattle(world);
-        auto step = [&] { bench::autopilotFrame(world, platform); };
+        bench::HeadlessBattle battle(3);
+        sr::World& world = battle.world;
+        auto step = [&] { battle.frame(); };
         for (int i = 0; i < 240; ++i) step();  // past the mission population at 2 s
         const sr::Template* bombTemplate = nullptr;
         if (auto* gm = GameManager_S::thisgam.get())

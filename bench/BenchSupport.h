@@ -8,7 +8,10 @@
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
 #include "core/Prefs.h"
+#include "core/Random.h"
 #include "core/World.h"
+#include "platform/bullet/BulletPhysics.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
 
@@ -55,5 +58,19 @@ void autopilotFrame(sr::World& world, Platform& platform) {
     world.frame(platform.frameSeconds());
     platform.endFrame(world);
 }
+
+/// The battle scene on the null platform with the Bullet backend, the generator seeded first.
+struct HeadlessBattle {
+    sr::BulletPhysics physics;  // before the world: it is taken down while this exists
+    sr::World world;
+    sr::HeadlessPlatform platform;
+
+    explicit HeadlessBattle(int seed) {
+        physics.attach(world);
+        sr::Random::initState(seed);
+        loadBattle(world);
+    }
+    void frame() { autopilotFrame(world, platform); }
+};
 
 }  // namespace bench

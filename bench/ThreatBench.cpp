@@ -144,12 +144,9 @@ void ThreatBench_HeadlessFrame(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    sr::BulletPhysics physics;
-    sr::World world;
-    physics.attach(world);
-    sr::HeadlessPlatform platform;
-    sr::Random::initState(3);
-    bench::loadBattle(world);
+    bench::HeadlessBattle battle(3);
+    sr::World& world = battle.world;
+    sr::HeadlessPlatform& platform = battle.platform;
     Load load;
     warmUp(world, platform, load);
     Load counted;

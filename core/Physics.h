@@ -16,6 +16,7 @@
 namespace sr {
 
 class RigidBody;
+class Transform;
 class Collider;
 struct TriggerContact;
 
@@ -55,6 +56,9 @@ public:
     virtual bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit) = 0;
     /// Every live collider whose shape overlaps the sphere, each once, appended to `out`.
     virtual void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out) = 0;
+    /// A transform the backend watches (Transform::watchChanges) changed for the first time
+    /// in this round.
+    virtual void transformChanged(Transform& /*t*/) {}
 };
 
 class RigidBody final : public Component {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameObject.h"
+#include "core/Physics.h"
 #include "core/World.h"
 
 namespace sr {
@@ -14,6 +15,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    changed();
 }
 
 Quat Transform::rotation() const {
@@ -24,6 +26,7 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    changed();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -63,9 +66,10 @@ void Transform::translate(const Vec3& delta, Space space) {
 
 void Transform::rotate(const Vec3& eulerDeg, Space space) {
     const Quat r = euler(eulerDeg);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * r);
-    else
+        changed();
+    } else
         setRotation(r * rotation());
 }
 
@@ -95,6 +99,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
     }
+    changed();
     owner_->world().activeChanged(*owner_);
 }
 
@@ -112,6 +117,11 @@ Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;
     return *t;
+}
+
+void Transform::reportChange() {
+    noted_ = changeRound_;
+    if (PhysicsBackend* p = owner_->world().physics()) p->transformChanged(*this);
 }
 
 bool Transform::isChildOf(const Transform& other) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. World values are
 // derived through the parent chain on each read, so they are always current.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -32,13 +33,25 @@ public:
 
     /// Position relative to the parent (the world when there is none).
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        changed();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
     Vec3 localEulerAngles() const { return sr::eulerAngles(localRotation_); }
-    void setLocalEulerAngles(const Vec3& deg) { localRotation_ = euler(deg); }
+    void setLocalEulerAngles(const Vec3& deg) {
+        localRotation_ = euler(deg);
+        changed();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        changed();
+    }
     /// Product of the scales up the parent chain (exact for unrotated parents).
     Vec3 lossyScale() const;
 
@@ -79,7 +92,28 @@ public:
     Transform& root();
     bool isChildOf(const Transform& other) const;
 
+    /// For the physics backend, which must learn of every transform that moves a static
+    /// collider without reading them all each step: once watched, the first change of this
+    /// transform's local values or parent in each round is reported to its world's physics
+    /// (PhysicsBackend::transformChanged). Watching resets the report for this round.
+    void watchChanges() {
+        watched_ = true;
+        noted_ = 0;
+    }
+    bool changesWatched() const { return watched_; }
+    /// Starts a new round: every watched transform reports its next change again.
+    static void beginChangeRound() {
+        if (++changeRound_ == 0) changeRound_ = 1;
+    }
+
 private:
+    void changed() {
+        if (watched_ && noted_ != changeRound_) reportChange();
+    }
+    void reportChange();
+    static inline std::uint32_t changeRound_ = 1;
+    bool watched_ = false;
+    std::uint32_t noted_ = 0;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

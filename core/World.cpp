@@ -282,6 +282,7 @@ void World::tearDown(GameObject& go) {
             BehaviourList& list = behaviours_[b->listedOrder_];
             if (b->behaviourIndex_ < list.items.size() && list.items[b->behaviourIndex_] == b) {
                 list.items[b->behaviourIndex_] = nullptr;
+                list.skip[b->behaviourIndex_] = 0xFF;  // a hole: every phase steps over it
                 --list.live;
             }
         }

@@ -11,6 +11,8 @@
 //   end-of-frame destruction → scene load if one was asked for. The platform then draws.
 // Within each phase behaviours run by their executionOrder (lower first), then in the order
 // they were created.
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <functional>
@@ -116,7 +118,8 @@ public:
     const Input& input() const { return input_; }
     /// Global audio volume 0..1 applied on top of every emitter.
     float masterVolume = 1.0f;
-    /// Display quality level (0 low … 2 high), read by the renderer.
+    /// Display quality level, an index of kQualityLevels in core/Quality.h (0 low … 3 ultra;
+    /// kDefaultQualityLevel = 2, high), read by the renderer.
     int qualityLevel = 2;
     /// The physics implementation, or nullptr (no physics: bodies do not move).
     PhysicsBackend* physics() const { return physics_; }
@@ -220,14 +223,25 @@ private:
     /// behaviour, leaving out those whose hook turned out not to be overridden.
     template <class Hook>
     void runPhase(unsigned char phase, Hook&& hook) {
+        const std::uint64_t allSkip = 0x0101010101010101ull * phase;
         for (auto& [order, list] : behaviours_)
-            for (std::size_t i = 0; i < list.items.size(); ++i) {
-                if (list.skip[i] & phase) continue;
-                Behaviour* b = list.items[i];
+            for (std::size_t i = 0; i < list.items.size();) {
+                // Scenery comes in long runs with nothing to call: step over them eight at a time.
+                if (i + 8 <= list.skip.size()) {
+                    std::uint64_t word;
+                    std::memcpy(&word, list.skip.data() + i, sizeof word);
+                    if ((word & allSkip) == allSkip) {
+                        i += 8;
+                        continue;
+                    }
+                }
+                const std::size_t k = i++;
+                if (list.skip[k] & phase) continue;
+                Behaviour* b = list.items[k];
                 if (!b || !b->live_ || !b->started_) continue;
                 hook(*b);
                 // Still listed means still alive: teardown takes it off the list first.
-                if (list.items[i] == b && (b->unusedPhases_ & phase)) list.skip[i] |= phase;
+                if (list.items[k] == b && (b->unusedPhases_ & phase)) list.skip[k] |= phase;
             }
     }
     std::size_t liveObjects_ = 0;

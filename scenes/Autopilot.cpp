@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "aircraft/PlaneController.h"
 #include "battle/GameManager_S.h"
+#include "combat/AntiAircraftLauncher.h"
+#include "combat/Enemy_Air.h"
 #include "combat/Enemy_b.h"
 #include "combat/Missiles.h"
 #include "combat/bomb.h"
@@ -57,6 +57,9 @@ constexpr float kClearance = 60.0f;     // height kept over the ground below
 constexpr float kAltitudeGain = 1.0f / 25.0f;  // full stick at 25 units off
 constexpr float kLookAhead[] = {40.0f, 80.0f, 120.0f};
 constexpr float kProbeHeight = 2000.0f;
+// Out of a launcher's reach: this much above its range, counted from this far beyond it.
+constexpr float kLauncherMargin = 8.0f;
+constexpr float kLauncherLookAhead = 250.0f;
 
 // Targets beyond this (x or z) lie outside the reach of the aircraft's bombs: it is turned
 // back at 880, and bombs released just inside while flying outwards land some 45 further on.
@@ -66,10 +69,11 @@ constexpr float kReachable = 915.0f;
 constexpr float kWaitOut = 820.0f;
 // The blast of a bomb that bursts on the water reaches this many blast radii down.
 constexpr float kDeepRadii = 1.4f;
-// A run needs the target at least the lead plus this far along the tangent of the tightest
-// turn towards it; closer and off the nose, the aircraft flies straight on until it is at
-// least kComeRound beyond the lead, then turns in. A target within kAligned degrees of the
-// nose is flown at, whatever its distance.
+// A run needs room: the target, where it will be once the turn is done, at least the lead
+// away along the tangent of the tightest turn towards it. Without, and off the nose, the
+// aircraft flies straight on until there is kComeRoundMargin more than the lead, then turns
+// in; a turn once begun is given up only when its bombs would all land beyond the target. A
+// target within kAlignedDegrees of the nose is flown at, whatever its distance.
 constexpr float kComeRoundMargin = 22.0f;
 constexpr float kAlignedDegrees = 20.0f;
 // The choice of target is reviewed this often; another one takes over when it is this much
@@ -243,6 +247,23 @@ void repairWhenHurt(World& world) {
     gDefence.lastRepair = frame;
 }
 
+// Height that keeps the aircraft out of range of every ground launcher it is near or heading
+// for: a launcher fires only at an aircraft within its range, so passing at least that high
+// over it is out of its reach. Climbing is slow, so launchers well beyond their range count
+// too. Enemy aircraft are left out: they come up to the aircraft's height.
+float heightOverLaunchers(World& world, const Vec3& p) {
+    float needed = -1e9f;
+    for (GameObject* go : world.findAllWithTag("Enemy")) {
+        if (go->getComponent<Enemy_Air>()) continue;
+        for (const AntiAircraftLauncher* l : go->getComponentsInChildren<AntiAircraftLauncher>()) {
+            const Vec3 q = l->transform().position();
+            if (std::hypot(q.x - p.x, q.z - p.z) > l->minDistance + kLauncherLookAhead) continue;
+            needed = std::max(needed, q.y + l->minDistance + kLauncherMargin);
+        }
+    }
+    return needed;
+}
+
 // The ground-proximity alert means the ground is within 20 units: pull up hard, whatever
 // the altitude hold wanted.
 float climbOnProximityAlert(const PlaneController* pc, float V) {
@@ -291,7 +312,9 @@ void Autopilot::drive(World& world) {
         const Vec3 from(p.x + ahead.x * d, kProbeHeight, p.z + ahead.z * d);
         if (Physics::raycast(from, vec3::down, hit)) ground = std::max(ground, hit.point.y);
     }
-    const float target = std::min(std::max(startHeight, ground + kClearance), 1.9f * startHeight);
+    float wanted = std::max(startHeight, ground + kClearance);
+    if (Autopilot::evadeDefences) wanted = std::max(wanted, heightOverLaunchers(world, p));
+    const float target = std::min(wanted, 1.9f * startHeight);
     const float climb = std::clamp((target - p.y) * kAltitudeGain, -1.0f, 1.0f);
     // Pitch is V × yAxis × handling and negative pitch is nose up, so climbing wants V of
     // the opposite sign to yAxis.
@@ -341,8 +364,6 @@ void Autopilot::drive(World& world) {
                                       : 1e9f;
             if (bestCost > kSwitchRatio * current) best = quarry;
         }
-        if (std::getenv("SR_AP_DEBUG") && best != quarry) { int n = 0; for (GameObject* go : world.findAllWithTag("Enemy")) { (void)go; ++n; }
-          std::fprintf(stderr, "SWITCH f=%lld t=%.1f enemies=%d p=(%.0f,%.0f) q=%s d=%.0f\n", frame, frame/60.0, n, p.x, p.z, best ? best->name().c_str() : "-", best ? horizontalDistance(best->transform().position(), p) : 0.f); }
         if (best != quarry || gone) {
             gState.extending = false;
             gState.targetFrame = -1;
@@ -350,23 +371,6 @@ void Autopilot::drive(World& world) {
         quarry = best;
         gState.target = quarry;
         gState.chosenAt = frame;
-    }
-    if (std::getenv("SR_AP_DEBUG") && frame % 120 == 0) {
-        const RigidBody* prb = plane->getComponent<RigidBody>();
-        const Vec3 pv = prb ? prb->velocity() : Vec3(0.0f);
-        std::fprintf(stderr, "DBG f=%lld p=(%.0f,%.0f,%.0f) v=%.1f yaw=%.0f lead=%.1f blast=%.0f ext=%d bombs=%.1f q=%s\n", frame, p.x, p.y, p.z,
-                     glm::length(pv), yaw, gState.lead, gState.blastRadius, (int)gState.extending, pc ? pc->NoOfBomb0 : -1.0f,
-                     quarry ? quarry->name().c_str() : "-");
-        for (GameObject* go : world.findAllWithTag("Enemy")) {
-            const Vec3 q = go->transform().position();
-            const m_nav* nav = go->getComponent<m_nav>();
-            RaycastHit h; bool hit = Physics::raycast(Vec3(q.x, 2000.f, q.z), vec3::down, h);
-            std::fprintf(stderr, "   E %s %s (%.0f,%.0f,%.0f) hp=%.0f d=%.0f ground=%.1f %s%s\n", go->name().c_str(), nav ? "veh" : "bld", q.x, q.y, q.z,
-                         nav ? nav->MyHealth : -1.f, horizontalDistance(q, p), hit ? h.point.y : -999.f, hit ? h.collider->gameObject().tag().c_str() : "", go==quarry?" <==":"");
-            if (nav) { const Vec3 u = go->transform().up(); RaycastHit h1, h2, h3, h4; bool b1 = Physics::raycast(q, -u, h1), b2 = Physics::raycast(Vec3(q.x,-4.5f,q.z), vec3::down, h2), b3 = Physics::raycast(q, vec3::up, h3), b4 = Physics::raycast(q, vec3::down, h4);
-              std::fprintf(stderr, "      up=(%.2f,%.2f,%.2f) next=(%.0f,%.0f,%.0f) probe=%s %.1f under=%s %.1f rayup=%s %.1f raydown=%s %.1f\n", u.x,u.y,u.z, nav->NextPos.x, nav->NextPos.y, nav->NextPos.z,
-                b1 ? h1.collider->gameObject().tag().c_str() : "none", h1.point.y, b2 ? h2.collider->gameObject().tag().c_str() : "none", h2.point.y, b3 ? h3.collider->gameObject().tag().c_str() : "none", h3.point.y, b4 ? h4.collider->gameObject().tag().c_str() : "none", h4.point.y); }
-        }
     }
     if (quarry) {
         gState.homing = false;
@@ -415,11 +419,6 @@ void Autopilot::drive(World& world) {
             in.autopilotB0 = horizontalDistance(impact, q) < kReachRadii * gState.blastRadius;
         }
         in.autopilotStick = Vec2(H, V);
-        if (std::getenv("SR_AP_TRACE") && frame % 20 == 0) {
-            const m_nav* nav = quarry->getComponent<m_nav>();
-            const Vec3 qq = quarry->transform().position();
-            std::fprintf(stderr, "T f=%lld p=(%.0f,%.0f,%.0f) yaw=%.0f q=(%.0f,%.0f,%.0f) lq=(%.0f,%.0f) d=%.0f err=%.0f tan=%.0f room=%.0f r=%.1f ext=%d H=%.2f B=%d hp=%.0f bombs=%.0f impact-q=%.1f\n", frame, p.x,p.y,p.z, yaw, qq.x,qq.y,qq.z, q.x,q.z, a.distance, a.error, a.tangent, room, radius, (int)gState.extending, H, (int)in.autopilotB0, nav?nav->MyHealth:-1.f, pc?pc->NoOfBomb0:-1.f, horizontalDistance(p + ahead * gState.lead, q));
-        }
         return;
     }
 

@@ -1,9 +1,11 @@
 #pragma once
 // An input source that flies the player's aircraft without a player: demo runs, end-to-end
-// tests and benchmarks. It holds the start altitude (or a safe height over high ground),
-// flies towards the nearest reachable ground target tagged "Enemy" (leading one that moves),
-// lines the bomb-impact predictor up with it and holds the bomb button while bombs would land
-// within the blast's reach; a target too close and off the nose is passed and come back to. With no target it
+// tests and benchmarks. It holds the start altitude (or a safe height over high ground, or
+// above the reach of the ground launchers nearby), picks the ground target tagged "Enemy"
+// cheapest to reach (leading one that moves; one out of reach is waited for on its side),
+// turns in on it as tightly as the aircraft allows and holds the bomb button while bombs
+// would land within the blast's reach; a target too close and off the nose is passed and
+// come back to. With no target it
 // flies figure-eights, turning back toward the centre when it strays far out. When a battle
 // ends it presses "NextLevel" after a victory and "Restart" after a defeat, so that a run
 // plays level after level. It reads only the scene's state and the frame count, never a
@@ -35,6 +37,9 @@ public:
     static constexpr long long kRepairFrames = 600;
     /// Switch for runs that must meet the missiles without flares.
     static inline bool useFlares = true;
+    /// Switch for runs that must meet the defences: off, the autopilot no longer climbs out
+    /// of the ground launchers' range.
+    static inline bool evadeDefences = true;
 };
 
 }  // namespace sr::scenes

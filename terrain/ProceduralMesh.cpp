@@ -1,5 +1,7 @@
 #include "terrain/ProceduralMesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -197,13 +199,41 @@ void ProceduralMesh::spawnVehicle(int amount) {
     }
 }
 
+namespace {
+
+// The aircraft turns back 880 from the centre and its bombs land a little beyond; the outer
+// chunks of the grid reach past 1250. A building out there could never be destroyed, and an
+// attack battle holding one could never be won, so its site moves in to the nearest vertex
+// of the same chunk within reach. The draws stay as they were.
+constexpr float kBuildingReach = 900.0f;
+
+sr::Vec3 withinReach(const sr::Vec3& site, const std::vector<sr::Vec3>& vertices, const sr::Vec3& origin) {
+    if (std::abs(site.x) <= kBuildingReach && std::abs(site.z) <= kBuildingReach) return site;
+    const float x = std::clamp(site.x, -kBuildingReach, kBuildingReach);
+    const float z = std::clamp(site.z, -kBuildingReach, kBuildingReach);
+    sr::Vec3 best = site;
+    float bestDistance = -1.0f;
+    for (const sr::Vec3& v : vertices) {
+        const sr::Vec3 w = v + origin;
+        if (std::abs(w.x) > kBuildingReach || std::abs(w.z) > kBuildingReach) continue;
+        const float d = (w.x - x) * (w.x - x) + (w.z - z) * (w.z - z);
+        if (bestDistance < 0.0f || d < bestDistance) {
+            best = w;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 void ProceduralMesh::spawnBuildingOnTerrain(float howMany) {
     if (howMany > 0.0f && !buildings.empty()) {
         sr::World& w = world();
         const sr::Vec3 origin = transform().position();
         int count = 0;
         do {
-            sr::Vec3 site = GetRandomLocation();
+            sr::Vec3 site = withinReach(GetRandomLocation(), meshData.vertices, origin);
             if (site.y > -25.0f && site.y <= GameManager_S::waterLevelHeight) site.y += 2.0f;
             for (sr::Vec3& v : meshData.vertices) {
                 const float dx = v.x + origin.x - site.x, dz = v.z + origin.z - site.z;

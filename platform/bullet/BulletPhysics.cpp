@@ -77,6 +77,13 @@ void objectPose(const Transform& t, Vec3& p, Quat& r, Vec3& s) {
     }
 }
 
+bool finiteMatrix(const Mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     // Bullet's own step only resolves contacts of simulated bodies; trigger pairs are tested
     // after the bodies have moved (see detectTriggers), so that entries match the new poses.
@@ -120,6 +127,7 @@ struct ColliderData {
     bool sweptAabb = false;  // broadphase bounds cover the whole step
     bool changed = false;    // shape, size or flags changed since the last step
     bool listed = false;     // in Impl::dirty
+    bool sticky = false;     // in Impl::sticky
 
     btCollisionShape* shape() const {
         return mesh ? static_cast<btCollisionShape*>(mesh->shape()) : primitive.get();
@@ -173,6 +181,13 @@ struct BulletPhysics::Impl {
 
     World* attached = nullptr;
     std::vector<StaticEntry> statics;
+    // Static colliders by the transform they sit on, the objects whose watched transforms
+    // changed since the last step (filled by transformChanged), and the statics whose
+    // values never compare equal (not finite), which are looked at every step.
+    std::unordered_map<const Transform*, std::vector<ColliderData*>> staticsAt;
+    std::vector<ObjectId> changedObjects, changedNow;
+    std::vector<std::size_t> affected;
+    std::vector<ColliderData*> sticky;
     std::unordered_map<const Transform*, ParentWatch> parents;
     long long stepCount = 0;
     std::vector<BodyData*> bodies;
@@ -230,6 +245,9 @@ struct BulletPhysics::Impl {
             d.index = statics.size();
             const Transform& t = *d.transform;
             statics.push_back({&t, &d, t.parent(), t.localPosition(), t.localRotation(), t.localScale()});
+            staticsAt[&t].push_back(&d);
+            // It moves when it or any object above it changes.
+            for (Transform* a = d.transform; a; a = a->parent()) a->watchChanges();
         }
     }
     void detachFromList(ColliderData& d) {
@@ -240,6 +258,15 @@ struct BulletPhysics::Impl {
             statics[d.index] = statics.back();
             statics[d.index].data->index = d.index;
             statics.pop_back();
+            if (auto it = staticsAt.find(d.transform); it != staticsAt.end()) {
+                auto& v = it->second;
+                v.erase(std::remove(v.begin(), v.end(), &d), v.end());
+                if (v.empty()) staticsAt.erase(it);
+            }
+            if (d.sticky) {
+                sticky.erase(std::remove(sticky.begin(), sticky.end(), &d), sticky.end());
+                d.sticky = false;
+            }
         }
     }
 
@@ -660,16 +687,71 @@ struct BulletPhysics::Impl {
     }
 
     /// Finds static colliders that game code moved (vehicles driving, pickups spinning,
-    /// objects re-placed, a parent carrying its children). Only the object's own local values
-    /// are read per collider; a parent's world pose is computed once per step and run of
-    /// siblings, which the placement order keeps together (trees under their chunk).
+    /// objects re-placed, a parent carrying its children). The transforms of static colliders
+    /// and of everything above them are watched and report their first change in each step,
+    /// so only the colliders on or below a changed transform are looked at, in the order of
+    /// the static list (the order the full walk took, so the broadphase sees the same updates
+    /// in the same order). Without an attached world nothing can report: every collider is
+    /// looked at.
     void checkStatics() {
         if (parents.size() > 4 * statics.size() + 64) parents.clear();  // forget parents long gone
+        if (!attached) {
+            checkAllStatics();
+            return;
+        }
+        changedNow.clear();
+        changedNow.swap(changedObjects);
+        Transform::beginChangeRound();
+        affected.clear();
+        for (ObjectId id : changedNow)
+            if (GameObject* go = attached->get(id)) collectStatics(go->transform());
+        for (const ColliderData* d : sticky) affected.push_back(d->index);
+        if (affected.empty()) return;
+        std::sort(affected.begin(), affected.end());
+        affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+        for (std::size_t i : affected) {
+            StaticEntry& e = statics[i];
+            const Transform* parent = e.transform->parent();
+            const ParentWatch* pw = parent ? &watch(parent) : nullptr;
+            checkEntry(e, parent, pw);
+            // Values that are not finite never compare equal: the full walk looked at such a
+            // collider every step, and so does this.
+            ColliderData& d = *e.data;
+            const bool nan = !isFinite(e.localPos) || !isFinite(e.localRot) || !isFinite(e.localScale) ||
+                             (pw && (!finiteMatrix(pw->m) || !isFinite(pw->r) || !isFinite(pw->s)));
+            if (nan && !d.sticky) {
+                d.sticky = true;
+                sticky.push_back(&d);
+            } else if (!nan && d.sticky) {
+                d.sticky = false;
+                sticky.erase(std::remove(sticky.begin(), sticky.end(), &d), sticky.end());
+            }
+        }
+    }
+
+    /// The static colliders on `t` and below it, wherever a watched transform leads.
+    void collectStatics(const Transform& t) {
+        if (auto it = staticsAt.find(&t); it != staticsAt.end())
+            for (const ColliderData* d : it->second) affected.push_back(d->index);
+        for (const Transform* c : t.children())
+            if (c->changesWatched()) collectStatics(*c);
+    }
+
+    /// The full walk: only the object's own local values are read per collider; a parent's
+    /// world pose is computed once per step and run of siblings.
+    static constexpr std::size_t kPrefetchAhead = 16;
+    void checkAllStatics() {
         const Transform* runParent = nullptr;
         ParentWatch* pw = nullptr;
         const std::size_t n = statics.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(statics[i + 8].transform);
+            // The transforms are scattered over the heap: ask for both lines of the fields
+            // read below well ahead, so that the walk runs at the speed of the list.
+            if (i + kPrefetchAhead < n) {
+                const char* ahead = reinterpret_cast<const char*>(statics[i + kPrefetchAhead].transform);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(Transform) - 1);
+            }
             StaticEntry& e = statics[i];
             const Transform& t = *e.transform;
             const Transform* parent = t.parent();
@@ -684,38 +766,45 @@ struct BulletPhysics::Impl {
             if (!parentMoved && parent == e.parent && t.localPosition() == e.localPos &&
                 t.localRotation() == e.localRot && t.localScale() == e.localScale)
                 continue;
-            e.parent = parent;
-            e.localPos = t.localPosition();
-            e.localRot = t.localRotation();
-            e.localScale = t.localScale();
-            // Same arithmetic as objectPose(), so an unmoved object compares equal.
-            Vec3 p, s;
-            Quat r;
-            if (!parent) {
-                p = e.localPos;
-                r = e.localRot;
-                s = e.localScale;
-            } else {
-                p = Vec3(pw->m * Vec4(e.localPos, 1.0f));
-                r = pw->r * e.localRot;
-                s = pw->s * e.localScale;
-            }
-            ColliderData& d = *e.data;
-            if (p == d.lastPos && r == d.lastRot && s == d.scale) continue;
-            d.lastPos = p;
-            d.lastRot = r;
-            if (s != d.scale) {
-                d.scale = s;
-                d.localScale = e.localScale;
-                reshape(d);
-                continue;
-            }
-            if (!d.object || !isFinite(p) || !isFinite(r)) continue;
-            d.object->setWorldTransform(makeTransform(p, r, d.offset));
-            updateAabb(d);
-            d.moved = true;
-            listDirty(d);
+            checkEntry(e, parent, pw);
         }
+    }
+
+    /// Takes in the current values of a static collider's object and moves or reshapes the
+    /// collider when its pose or scale changed.
+    void checkEntry(StaticEntry& e, const Transform* parent, const ParentWatch* pw) {
+        const Transform& t = *e.transform;
+        e.parent = parent;
+        e.localPos = t.localPosition();
+        e.localRot = t.localRotation();
+        e.localScale = t.localScale();
+        // Same arithmetic as objectPose(), so an unmoved object compares equal.
+        Vec3 p, s;
+        Quat r;
+        if (!parent) {
+            p = e.localPos;
+            r = e.localRot;
+            s = e.localScale;
+        } else {
+            p = Vec3(pw->m * Vec4(e.localPos, 1.0f));
+            r = pw->r * e.localRot;
+            s = pw->s * e.localScale;
+        }
+        ColliderData& d = *e.data;
+        if (p == d.lastPos && r == d.lastRot && s == d.scale) return;
+        d.lastPos = p;
+        d.lastRot = r;
+        if (s != d.scale) {
+            d.scale = s;
+            d.localScale = e.localScale;
+            reshape(d);
+            return;
+        }
+        if (!d.object || !isFinite(p) || !isFinite(r)) return;
+        d.object->setWorldTransform(makeTransform(p, r, d.offset));
+        updateAabb(d);
+        d.moved = true;
+        listDirty(d);
     }
 
     bool narrowOverlap(btBroadphasePair& pair, const btCollisionObject& o0, const btCollisionObject& o1) {
@@ -928,6 +1017,8 @@ void BulletPhysics::updateBody(RigidBody& rb) {
 }
 
 void BulletPhysics::step(float dt, std::vector<TriggerContact>& began) { impl_->step(dt, began); }
+
+void BulletPhysics::transformChanged(Transform& t) { impl_->changedObjects.push_back(t.gameObject().id()); }
 
 bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit) {
     hit = RaycastHit{};

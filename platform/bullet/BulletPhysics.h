@@ -39,6 +39,7 @@ public:
     void step(float dt, std::vector<TriggerContact>& began) override;
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit) override;
     void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out) override;
+    void transformChanged(Transform& t) override;
 
     /// Longest ray cast when no maximum is given, in world units.
     static constexpr float kUnlimitedRay = 100000.0f;

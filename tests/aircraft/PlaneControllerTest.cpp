@@ -7,6 +7,7 @@
 #include "core/Prefs.h"
 #include "menu/StartMenuWorkshop.h"
 #include "support/PhysicsWorld.h"
+#include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 
@@ -33,14 +34,12 @@ toSave testRecord() {
 
 float wrapSigned(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
 
-class PlaneControllerTest : public ::testing::Test {
+class PlaneControllerTest : public test::BattleFixture {
 protected:
     void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
+        BattleFixture::SetUp();
         StartMenuWorkshop::SaveIntoJson(testRecord());
     }
-    void TearDown() override { test::resetBattleState(); }
 
     test::BattleTestScene build(World& world) {
         auto s = test::buildBattleTestScene(world);
@@ -53,9 +52,6 @@ protected:
     }
     Vec3 angles() const { return plane->transform().eulerAngles(); }
 
-    test::TempDataDir dir;
-    test::TestWorld tw;
-    World& w = tw.world;
     PlaneController* plane = nullptr;
 };
 

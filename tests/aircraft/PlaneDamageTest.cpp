@@ -3,6 +3,7 @@
 #include "aircraft/AircraftTestScene.h"
 #include "core/Prefs.h"
 #include "support/PhysicsWorld.h"
+#include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 
@@ -10,11 +11,10 @@ using namespace sr;
 
 namespace {
 
-class PlaneDamageTest : public ::testing::Test {
+class PlaneDamageTest : public test::BattleFixture {
 protected:
     void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
+        BattleFixture::SetUp();
         StartMenuWorkshop::SaveIntoJson(test::aircraftTestRecord());
         s = test::buildAircraftScene(w);
         plane = s.plane();
@@ -22,14 +22,11 @@ protected:
     }
     void TearDown() override {
         Prefs::deleteKey("Level");
-        test::resetBattleState();
+        BattleFixture::TearDown();
     }
     int money() const { return s.gm->myDetails.TotalMoney; }
     ParticleEmitter* smoke() const { return plane->gameObject().getComponent<ParticleEmitter>(); }
 
-    test::TempDataDir dir;
-    test::TestWorld tw;
-    World& w = tw.world;
     test::BattleTestScene s;
     PlaneController* plane = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/Prefs.h"
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/BattleHud.h"
+#include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 
@@ -14,15 +15,13 @@ using namespace sr;
 
 namespace {
 
-class BattleHudKeysTest : public ::testing::Test {
+class BattleHudKeysTest : public test::BattleFixture {
 protected:
     void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
+        BattleFixture::SetUp();
         Prefs::deleteAll();
         StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
     }
-    void TearDown() override { test::resetBattleState(); }
 
     // The game's HUD wired to a manager, as the battle scene wires it.
     void build() {
@@ -81,9 +80,6 @@ protected:
         return out;
     }
 
-    test::TempDataDir dir;
-    test::TestWorld tw;
-    World& w = tw.world;
     scenes::Hud hud;
     GameManager_S* gm = nullptr;
 };

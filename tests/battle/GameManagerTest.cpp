@@ -4,6 +4,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "menu/StartMenuWorkshop.h"
+#include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 
@@ -11,14 +12,8 @@ using namespace sr;
 
 namespace {
 
-class GameManagerTest : public ::testing::Test {
+class GameManagerTest : public test::BattleFixture {
 protected:
-    void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
-    }
-    void TearDown() override { test::resetBattleState(); }
-
     // The record the battle reads; written before the scene is built.
     void writeRecord(int money, int selected, std::size_t aircraft = 4) {
         toSave r = content::defaultRecord();
@@ -27,10 +22,6 @@ protected:
         r.SelectedPlane = selected;
         StartMenuWorkshop::SaveIntoJson(r);
     }
-
-    test::TempDataDir dir;
-    test::TestWorld tw;
-    World& w = tw.world;
 };
 
 TEST_F(GameManagerTest, StartUpPlacesTheSelectedAircraftAndCollectsTheSoundSlots) {

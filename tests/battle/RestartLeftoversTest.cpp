@@ -17,6 +17,8 @@
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
 #include "scenes/TargetContent.h"
+#include "support/BattleFixture.h"
+#include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 
@@ -24,28 +26,21 @@ using namespace sr;
 
 namespace {
 
-class RestartLeftoversTest : public ::testing::Test {
+class RestartLeftoversTest : public test::BattleStateFixture {
 protected:
     void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
+        BattleStateFixture::SetUp();
         StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
     }
-    void TearDown() override { test::resetBattleState(); }
 
     void load(test::PhysicsWorld& pw, int playmode, int seed) {
         Prefs::setInt("Level", 1);
         Prefs::setInt("Playmode", playmode);
         Random::initState(seed);
-        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-        pw.world.loadSceneNow(1);
+        test::loadContentBattle(pw.world);
     }
     static void fly(test::PhysicsWorld& pw, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-            pw.world.input().beginFrame();
-            scenes::Autopilot::drive(pw.world);
-            pw.world.frame(pw.frameSeconds);
-        }
+        test::autopilotFrames(pw, static_cast<int>(seconds * 60.0));
     }
     // The buildings and vehicles standing, either side.
     static std::vector<ObjectRef> targets(World& w) {
@@ -61,8 +56,6 @@ protected:
         w.forEachObject([&](GameObject& go) { n += !go.destroyPending() && !go.compareTag("tree"); });
         return n;
     }
-
-    test::TempDataDir dir;
 };
 
 TEST_F(RestartLeftoversTest, RestartsReplaceThePopulationInsteadOfAddingToIt) {

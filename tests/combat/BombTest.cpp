@@ -14,6 +14,7 @@
 #include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
 #include "support/PhysicsWorld.h"
+#include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
 #include "terrain/ProceduralMesh.h"
 
@@ -21,12 +22,7 @@ using namespace sr;
 
 namespace {
 
-Template named(const std::string& name, std::function<void(GameObject&)> build = {}) {
-    Template t;
-    t.name = name;
-    t.build = std::move(build);
-    return t;
-}
+using test::named;
 
 // A bomb as the content builds one: a trigger body under gravity with a trail child that
 // waits for its bomb to let go of it.

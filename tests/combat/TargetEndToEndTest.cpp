@@ -19,6 +19,7 @@
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
+#include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 
@@ -47,8 +48,7 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
 
     test::PhysicsWorld pw;
     Random::initState(12345);
-    pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-    pw.world.loadSceneNow(1);
+    test::loadContentBattle(pw.world);
     GameManager_S* gm = GameManager_S::thisgam.get();
     ASSERT_NE(gm, nullptr);
 
@@ -59,9 +59,7 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
         const int money = gm->myDetails.TotalMoney;
         const float hurt = BattleStats::healthLost;
         const int destroyed = BattleStats::targetsDestroyed;
-        pw.world.input().beginFrame();
-        scenes::Autopilot::drive(pw.world);
-        pw.world.frame(pw.frameSeconds);
+        test::autopilotFrames(pw);
         if (BattleStats::targetsDestroyed == destroyed) continue;
         ASSERT_EQ(BattleStats::healthLost, hurt) << "the aircraft was hit in the same frame; the sum below assumes not";
         // The targets that were standing and are gone now paid exactly their rewards.
@@ -84,6 +82,34 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
     EXPECT_TRUE(report["buildingsAlive"].is_object());
     EXPECT_TRUE(report["vehiclesAlive"].is_object());
     test::resetBattleState();
+}
+
+// A level-1 attack battle, flown to its end: the vehicles start far apart, some beyond the
+// square the aircraft flies in, in lakes or among trees, and every one must go. Vehicles that
+// froze off the grid or under the ground once kept battles like these running for good.
+TEST(TargetEndToEndTest, AutopilotWinsALevelOneAttackBattleWithinFourMinutes) {
+    for (const unsigned seed : {3u, 11u}) {
+        SCOPED_TRACE(seed);
+        test::TempDataDir dir;
+        test::resetBattleState();
+        content::registerGameContent();
+        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        Prefs::setInt("Level", 1);
+        Prefs::setInt("Playmode", 1);
+
+        test::PhysicsWorld pw;
+        Random::initState(seed);
+        test::loadContentBattle(pw.world);
+        const auto ended = [] {
+            return !BattleStats::battles.empty() && BattleStats::battles.front().outcome != "running";
+        };
+        for (int f = 0; f < 240 * 60 && !ended(); ++f) test::autopilotFrames(pw);
+        ASSERT_TRUE(ended()) << "still running after 240 s of game time";
+        EXPECT_EQ(BattleStats::battles.front().outcome, "victory");
+        EXPECT_GT(BattleStats::battles.front().gameSeconds, 20.0) << "seven vehicles, far apart";
+        EXPECT_TRUE(pw.world.findAllWithTag("Enemy").empty());
+        test::resetBattleState();
+    }
 }
 
 }  // namespace

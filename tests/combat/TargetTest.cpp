@@ -13,6 +13,7 @@
 #include "core/Render.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 #include "terrain/InfiniteTerrainChunkey.h"
@@ -22,12 +23,7 @@ using namespace sr;
 
 namespace {
 
-Template named(const std::string& name, std::function<void(GameObject&)> build = {}) {
-    Template t;
-    t.name = name;
-    t.build = std::move(build);
-    return t;
-}
+using test::named;
 
 // What a destroyed target leaves, told apart by name; the health bar has its fill sprite
 // as first child, as the manager's template must.

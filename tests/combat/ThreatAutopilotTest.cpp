@@ -3,6 +3,7 @@
 #include "combat/ThreatTestScene.h"
 #include "scenes/Autopilot.h"
 #include "scenes/ThreatTemplates.h"
+#include "support/ContentBattle.h"
 #include "support/TempDataDir.h"
 
 using namespace sr;
@@ -12,13 +13,7 @@ namespace {
 class ThreatAutopilotTest : public ::testing::Test {
 protected:
     void TearDown() override { scenes::Autopilot::useFlares = true; }
-    void drive(test::ThreatScene& t, int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            t.world().input().beginFrame();
-            scenes::Autopilot::drive(t.world());
-            t.world().frame(t.pw.frameSeconds);
-        }
-    }
+    void drive(test::ThreatScene& t, int frames = 1) { test::autopilotFrames(t.pw, frames); }
     void missileAt(test::ThreatScene& t, float distance) {
         const Vec3 p = t.plane->transform().position();
         const Vec3 from = p - Vec3(0.0f, 0.0f, distance);

@@ -12,6 +12,8 @@
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
+#include "support/BattleFixture.h"
+#include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 
@@ -20,43 +22,38 @@ using namespace sr;
 namespace {
 
 // Whole attack battles of the content scene flown by the autopilot, as the app runs them.
-class ThreatBattleTest : public ::testing::Test {
+class ThreatBattleTest : public test::BattleStateFixture {
 protected:
     void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
+        BattleStateFixture::SetUp();
         StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
         Prefs::deleteAll();
         Prefs::setInt("Playmode", 1);
     }
     void TearDown() override {
         scenes::Autopilot::useFlares = true;
+        scenes::Autopilot::evadeDefences = true;
         Prefs::deleteAll();
-        test::resetBattleState();
+        BattleStateFixture::TearDown();
     }
     void load(int level, int seed) {
         Prefs::setInt("Level", level);
         Random::initState(seed);
-        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-        pw.world.loadSceneNow(1);
+        test::loadContentBattle(pw.world);
     }
-    void frame() {
-        pw.world.input().beginFrame();
-        scenes::Autopilot::drive(pw.world);
-        pw.world.frame(pw.frameSeconds);
-    }
+    void frame() { test::autopilotFrames(pw); }
     int missilesInFlight() {
         int n = 0;
         for (const Missiles* m : Missiles::inFlight(pw.world)) n += !m->exploded();
         return n;
     }
 
-    test::TempDataDir dir;
     test::PhysicsWorld pw;
 };
 
 TEST_F(ThreatBattleTest, Level9WithoutFlaresTheMissilesFindTheAircraft) {
     scenes::Autopilot::useFlares = false;
+    scenes::Autopilot::evadeDefences = false;  // it would climb out of the launchers' reach
     load(9, 4);
     int hits = 0;
     for (int i = 0; i < 120 * 60 && hits == 0; ++i) {

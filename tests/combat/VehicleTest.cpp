@@ -120,4 +120,35 @@ TEST_F(VehicleTest, StopsChoosingWhenTheAircraftIsLost) {
     EXPECT_EQ(v->NextPos, last);
 }
 
+// Vehicles that lost the ground under them used to stand frozen for good (or ride the
+// crown of a tree), out of reach of every blast: a battle that could never be won.
+TEST_F(VehicleTest, FindsTheGroundAgainWhereverItLostIt) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec3 tilt;        // Euler angles of the vehicle as placed
+        bool treeUnder;   // the crown of a tree (a trigger) between it and the ground
+    };
+    const Case cases[] = {
+        {"on the crown of a tree", {250.0f, 12.0f, -100.0f}, {0.0f, 0.0f, 0.0f}, true},
+        {"tipped on its side", {250.0f, 5.0f, -100.0f}, {0.0f, 0.0f, 100.0f}, false},
+        {"beneath the ground", {250.0f, -6.0f, -100.0f}, {0.0f, 0.0f, 0.0f}, false},
+        {"just off the edge of the ground", {250.0f, 5.0f, -383.0f}, {0.0f, 0.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ThreatScene t;
+        t.holdAircraft(Vec3(250.0f, 10.0f, 20.0f));
+        if (c.treeUnder) t.pw.triggerBall(Vec3(c.at.x, 4.0f, c.at.z), 3.0f, false, "tree");
+        m_nav* v = place(t, c.at);
+        v->transform().setRotation(euler(c.tilt.x, c.tilt.y, c.tilt.z));
+        t.pw.seconds(3.0);
+        const Vec3 p = v->transform().position();
+        EXPECT_NEAR(p.y, 1.0f, 1e-3f) << "rides the ground";
+        EXPECT_GT(v->transform().up().y, 0.98f) << "upright";
+        EXPECT_GT(p.z, -380.0f) << "on the ground, on its way to the aircraft";
+        EXPECT_GT(p.z, c.at.z + 10.0f) << "drives on";
+    }
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "menu/StartMenuWorkshop.h"
+#include "support/BattleFixture.h"
+#include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 
@@ -20,30 +22,18 @@ using namespace sr;
 namespace {
 
 // The content battle scene on the real physics backend, loaded the way the app loads it.
-class BattleSceneTest : public ::testing::Test {
+class BattleSceneTest : public test::BattleStateFixture {
 protected:
     void SetUp() override {
-        test::resetBattleState();
-        content::registerGameContent();
+        BattleStateFixture::SetUp();
         StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
     }
-    void TearDown() override { test::resetBattleState(); }
 
     void load(test::PhysicsWorld& pw, int seed) {
         Random::initState(seed);
-        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-        pw.world.loadSceneNow(1);
+        test::loadContentBattle(pw.world);
     }
-    // One frame as the app runs it: fresh input, autopilot, frame.
-    void flyFrames(test::PhysicsWorld& pw, int n) {
-        for (int i = 0; i < n; ++i) {
-            pw.world.input().beginFrame();
-            scenes::Autopilot::drive(pw.world);
-            pw.world.frame(pw.frameSeconds);
-        }
-    }
-
-    test::TempDataDir dir;
+    void flyFrames(test::PhysicsWorld& pw, int n) { test::autopilotFrames(pw, n); }
 };
 
 TEST_F(BattleSceneTest, SceneIsWiredAsTheBattleExpects) {

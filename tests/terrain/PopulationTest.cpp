@@ -219,6 +219,24 @@ TEST_F(PopulationTest, PadIsFlattenedToTheRaisedSiteAndTheBuildingStandsThreeAbo
     EXPECT_EQ(chunk->mesh_gl->vertices, chunk->meshData.vertices);
 }
 
+TEST_F(PopulationTest, BuildingsOnTheOuterChunksStandWhereTheBombsReach) {
+    // The aircraft turns back 880 from the centre; the outer chunks reach past 1250.
+    InfiniteTerrainChunkey* grid = makeGrid();
+    for (int k : {0, 3, 6, 42, 48}) {
+        SCOPED_TRACE(k);
+        ProceduralMesh* chunk = grid->alt[static_cast<std::size_t>(k)]->getComponent<ProceduralMesh>();
+        chunk->spawnBuildingOnTerrain(12.0f);
+    }
+    const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
+    EXPECT_EQ(placed.size(), 60u);
+    for (GameObject* b : placed) {
+        const Vec3 at = b->transform().position();
+        EXPECT_LE(std::abs(at.x), 900.0f);
+        EXPECT_LE(std::abs(at.z), 900.0f);
+        EXPECT_GT(std::max(std::abs(at.x), std::abs(at.z)), 860.0f) << "moved in no further than the next vertex";
+    }
+}
+
 TEST_F(PopulationTest, ReplacementStopsWhileMoreThanFiveEnemiesStand) {
     InfiniteTerrainChunkey* grid = makeGrid();
     for (int i = 0; i < 6; ++i) tw.world.create("enemy")->setTag("Enemy");
