@@ -44,10 +44,19 @@ if grep -q '"battles":\[' "$tmp/report.json" 2>/dev/null; then
     sed -E 's/[{}"]//g; s/,/ /g; s/:/=/g' | awk '{print "  battle: " $0}'
 fi
 
+# Growth is measured from the end of the first battle on: its restart parks a whole level of
+# trees and targets in the object pools (the old ones return at the end of the frame in which
+# the new ones are placed), a one-time step that later restarts reuse.
+from=$(grep -o '"battles":\[{[^}]*}' "$tmp/report.json" 2>/dev/null | grep -o '"gameSeconds":[0-9.]*' | head -1 | cut -d: -f2)
+# A run that never left its first battle has nothing after it: measure all of it.
+[ "$(grep -o '"outcome"' "$tmp/report.json" 2>/dev/null | wc -l)" -ge 2 ] || from=0
+from=${from:-0}
+echo "soak: counts from the end of the first battle on ($from s of game time)"
+
 # "skyrain stats: time T level L objects N heap B" lines, grouped by level, or by ten-minute
 # stretch when the run stayed on few levels.
-awk -v fail=$fail '
-  /^skyrain stats:/ { t=$4; l=$6; o=$8; h=$10; n++; T[n]=t; L[n]=l; O[n]=o; H[n]=h; if (!(l in seen)) { seen[l]=1; levels++ } }
+awk -v fail=$fail -v from="$from" '
+  /^skyrain stats:/ && $4 >= from { t=$4; l=$6; o=$8; h=$10; n++; T[n]=t; L[n]=l; O[n]=o; H[n]=h; if (!(l in seen)) { seen[l]=1; levels++ } }
   END {
     if (n == 0) { print "soak: FAIL: no stats lines"; exit 1 }
     bylevel = levels >= 4

@@ -8,11 +8,13 @@
 #include "core/World.h"
 #include "terrain/InfiniteTerrainChunkey.h"
 
-// Enemy aircraft join attack battles from level 3: one at first, one more every second
-// level, six at most (level 12 and above).
+// Enemy aircraft join attack battles from level 3. A gun fighter can only be brought down by
+// a blast, so one is company enough up to level 6; from level 7, where the missile jets come
+// in, the number climbs by one every second level, to six at most (level 14 and above).
 int InfiniteTerrainChunkey::enemyAircraftCount(int level) {
     if (level < 3) return 0;
-    return std::min(6, level / 2);
+    if (level < 7) return 1;
+    return std::min(6, level / 2 - 1);
 }
 
 namespace {

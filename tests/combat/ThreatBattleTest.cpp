@@ -80,7 +80,7 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
     struct Case {
         int level, aircraft;
     };
-    for (const Case c : {Case{2, 0}, Case{3, 1}, Case{9, 4}, Case{12, 6}, Case{20, 6}})
+    for (const Case c : {Case{2, 0}, Case{3, 1}, Case{6, 1}, Case{7, 2}, Case{9, 3}, Case{12, 5}, Case{14, 6}, Case{20, 6}})
         EXPECT_EQ(InfiniteTerrainChunkey::enemyAircraftCount(c.level), c.aircraft) << c.level;
 
     load(5, 4);
@@ -90,7 +90,7 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
         if (go.getComponent<Enemy_Air>()) ++aircraft;
         if (go.getComponent<AntiAircraftLauncher>()) ++launchers;
     });
-    EXPECT_EQ(aircraft, 2);
+    EXPECT_EQ(aircraft, 1);
     EXPECT_GT(launchers, 2);
 }
 

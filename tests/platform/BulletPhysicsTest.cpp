@@ -440,6 +440,77 @@ TEST_F(BulletPhysicsTest, GameCodeMovesAreHonoured) {
     EXPECT_EQ(&hit.collider->gameObject(), part);
 }
 
+// Static colliders are only looked at when their transform or one above it reports a change:
+// every way of moving one must still reach the backend.
+TEST_F(BulletPhysicsTest, StaticCollidersFollowEveryWayOfMoving) {
+    struct Case {
+        const char* name;
+        std::function<GameObject*(World&)> build;  // returns the object to move
+        std::function<void(World&, GameObject*)> move;  // puts the box at x = 40
+    };
+    static Template pooledBox = [] {
+        Template t;
+        t.name = "PooledBox";
+        t.build = [](GameObject& go) { go.addComponent<BoxCollider>(); };
+        return t;
+    }();
+    const Case cases[] = {
+        {"grandparent moves",
+         [](World& wd) {
+             GameObject* top = wd.create("Top");
+             GameObject* mid = wd.createChild(*top, "Mid");
+             wd.createChild(*mid, "Box")->addComponent<BoxCollider>();
+             return top;
+         },
+         [](World&, GameObject* top) { top->transform().setPosition({40, 0, 0}); }},
+        {"re-parented under an object that then moves",
+         [](World& wd) {
+             GameObject* box = wd.create("Box");
+             box->addComponent<BoxCollider>();
+             return box;
+         },
+         [](World& wd, GameObject* box) {
+             GameObject* carrier = wd.create("Carrier");
+             box->transform().setParent(&carrier->transform(), false);
+             carrier->transform().setLocalPosition({40, 0, 0});
+         }},
+        {"turned about a point",
+         [](World& wd) {
+             GameObject* box = wd.create("Box");
+             box->addComponent<BoxCollider>();
+             return box;
+         },
+         [](World&, GameObject* box) { box->transform().rotateAround({20, 0, 0}, vec3::up, 180.0f); }},
+        {"a pooled copy placed again and moved in the same frame",
+         [](World& wd) { return wd.spawn(pooledBox, {0, 0, 0}, identityQuat()); },
+         [](World& wd, GameObject* box) {
+             wd.despawn(box);
+             wd.frame(0.0f);  // back in the pool at the end of a frame without a step
+             GameObject* again = wd.spawn(pooledBox, {0, 0, 0}, identityQuat());
+             again->transform().setPosition({40, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PhysicsWorld local;
+        World& lw = local.world;
+        GameObject* handle = c.build(lw);
+        local.frames(2);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({0, 50, 0}, vec3::down, hit));
+        c.move(lw, handle);
+        local.frames(2);
+        EXPECT_FALSE(Physics::raycast({0, 50, 0}, vec3::down, hit));
+        EXPECT_TRUE(Physics::raycast({40, 50, 0}, vec3::down, hit));
+        // And a box grown by its scale is found at its new size.
+        if (GameObject* box = hit.collider ? &hit.collider->gameObject() : nullptr) {
+            box->transform().setLocalScale(Vec3(20.0f));
+            local.frames(2);
+            EXPECT_TRUE(Physics::raycast({46, 50, 0}, vec3::down, hit));
+        }
+    }
+}
+
 TEST_F(BulletPhysicsTest, SolidBodyRestsOnStaticGround) {
     pw.staticMesh(test::PhysicsWorld::gridMesh(4, 30.0f), vec3::zero);
     GameObject* crate = w.create("Crate");
