@@ -55,7 +55,7 @@ ParticleEmitter* addBurst(GameObject& go, int count, float speed, float size, fl
     return e;
 }
 
-struct EffectSpec {
+struct EffectLook {
     const char* name;
     int count;
     float speed;
@@ -67,7 +67,7 @@ struct EffectSpec {
 };
 
 // Effect copies look after their own removal: each goes once its particles are gone.
-Template effectTemplate(const EffectSpec& s) {
+Template effectTemplate(const EffectLook& s) {
     Template t;
     t.name = s.name;
     t.build = [s](GameObject& go) {

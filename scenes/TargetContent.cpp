@@ -29,31 +29,31 @@ namespace {
 
 // ---- tuning ---------------------------------------------------------------------------------
 
-struct BuildingSpec {
+struct BuildingKind {
     const char* model;
     float health;  // the reward is twice this
     float scale;   // against pads of radius 20 and bombs of radius 11 and more
 };
 // Sturdy ones first: every batch of the population starts at entry 0, so the bunker is the
 // most common target, the fuel depot (burning at its first hit) the rarest.
-constexpr std::array<BuildingSpec, 5> kBuildings{{
+constexpr std::array<BuildingKind, 5> kBuildings{{
     {"building_bunker", 150.0f, 1.0f},
     {"building_factory", 120.0f, 0.6f},
     {"building_hangar", 100.0f, 0.85f},
     {"building_radar", 80.0f, 0.6f},
     {"building_fueldepot", 60.0f, 0.9f},
 }};
-constexpr BuildingSpec kCommandPost{"building_command", 300.0f, 0.75f};
+constexpr BuildingKind kCommandPost{"building_command", 300.0f, 0.75f};
 // Tree sites this far under the water surface (at 0) grow boulders.
 constexpr float kSubmergedBelow = -1.5f;
 constexpr std::array<const char*, 4> kVehicles{"vehicle_jeep", "vehicle_truck", "vehicle_tank", "vehicle_aa"};
 
-struct TreeSpec {
+struct TreeKind {
     const char* name;
     const char* model;
     float scale;
 };
-constexpr std::array<TreeSpec, 6> kTrees{{
+constexpr std::array<TreeKind, 6> kTrees{{
     {"tree_pine", "tree_pine", 1.1f},
     {"tree_pine_tall", "tree_pine", 1.6f},
     {"tree_round", "tree_round", 1.1f},
@@ -62,11 +62,11 @@ constexpr std::array<TreeSpec, 6> kTrees{{
     {"rock", "rock", 1.4f},
 }};
 
-struct PickupSpec {
+struct PickupKind {
     const char* kind;
     Vec4 glow;
 };
-constexpr std::array<PickupSpec, 8> kPickups{{
+constexpr std::array<PickupKind, 8> kPickups{{
     {"NuclearBomb", {1.0f, 0.55f, 0.15f, 1.0f}},
     {"SplitBomb", {1.0f, 0.85f, 0.2f, 1.0f}},
     {"Flares", {1.0f, 0.35f, 0.25f, 1.0f}},
@@ -215,28 +215,28 @@ struct TargetAssets {
         }
     }
 
-    void makeBuilding(Template& t, const BuildingSpec& spec, const char* tag, int threatIndex) {
-        t.name = spec.model;
+    void makeBuilding(Template& t, const BuildingKind& building, const char* tag, int threatIndex) {
+        t.name = building.model;
         t.tag = tag;
-        const std::string model = spec.model;
-        t.build = [this, model, spec, threatIndex](GameObject& go) {
+        const std::string model = building.model;
+        t.build = [this, model, building, threatIndex](GameObject& go) {
             // The population stands buildings turned −90° about x; the model child turns
             // them upright again.
             const Quat upright = euler(90.0f, 0.0f, 0.0f);
             GameObject* body = go.world().createChild(go, "Model");
             body->transform().setLocalRotation(upright);
-            body->transform().setLocalScale(Vec3(spec.scale));
+            body->transform().setLocalScale(Vec3(building.scale));
             addModel(*body, model, buildingMat);
 
             // One solid box on the root, where the blast rules look for the target.
             const Bounds b = modelBounds(model);
-            const Vec3 size = glm::abs(rotate(upright, 2.0f * b.extents * spec.scale));
+            const Vec3 size = glm::abs(rotate(upright, 2.0f * b.extents * building.scale));
             auto* box = go.addComponent<BoxCollider>();
             box->setSize(size);
-            box->setCenter(rotate(upright, b.center * spec.scale));
+            box->setCenter(rotate(upright, b.center * building.scale));
 
             auto* target = go.addComponent<Enemy_b>();
-            target->Health = spec.health;
+            target->Health = building.health;
             target->fireParticle = &fire;
             if (threatIndex >= 0) addBuildingThreats(*body, threatIndex);
         };
@@ -280,13 +280,13 @@ struct TargetAssets {
         };
     }
 
-    void makeTree(Template& t, const TreeSpec& spec) {
-        t.name = spec.name;
+    void makeTree(Template& t, const TreeKind& tree) {
+        t.name = tree.name;
         t.tag = "tree";
-        t.scale = Vec3(spec.scale);
+        t.scale = Vec3(tree.scale);
         // Looked up once: thousands of trees are placed in one frame.
-        const MeshPtr mesh = models().mesh(spec.model);
-        const Bounds b = modelBounds(spec.model);
+        const MeshPtr mesh = models().mesh(tree.model);
+        const Bounds b = modelBounds(tree.model);
         const MeshPtr rock = models().mesh("rock");
         const Bounds rockBounds = modelBounds("rock");
         t.build = [this, mesh, b, rock, rockBounds](GameObject& go) {
@@ -369,14 +369,14 @@ struct TargetAssets {
         for (auto& t : bombs) bombList.push_back(&t);
     }
 
-    void makePickup(Template& t, const PickupSpec& spec, const MaterialPtr& mat) {
-        t.name = std::string("PowerUp") + spec.kind;
-        const std::string kind = spec.kind;
+    void makePickup(Template& t, const PickupKind& pickup, const MaterialPtr& mat) {
+        t.name = std::string("PowerUp") + pickup.kind;
+        const std::string kind = pickup.kind;
         const Template* effect = nullptr;
         if (kind == "Electric") effect = &powerUpEffect[0];
         else if (kind == "ForceField") effect = &powerUpEffect[1];
         else if (kind == "Speed") effect = &powerUpEffect[2];
-        const Vec4 glowColor = spec.glow;
+        const Vec4 glowColor = pickup.glow;
         t.build = [kind, mat, effect, glowColor](GameObject& go) {
             // Lifted off the rubble it falls on, and big enough to be flown through.
             GameObject* body = go.world().createChild(go, "Model");
