@@ -7,6 +7,15 @@
 #include "core/Random.h"
 #include "core/World.h"
 
+// Listed while switched on, so that whoever asks after the launchers (the autopilot, every
+// frame) need not walk the whole scene for them.
+void AntiAircraftLauncher::onEnable() { world().registerLive(this); }
+void AntiAircraftLauncher::onDisable() { world().unregisterLive(this); }
+
+const std::vector<AntiAircraftLauncher*>& AntiAircraftLauncher::active(sr::World& world) {
+    return world.registry<AntiAircraftLauncher>();
+}
+
 void AntiAircraftLauncher::start() {
     sr::World& w = world();
     pl = w.findWithTag(sr::Prefs::getInt("Playmode", 0) != 0 ? "Player" : "Friendly");

@@ -2,6 +2,8 @@
 // An anti-aircraft launcher on a building, a vehicle or an aircraft: turns to face its target
 // every frame and, at random intervals, launches a copy of its launch template (a homing
 // missile or a bullet) when the target is in range and in plain sight along its nose.
+#include <vector>
+
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Physics.h"
@@ -25,11 +27,15 @@ public:
     sr::RaycastHit hit;
     sr::ObjectRef pl;  ///< the current target
 
+    void onEnable() override;
+    void onDisable() override;
     void start() override;
     void update() override;
     /// The launch loop; started once by the launcher.
     sr::Sequence launchWithDelay();
 
+    /// The launchers switched on in `world`, in no particular order.
+    static const std::vector<AntiAircraftLauncher*>& active(sr::World& world);
     /// The range rule: 5 × level + 100, in integers.
     static float rangeForLevel(int level) { return static_cast<float>(level * 5 + 100); }
     /// True when the launcher would fire now: a target, stock left, and the probe along its

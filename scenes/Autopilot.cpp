@@ -218,10 +218,9 @@ float secondsToNearestImpact(World& world, const GameObject& plane) {
     return best;
 }
 
-void flaresAgainstMissiles(World& world) {
+void flaresAgainstMissiles(World& world, const GameObject* plane) {
     resetDefence(world);
     if (!Autopilot::useFlares || GameManager_S::CurrentPlayMode != 0 || GameManager_S::flareNum < 1) return;
-    const GameObject* plane = world.findWithTag("Player");
     GameManager_S* gm = GameManager_S::thisgam.get();
     if (!plane || !gm) return;
     const long long frame = world.clock().frameCount;
@@ -231,10 +230,9 @@ void flaresAgainstMissiles(World& world) {
     gDefence.lastSalvo = frame;
 }
 
-void repairWhenHurt(World& world) {
+void repairWhenHurt(World& world, const GameObject* plane) {
     resetDefence(world);
     if (GameManager_S::CurrentPlayMode != 0 || GameManager_S::HealthNum < 1) return;
-    const GameObject* plane = world.findWithTag("Player");
     GameManager_S* gm = GameManager_S::thisgam.get();
     if (!plane || !gm) return;
     const PlaneController* pc = plane->getComponent<PlaneController>();
@@ -253,13 +251,16 @@ void repairWhenHurt(World& world) {
 // too. Enemy aircraft are left out: they come up to the aircraft's height.
 float heightOverLaunchers(World& world, const Vec3& p) {
     float needed = -1e9f;
-    for (GameObject* go : world.findAllWithTag("Enemy")) {
-        if (go->getComponent<Enemy_Air>()) continue;
-        for (const AntiAircraftLauncher* l : go->getComponentsInChildren<AntiAircraftLauncher>()) {
-            const Vec3 q = l->transform().position();
-            if (std::hypot(q.x - p.x, q.z - p.z) > l->minDistance + kLauncherLookAhead) continue;
-            needed = std::max(needed, q.y + l->minDistance + kLauncherMargin);
-        }
+    for (const AntiAircraftLauncher* l : AntiAircraftLauncher::active(world)) {
+        const Vec3 q = l->transform().position();
+        if (std::hypot(q.x - p.x, q.z - p.z) > l->minDistance + kLauncherLookAhead) continue;
+        // Only launchers on the ground targets count: the host is the root of the launcher's
+        // hierarchy, tagged "Enemy" and no aircraft.
+        const Transform* root = &l->transform();
+        while (root->parent()) root = root->parent();
+        const GameObject& host = root->gameObject();
+        if (!host.compareTag("Enemy") || host.destroyPending() || host.getComponent<Enemy_Air>()) continue;
+        needed = std::max(needed, q.y + l->minDistance + kLauncherMargin);
     }
     return needed;
 }
@@ -279,10 +280,9 @@ void Autopilot::drive(World& world) {
     in.autopilotB0 = false;
     in.autopilotStick = Vec2(0.0f);
     pressResultButton(world);
-    flaresAgainstMissiles(world);
-    repairWhenHurt(world);
-
     GameObject* plane = world.findWithTag("Player");
+    flaresAgainstMissiles(world, plane);
+    repairWhenHurt(world, plane);
     if (!plane) return;
     const PlaneController* pc = plane->getComponent<PlaneController>();
     const Transform& t = plane->transform();
