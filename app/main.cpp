@@ -116,14 +116,24 @@ std::vector<std::future<void>> prepareContent(const sr::Options& opt) {
     }
 #ifndef __EMSCRIPTEN__  // a page's files live in memory and leave with it: nothing to cache, no workers
     sr::content::ContentCache::enable();
-    work.push_back(std::async(std::launch::async, [] { (void)sr::content::TextureLibrary::shared(); }));
-    work.push_back(std::async(std::launch::async, [] { (void)sr::content::ModelLibrary::shared(); }));
-    work.push_back(std::async(std::launch::async, [] { (void)sr::content::SoundLibrary::shared(); }));
+    work.push_back(std::async(std::launch::async, [] {
+        (void)sr::content::TextureLibrary::shared();
+        sr::App::startupMark("textures ready");
+    }));
+    work.push_back(std::async(std::launch::async, [] {
+        (void)sr::content::ModelLibrary::shared();
+        sr::App::startupMark("models ready");
+    }));
+    work.push_back(std::async(std::launch::async, [] {
+        (void)sr::content::SoundLibrary::shared();
+        sr::App::startupMark("sounds ready");
+    }));
 #endif
     return work;
 }
 
 int run(const sr::Options& opt) {
+    sr::App::startupMark("run");
     const auto contentWork = prepareContent(opt);
     if (opt.dataDir) sr::Files::setDataDir(*opt.dataDir);
     // Temporaries of a writer killed mid-write (a crash, a power cut) are of no use to anyone.
@@ -146,7 +156,36 @@ int run(const sr::Options& opt) {
     // For this run only: the stored setting stays as the player chose it.
     if (opt.quality) world.qualityLevel = *opt.quality;
 
+    sr::App::startupMark("world ready");
+    const int seed = opt.seed ? *opt.seed
+                              : (opt.headless ? 12345
+                                              : static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
+    sr::Random::initState(seed);
+    auto buildScene = [&] {
+#if SKYRAIN_WITH_WINDOW
+        if (opt.gallery) {
+            world.registerScene(0, [](sr::World& w) { sr::scenes::buildGallery(w); });
+            world.loadSceneNow(0);
+            return;
+        }
+#endif
+        world.registerScene(kMenuScene, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
+        world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
+        world.registerScene(sr::scenes::kTutorialScene, [](sr::World& w) { sr::scenes::buildTutorialScene(w); });
+        world.loadSceneNow(opt.battle ? kBattleScene : opt.tutorial ? sr::scenes::kTutorialScene : kMenuScene);
+        sr::App::startupMark("scene built");
+    };
+    // A window's first frame needs the scene and the GL context, which have nothing in common
+    // until then: the scene is built on a worker while this thread opens the window (tens of
+    // ms each). The window's side shares no state with the scene's (it reads the settings
+    // before the worker starts), and the scene's side makes no GL or SDL calls.
+    std::future<void> sceneWork;
+    bool sceneBuilt = false;
+
     std::unique_ptr<sr::Platform> platform;
+#if SKYRAIN_WITH_WINDOW
+    sr::SdlPlatform* window = nullptr;
+#endif
     if (opt.headless) {
         platform = std::make_unique<sr::HeadlessPlatform>();
     } else {
@@ -163,8 +202,17 @@ int run(const sr::Options& opt) {
         // Frames stay readable only when a screenshot is asked for: a copy less per frame.
         cfg.keepFrame = opt.screenshot.has_value();
         auto sdl = std::make_unique<sr::SdlPlatform>(cfg);
+#ifndef __EMSCRIPTEN__
+        sceneWork = std::async(std::launch::async, buildScene);
+#endif
         std::string error;
-        if (!sdl->open(&error)) {
+        const bool opened = sdl->open(&error);
+        // Whatever the outcome, the world is this thread's again from here.
+        if (sceneWork.valid()) {
+            sceneWork.get();
+            sceneBuilt = true;
+        }
+        if (!opened) {
             const std::string text = "skyrain could not start: " + error +
                                      "\n\nWhat to try:\n"
                                      "- update the graphics driver; the game needs OpenGL 3.3\n"
@@ -179,6 +227,7 @@ int run(const sr::Options& opt) {
             if (!scripted) sr::SdlPlatform::showErrorBox("skyrain", text);
             return 1;
         }
+        window = sdl.get();
         platform = std::move(sdl);
 #else
         std::fprintf(stderr, "skyrain: built without a window; run with --headless\n");
@@ -186,23 +235,8 @@ int run(const sr::Options& opt) {
 #endif
     }
 
-    const int seed = opt.seed ? *opt.seed
-                              : (opt.headless ? 12345
-                                              : static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
-    sr::Random::initState(seed);
-
-#if SKYRAIN_WITH_WINDOW
-    if (opt.gallery) {
-        world.registerScene(0, [](sr::World& w) { sr::scenes::buildGallery(w); });
-        world.loadSceneNow(0);
-    } else
-#endif
-    {
-        world.registerScene(kMenuScene, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
-        world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.registerScene(sr::scenes::kTutorialScene, [](sr::World& w) { sr::scenes::buildTutorialScene(w); });
-        world.loadSceneNow(opt.battle ? kBattleScene : opt.tutorial ? sr::scenes::kTutorialScene : kMenuScene);
-    }
+    sr::App::startupMark("platform open");
+    if (!sceneBuilt) buildScene();
 
     long long frames = 0;
     // Headless frames are 1/60 s of game time each, so there seconds count frames and a run
@@ -226,9 +260,18 @@ int run(const sr::Options& opt) {
             nextStats += *opt.statsEvery;
         }
         if (opt.autopilot) sr::scenes::Autopilot::drive(world);
+        [[maybe_unused]] const int sceneBefore = world.activeScene();
         world.frame(platform->frameSeconds());
+#if defined(__GLIBC__)
+        // What the content workers freed stays in their own heap arena, where the first
+        // frame's allocations (shader compiles, uploads) cannot reuse it: handed back first,
+        // it does not add to the start-up's peak (some 10 MB). Likewise what the scene just
+        // unloaded (the start menu's, before the battle's first frame).
+        if (frames == 0 || world.activeScene() != sceneBefore) malloc_trim(0);
+#endif
         platform->endFrame(world);
         sr::Prefs::flush();
+        if (frames == 0) sr::App::startupMark("first frame");
         ++frames;
 #if defined(__GLIBC__)
         // The start-up's scratch memory (generation buffers, the first uploads) is free by
@@ -243,6 +286,7 @@ int run(const sr::Options& opt) {
     while (step()) {
     }
     sr::Prefs::flush(/*force=*/true);
+    sr::App::startupMark("loop done");
 
     int status = 0;
     if (opt.screenshot && !platform->screenshot(*opt.screenshot)) {
@@ -260,12 +304,36 @@ int run(const sr::Options& opt) {
     if (opt.headless)
         std::fprintf(sr::Log::console(), "skyrain headless: %lld frames, %.2f s game time, %zu objects, seed %d\n", frames,
                      clock.time, world.objectCount(), seed);
+#if SKYRAIN_WITH_WINDOW && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+    // (A sanitizer build takes everything down as before: its leak check runs at the exit.)
+    if (window) {
+        // Everything the run keeps is written by now. Taking the rest down piece by piece (the
+        // sound thread's last period, every object, the driver's libraries) took some 50 ms
+        // for nothing anyone keeps: the window and the driver close properly (the driver's
+        // shader cache is written then) and the process ends. A content worker still storing
+        // its cache entry is let finish.
+        window->closeWindow();
+        for (const auto& w : contentWork) w.wait();
+        sr::Log::stop();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+#elif SKYRAIN_WITH_WINDOW
+    (void)window;
+#endif
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    sr::App::startupMark("main");
+#if defined(__GLIBC__)
+    // Start-up runs on several threads (content workers, the GL driver's own), and each would
+    // get a heap arena of its own that keeps what it freed: two arenas hold some 10 MB less
+    // at the peak, and start-up is no slower. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto opt = sr::parseOptions(args, error);

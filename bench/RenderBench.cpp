@@ -11,6 +11,9 @@
 // surface drawn by a flat constant-colour shader (same geometry, state and draw calls), so the
 // ratio shows what the shading costs over the bare rasterisation, measured side by side.
 //
+// The game caps the software rasteriser at six threads (more only add CPU time); set
+// LP_NUM_THREADS to compare other counts.
+//
 // Counters (per frame): cpu_ms and flat_cpu_ms, main_cpu_ms (the main thread's share of cpu_ms), ns_per_px and flat_ns_per_px (CPU per window
 // pixel), shading_ratio (cpu / flat), draw_calls, ui_draw_calls, triangles, scene_px (pixels
 // the scene is shaded at; below the window's at a lower render scale), submit_ms (main-thread
@@ -170,7 +173,11 @@ void runRenderBench(benchmark::State& state, SceneKind kind) {
     state.counters["ui_draw_calls"] = uiCalls / n;
     state.counters["triangles"] = tris / n;
     state.counters["scene_px"] = static_cast<double>(scene.platform->sceneWidth()) * scene.platform->sceneHeight();
-    state.SetLabel(std::string(sr::qualityLevel(quality).name) + ", " + scene.platform->rendererName());
+    // The software rasteriser's thread count changes the CPU figures more than anything:
+    // name it (the game caps it, see SdlPlatform; LP_NUM_THREADS overrides).
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string(sr::qualityLevel(quality).name) + ", " + scene.platform->rendererName() +
+                   (threads ? std::string(", ") + threads + " raster threads" : std::string()));
 }
 
 void RenderBench_BattleFrame(benchmark::State& state) { runRenderBench(state, SceneKind::Battle); }

@@ -111,7 +111,9 @@ std::optional<std::string> ContentCache::load(std::string_view name, std::uint64
     if (get64(h) != version || get64(h + 8) != size - kHeader) return std::nullopt;
     const std::string_view payload(bytes.data() + kHeader, static_cast<std::size_t>(size - kHeader));
     if (hash(payload) != get64(h + 16)) return std::nullopt;
-    return std::string(payload);
+    // Moved down in place: a second string would hold the whole entry twice while it is read.
+    bytes.erase(0, kHeader);
+    return bytes;
 }
 
 bool ContentCache::store(std::string_view name, std::uint64_t version, std::string_view payload) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -278,30 +279,27 @@ namespace {
 
 std::atomic<SoundLibrary::Mode> sharedMode{SoundLibrary::Mode::Synthesise};
 
-// The cached form: per clip in table order, a sample count and 16-bit samples (the output's
-// own resolution; half the bytes of floats).
+// The cached form: per clip in table order, a sample count and its 16-bit samples as held
+// in memory.
 std::uint64_t cacheVersion() {
     std::string key = "sounds-1|" + std::to_string(AudioClip::kSampleRate);
     for (const auto& e : kClips) key += "|" + std::string(e.name);
     return ContentCache::hash(key, ContentCache::buildStamp());
 }
 
-std::string pack(const std::vector<std::vector<float>>& clips) {
+using Samples = std::vector<std::int16_t>;
+
+std::string pack(const std::vector<Samples>& clips) {
     std::string out;
     for (const auto& c : clips) {
         const auto n = static_cast<std::uint32_t>(c.size());
         out.append(reinterpret_cast<const char*>(&n), sizeof n);
-        const std::size_t at = out.size();
-        out.resize(at + c.size() * sizeof(std::int16_t));
-        for (std::size_t i = 0; i < c.size(); ++i) {
-            const auto v = static_cast<std::int16_t>(std::lround(std::clamp(c[i], -1.0f, 1.0f) * 32767.0f));
-            std::memcpy(&out[at + i * sizeof v], &v, sizeof v);
-        }
+        out.append(reinterpret_cast<const char*>(c.data()), c.size() * sizeof(std::int16_t));
     }
     return out;
 }
 
-bool unpack(const std::string& in, std::vector<std::vector<float>>& clips) {
+bool unpack(const std::string& in, std::vector<Samples>& clips) {
     std::size_t at = 0;
     clips.assign(kClips.size(), {});
     for (auto& c : clips) {
@@ -311,23 +309,22 @@ bool unpack(const std::string& in, std::vector<std::vector<float>>& clips) {
         at += sizeof n;
         if ((in.size() - at) / sizeof(std::int16_t) < n) return false;
         c.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::int16_t v = 0;
-            std::memcpy(&v, &in[at + i * sizeof v], sizeof v);
-            c[i] = static_cast<float>(v) / 32767.0f;
-        }
+        std::memcpy(c.data(), &in[at], static_cast<std::size_t>(n) * sizeof(std::int16_t));
         at += static_cast<std::size_t>(n) * sizeof(std::int16_t);
     }
     return at == in.size();
 }
 
-std::vector<float> make(const ClipEntry& e) {
+// Each clip goes to 16 bits as soon as it is made, so only one clip is ever held as floats.
+Samples make(const ClipEntry& e) {
     std::vector<float> s = e.make();
     if (!e.loops) {
         fadeEdges(s);
         normalize(s, 0.8f);
     }
-    return s;
+    AudioClip out;
+    out.assign(s);
+    return std::move(out.samples);
 }
 
 }  // namespace
@@ -335,13 +332,25 @@ std::vector<float> make(const ClipEntry& e) {
 SoundLibrary::SoundLibrary() : SoundLibrary(Mode::Synthesise, false) {}
 
 SoundLibrary::SoundLibrary(Mode mode, bool cached) {
-    std::vector<std::vector<float>> made;
+    std::vector<Samples> made;
     if (mode == Mode::Synthesise) {
         std::optional<std::string> hit;
         if (cached) hit = ContentCache::load("sounds", cacheVersion());
-        if (!hit || !unpack(*hit, made)) {
+        const bool unpacked = hit && unpack(*hit, made);
+        hit.reset();
+        if (!unpacked) {
             made.clear();
+#ifdef __EMSCRIPTEN__
             for (const auto& e : kClips) made.push_back(make(e));
+#else
+            // Every clip has generators of its own, so they are made side by side: the wait is
+            // the music's (about half of the work) instead of the sum.
+            made.resize(kClips.size());
+            std::vector<std::future<void>> jobs;
+            for (std::size_t i = 0; i < kClips.size(); ++i)
+                jobs.push_back(std::async(std::launch::async, [&made, i] { made[i] = make(kClips[i]); }));
+            for (auto& j : jobs) j.get();
+#endif
             if (cached) ContentCache::store("sounds", cacheVersion(), pack(made));
         }
     }

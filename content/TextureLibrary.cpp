@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <iterator>
+#include <vector>
 
 #include "content/ContentCache.h"
 #include "content/TileNoise.h"
@@ -211,17 +214,34 @@ TextureLibrary::TextureLibrary(Mode mode, bool cached) {
     // nothing needs.
     const bool painting = mode == Mode::Paint;
     auto build = [this](bool paintNow) {
-        skipPainting = !paintNow;
-        terrain_[0] = {sand(0), dirt(), sand(1)};
-        terrain_[1] = {grass(0), grass(1), grass(2)};
-        terrain_[2] = {rock(0), rock(1)};
-        terrain_[3] = {snow(0), snow(1)};
-        textures_.clear();
-        for (const auto& list : terrain_) {
-            for (const auto& t : list) textures_.push_back(t);
+        // In table order: the terrain lists, then the rest.
+        const std::function<TexturePtr()> makers[] = {
+            [] { return sand(0); },  dirt, [] { return sand(1); },
+            [] { return grass(0); }, [] { return grass(1); }, [] { return grass(2); },
+            [] { return rock(0); },  [] { return rock(1); },
+            [] { return snow(0); },  [] { return snow(1); },
+            water, softParticle, smokePuff, cloud, white};
+        std::vector<TexturePtr> made(std::size(makers));
+#ifndef __EMSCRIPTEN__
+        if (paintNow) {
+            // Every texture has noise of its own, so they are painted side by side (a new
+            // thread paints: its skipPainting is false).
+            std::vector<std::future<void>> jobs;
+            for (std::size_t i = 0; i < made.size(); ++i)
+                jobs.push_back(std::async(std::launch::async, [&made, &makers, i] { made[i] = makers[i](); }));
+            for (auto& j : jobs) j.get();
+        } else
+#endif
+        {
+            skipPainting = !paintNow;
+            for (std::size_t i = 0; i < made.size(); ++i) made[i] = makers[i]();
+            skipPainting = false;
         }
-        for (auto&& t : {water(), softParticle(), smokePuff(), cloud(), white()}) textures_.push_back(t);
-        skipPainting = false;
+        terrain_[0] = {made[0], made[1], made[2]};
+        terrain_[1] = {made[3], made[4], made[5]};
+        terrain_[2] = {made[6], made[7]};
+        terrain_[3] = {made[8], made[9]};
+        textures_ = std::move(made);
     };
     build(!(cached || !painting));
     if (painting && cached) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace sr {
 
@@ -17,6 +19,15 @@ bool App::quitRequested() { return gQuit; }
 void App::resetQuit() { gQuit = false; }
 std::string App::version() { return SKYRAIN_VERSION; }
 void App::setOpenUrlRecorder(void (*recorder)(const std::string&)) { gRecorder = recorder; }
+
+void App::startupMark(const char* what) {
+    static const bool on = std::getenv("SKYRAIN_STARTUP_TRACE") != nullptr;
+    if (!on) return;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stderr, "skyrain startup %.3f %s\n",
+                 static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6, what);
+}
 
 bool App::openURL(const std::string& url) {
     // Links come from settings: only plain web links, handed over as a single argv entry.

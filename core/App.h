@@ -16,6 +16,10 @@ struct App {
     static bool openURL(const std::string& url);
     /// Headless runs record links instead of opening them.
     static void setOpenUrlRecorder(void (*recorder)(const std::string&));
+    /// With SKYRAIN_STARTUP_TRACE set, writes "skyrain startup <ms> <what>" to stderr: the
+    /// monotonic clock in milliseconds (the same clock a launcher can read before spawning
+    /// the game), for finding where the start-up's time goes. Costs nothing otherwise.
+    static void startupMark(const char* what);
 };
 
 }  // namespace sr

@@ -49,8 +49,12 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
 }
 
 Mat4 Transform::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-             glm::scale(Mat4(1.0f), localScale_);
+    // Translation, rotation and scale written straight into one matrix: the numbers of
+    // multiplying the three out, for a fraction of the work (the renderer asks for thousands
+    // of these a frame).
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Mat4 m(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f), Vec4(r[2] * localScale_.z, 0.0f),
+                 Vec4(localPosition_, 1.0f));
     return parent_ ? parent_->localToWorld() * m : m;
 }
 

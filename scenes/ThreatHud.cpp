@@ -33,7 +33,7 @@ AudioClipPtr makeTone() {
         const float edge = std::min({1.0f, t / 0.005f, (0.22f - t) / 0.01f});
         const float gap = (t > 0.095f && t < 0.115f) ? 0.0f : 1.0f;
         const float square = std::sin(6.2831853f * static_cast<float>(phase)) > 0.0f ? 1.0f : -1.0f;
-        clip->samples[static_cast<std::size_t>(i)] = 0.35f * square * std::max(0.0f, edge) * gap;
+        clip->samples[static_cast<std::size_t>(i)] = AudioClip::quantise(0.35f * square * std::max(0.0f, edge) * gap);
     }
     return clip;
 }

@@ -153,8 +153,20 @@ struct BodyData {
     bool dying = false;
 };
 
+namespace {
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, about 4 MB
+// written at start-up; a battle keeps far fewer pairs touching. Past a pool's end Bullet
+// allocates from the heap, so a crowded moment still works.
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+}  // namespace
+
 struct BulletPhysics::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

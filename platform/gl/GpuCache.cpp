@@ -39,7 +39,7 @@ void MeshCache::release(GpuMesh& g) {
     g = GpuMesh{};
 }
 
-GpuMesh* MeshCache::get(const MeshPtr& mesh, GLuint instanceBuffer) {
+GpuMesh* MeshCache::get(const MeshPtr& mesh, GLuint instanceBuffer, bool weld) {
     if (!mesh || mesh->vertices.empty() || mesh->triangles.size() < 3) return nullptr;
     auto [it, fresh] = entries_.try_emplace(mesh.get());
     GpuMesh& g = it->second;
@@ -47,12 +47,12 @@ GpuMesh* MeshCache::get(const MeshPtr& mesh, GLuint instanceBuffer) {
     if (!sameObject && !fresh) release(g);
     if (!sameObject || g.version != mesh->version()) {
         g.source = mesh;
-        upload(g, *mesh, instanceBuffer);
+        upload(g, *mesh, instanceBuffer, weld);
     }
     return g.indexCount > 0 ? &g : nullptr;
 }
 
-void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
+void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer, bool weld) {
     const std::size_t n = m.vertices.size();
     std::vector<PackedVertex> verts(n);
     const bool hasN = m.normals.size() == n, hasC = m.colors.size() == n, hasUv = m.uvs.size() == n;
@@ -70,7 +70,8 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer) {
     // normal from screen derivatives, so corners that agree in position, colour and uv can
     // be shared: several times fewer vertices to shade, the same picture.
     std::vector<std::uint32_t> remap(n);
-    {
+    for (std::size_t i = 0; i < n; ++i) remap[i] = static_cast<std::uint32_t>(i);
+    if (weld) {
         struct Key {
             float p[3];
             std::uint8_t c[4];
@@ -164,6 +165,39 @@ std::size_t MeshCache::takeUploadedBytes() {
 
 // ---- textures ----------------------------------------------------------------------------
 
+std::vector<std::uint8_t> halveRgba(const std::uint8_t* rgba, int width, int height) {
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y) {
+        const std::uint8_t* r0 = &rgba[static_cast<std::size_t>(std::min(2 * y, h - 1)) * w * 4];
+        const std::uint8_t* r1 = &rgba[static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w * 4];
+        std::uint8_t* o = &out[static_cast<std::size_t>(y) * nw * 4];
+        for (int x = 0; x < nw; ++x) {
+            const std::size_t a = static_cast<std::size_t>(std::min(2 * x, w - 1)) * 4;
+            const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, w - 1)) * 4;
+            for (std::size_t c = 0; c < 4; ++c)
+                o[static_cast<std::size_t>(x) * 4 + c] =
+                    static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+        }
+    }
+    return out;
+}
+
+void uploadMipLevels(int width, int height, const std::uint8_t* rgba) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> level;
+    const std::uint8_t* from = rgba;
+    int w = width, h = height;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+        level = halveRgba(from, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        from = level.data();
+    }
+}
+
 namespace {
 
 GLuint makeTexture(int w, int h, const std::uint8_t* rgba, bool smooth) {
@@ -176,7 +210,7 @@ GLuint makeTexture(int w, int h, const std::uint8_t* rgba, bool smooth) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    if (smooth) uploadMipLevels(w, h, rgba);
     return id;
 }
 
@@ -222,7 +256,7 @@ void TextureCache::upload(GLuint id, const Texture& t, GLint minFilter) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.smooth ? minFilter : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
-    if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    if (t.smooth) uploadMipLevels(t.width, t.height, flipped.data());
 }
 
 GLuint TextureCache::get(const TexturePtr& tex, GLuint fallback) {

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <vector>
 #include <memory>
 #include <unordered_map>
 
@@ -32,7 +33,10 @@ public:
 
     /// The uploaded mesh (uploading it now if new or changed); nullptr for an empty mesh.
     /// `instanceBuffer` is attached to the VAO's per-instance matrix slots.
-    GpuMesh* get(const MeshPtr& mesh, GLuint instanceBuffer);
+    /// With `weld`, corners that agree in position, colour and uv are shared whatever their
+    /// normals (the shaders take facet normals from screen derivatives); without, every
+    /// corner stays, for meshes lit per corner.
+    GpuMesh* get(const MeshPtr& mesh, GLuint instanceBuffer, bool weld = true);
     /// Frees entries whose mesh no longer exists.
     void sweep();
     std::size_t size() const { return entries_.size(); }
@@ -40,11 +44,20 @@ public:
     std::size_t takeUploadedBytes();
 
 private:
-    void upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer);
+    void upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer, bool weld);
     static void release(GpuMesh& g);
     std::unordered_map<const Mesh*, GpuMesh> entries_;
     std::size_t uploaded_ = 0;
 };
+
+/// The next mip level of an RGBA8 image: max(1, width / 2) × max(1, height / 2), each texel
+/// the rounded mean of its 2 × 2 source texels (a side one texel long is its own pair; an
+/// odd last row or column, which the halved size leaves no room for, is dropped).
+std::vector<std::uint8_t> halveRgba(const std::uint8_t* rgba, int width, int height);
+/// Uploads mip levels 1 and up of the bound 2D texture, made from its level 0 (`rgba`, the
+/// RGBA8 rows as uploaded) by halveRgba. In place of glGenerateMipmap: on a software
+/// rasteriser that call JIT-compiles a blit shader, some 60 ms at every start.
+void uploadMipLevels(int width, int height, const std::uint8_t* rgba);
 
 class TextureCache {
 public:

@@ -192,4 +192,35 @@ MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge) {
     return out;
 }
 
+MeshPtr facetMesh(const Mesh& mesh) {
+    auto out = std::make_shared<Mesh>();
+    out->name = mesh.name + "_facets";
+    const std::size_t n = mesh.vertices.size();
+    const bool hasN = mesh.normals.size() == n, hasUv = mesh.uvs.size() == n;
+    out->vertices.reserve(mesh.triangles.size());
+    out->normals.reserve(mesh.triangles.size());
+    out->colors.reserve(mesh.triangles.size());
+    if (hasUv) out->uvs.reserve(mesh.triangles.size());
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::uint32_t corner[3] = {mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2]};
+        if (corner[0] >= n || corner[1] >= n || corner[2] >= n) continue;
+        const Vec3 &a = mesh.vertices[corner[0]], &b = mesh.vertices[corner[1]], &c = mesh.vertices[corner[2]];
+        Vec3 face = glm::cross(b - a, c - a);
+        if (hasN && glm::dot(face, mesh.normals[corner[0]] + mesh.normals[corner[1]] + mesh.normals[corner[2]]) < 0.0f)
+            face = -face;
+        face = safeNormalize(face);
+        const auto first = static_cast<std::uint32_t>(out->vertices.size());
+        for (std::uint32_t k : corner) {
+            out->vertices.push_back(mesh.vertices[k]);
+            out->normals.push_back(face);
+            const float up = hasN ? safeNormalize(mesh.normals[k]).y : face.y;
+            out->colors.emplace_back(std::clamp(up, 0.0f, 1.0f), 0.0f, 0.0f, 1.0f);
+            if (hasUv) out->uvs.push_back(mesh.uvs[k]);
+        }
+        out->triangles.insert(out->triangles.end(), {first, first + 1, first + 2});
+    }
+    out->recalculateBounds();
+    return out;
+}
+
 }  // namespace sr::gl

@@ -22,6 +22,12 @@ MeshPtr clusterMesh(const Mesh& mesh, int cells);
 /// huge flat surfaces. The corners are shared, so the surface keeps its exact shape.
 MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge);
 
+/// Gives every triangle of `mesh` corners of its own, whose normal is the triangle's (facing
+/// the way the mesh's normals do), so that flat lighting can be worked out per vertex instead
+/// of per pixel. The smooth normal's upward part, which a slope test still wants, goes into
+/// the red channel of the colours (clamped to 0..1); uvs are kept.
+MeshPtr facetMesh(const Mesh& mesh);
+
 class MeshLodCache {
 public:
     static constexpr int kLevels = 5;  ///< 0 the mesh itself, then four coarser copies

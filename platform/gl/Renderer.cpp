@@ -48,7 +48,7 @@ GLuint solidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // Tileable soft cloud shapes: a few octaves of wrapped value noise, thresholded so that
 // clear sky shows between the puffs.
-GLuint makeCloudTexture() {
+GLuint makeCloudTexture(bool trilinear) {
     // Soft shapes stretched over 700 world units: 128 texels hold all the detail there is,
     // at a quarter of the start-up work of 256.
     constexpr int kSize = 128;
@@ -88,11 +88,13 @@ GLuint makeCloudTexture() {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The layer is seen at a slant over most of the sky: a software rasteriser pays twice for
+    // blending two mip levels, which soft shapes like these do not need.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipLevels(kSize, kSize, px.data());
     return id;
 }
 
@@ -137,9 +139,10 @@ Renderer::~Renderer() {
     textures_.reset();
     GLuint buffers[] = {instanceVbo_, skyVbo_, effectVbo_, particleQuadVbo_, particleVbo_};
     glDeleteBuffers(5, buffers);
-    GLuint vaos[] = {skyVao_, effectVao_, particleVao_, skyGridVao_};
-    glDeleteVertexArrays(4, vaos);
+    GLuint vaos[] = {skyVao_, effectVao_, particleVao_, skyGridVao_, sunVao_};
+    glDeleteVertexArrays(5, vaos);
     glDeleteBuffers(1, &skyGridVbo_);
+    glDeleteBuffers(1, &sunVbo_);
     for (const BakedGround& b : baked_) glDeleteTextures(1, &b.id);
     if (cloudTexture_) glDeleteTextures(1, &cloudTexture_);
     glDeleteTextures(4, terrainFallback_.data());
@@ -179,14 +182,28 @@ bool Renderer::init(std::string& error) {
     glEnableVertexAttribArray(kAttribUv);
     glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, es, reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
 
-    // Particles: one shared quad, the rest per instance.
-    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    // Particles: one shared quad, the rest per instance. After the quad comes an octagon
+    // around the unit circle for the round default spot: its corners would only blend in
+    // nothing, and the octagon covers a sixth less than the square.
+    std::vector<float> quad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    {
+        const float r = 1.0f / std::cos(glm::pi<float>() / 8.0f);
+        auto corner = [r](int k) {
+            const float a = glm::pi<float>() / 4.0f * static_cast<float>(k);
+            return std::pair{r * std::cos(a), r * std::sin(a)};
+        };
+        for (int k = 1; k < 7; ++k)
+            for (int c : {0, k, k + 1}) {
+                const auto [x, y] = corner(c);
+                quad.insert(quad.end(), {x, y});
+            }
+    }
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleQuadVbo_);
     glGenBuffers(1, &particleVbo_);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleQuadVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.size() * sizeof(float)), quad.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
@@ -222,6 +239,16 @@ bool Renderer::init(std::string& error) {
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindVertexArray(0);
     }
+
+    // The sun's patch: one quad, placed each frame.
+    glGenVertexArrays(1, &sunVao_);
+    glGenBuffers(1, &sunVbo_);
+    glBindVertexArray(sunVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sunVbo_);
+    glBufferData(GL_ARRAY_BUFFER, 12 * sizeof(float), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
 
     // Missing terrain slots still read as land: sand, grass, rock, snow.
     terrainFallback_ = {solidTexture(196, 180, 128), solidTexture(96, 156, 72), solidTexture(124, 116, 108),
@@ -433,7 +460,8 @@ void Renderer::render(World& world, int width, int height) {
     current_ = kNoProgram;
 
     if (frame_ % 300 == 0) {
-        for (auto it = cut_.begin(); it != cut_.end();) it = it->second.source.expired() ? cut_.erase(it) : std::next(it);
+        for (auto* derived : {&cut_, &facets_})
+            for (auto it = derived->begin(); it != derived->end();) it = it->second.source.expired() ? derived->erase(it) : std::next(it);
         lods_.sweep();
         meshes_->sweep();
         textures_->sweep();
@@ -455,10 +483,28 @@ void Renderer::drawSky() {
         use(Program::SkyGrid);
         glBindVertexArray(skyGridVao_);
         glDrawArrays(GL_TRIANGLES, 0, skyGridCount_);
+        drawSun();
     }
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
+}
+
+void Renderer::drawSun() {
+    // The glow ends where the direction is 14 degrees off the sun's (cosine 0.97): the patch is
+    // the screen box of that cone, so the rest of the sky skips the sun's arithmetic.
+    Vec2 lo, hi;
+    if (!coneScreenBox(view_, sunDir_, glm::radians(14.1f), lo, hi)) return;
+    const float quad[] = {lo.x, lo.y, hi.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, lo.x, hi.y};
+    glBindVertexArray(sunVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sunVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+    use(Program::SkySun);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
 }
 
 void Renderer::collectMeshes(World& world) {
@@ -564,15 +610,22 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
     }
 }
 
-const MeshPtr& Renderer::finelyCut(const MeshPtr& mesh) {
-    auto [it, fresh] = cut_.try_emplace(mesh.get());
+template <class Make>
+const MeshPtr& Renderer::derived(std::unordered_map<const Mesh*, CutMesh>& cache, const MeshPtr& mesh, Make make) {
+    auto [it, fresh] = cache.try_emplace(mesh.get());
     CutMesh& c = it->second;
     if (fresh || c.source.lock() != mesh || c.version != mesh->version() || !c.mesh) {
         c.source = mesh;
         c.version = mesh->version();
-        c.mesh = subdivideMesh(*mesh, kCutEdge);
+        c.mesh = make(*mesh);
     }
     return c.mesh;
+}
+
+const MeshPtr& Renderer::faceted(const MeshPtr& mesh) { return derived(facets_, mesh, facetMesh); }
+
+const MeshPtr& Renderer::finelyCut(const MeshPtr& mesh) {
+    return derived(cut_, mesh, [](const Mesh& m) { return subdivideMesh(m, kCutEdge); });
 }
 
 void Renderer::drawGroup(const Group& g, bool transparent) {
@@ -581,7 +634,8 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
     // The plain water takes its haze per vertex, which needs vertices: a water plane is one
     // quad as big as the world, so it is drawn cut into triangles of a few dozen metres.
     const bool cut = kind == Program::WaterPlain && g.largest > kCutEdge;
-    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : g.mesh, instanceVbo_);
+    const bool facets = kind == Program::TerrainBaked;
+    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : facets ? faceted(g.mesh) : g.mesh, instanceVbo_, !facets);
     if (!gm || g.matrices.empty()) return;
     // Per-vertex fog only holds while triangles are small next to the fog's depth. Terrain
     // chunks are big but made of small triangles.
@@ -607,7 +661,7 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
 
 void Renderer::drawClouds() {
     if (view_.position.y > cloudHeight - 5.0f) return;  // from above they would hide the ground
-    if (!cloudTexture_) cloudTexture_ = makeCloudTexture();
+    if (!cloudTexture_) cloudTexture_ = makeCloudTexture(!software_);
     const float reach = view_.farClip * 1.2f;
     const Vec3 c(view_.position.x, cloudHeight, view_.position.z);
     // World-anchored texture coordinates: the layer follows the camera, the clouds do not.
@@ -715,7 +769,7 @@ GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipLevels(size, size, px.data());
     meanColors = b.meanColors;
     baked_.push_back(b);
     return baked_.back().id;
@@ -883,12 +937,13 @@ void Renderer::drawParticles(World& world) {
     glBufferData(GL_ARRAY_BUFFER, particleCapacity_, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, particleStaging_.data());
 
-    ShaderProgram& p = use(Program::Billboard);
     glBindVertexArray(particleVao_);
     glDisable(GL_CULL_FACE);
     for (std::size_t i = 0; i < batches.size(); ++i) {
         const auto [first, count] = ranges[i];
         if (count == 0) continue;
+        const bool dot = batches[i].texture == textures_->softDot();
+        ShaderProgram& p = use(dot ? Program::BillboardDot : Program::Billboard);
         glUniform1i(p.uniform("u_additive"), batches[i].additive ? 1 : 0);
         if (batches[i].additive) glBlendFunc(GL_ONE, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -899,7 +954,7 @@ void Renderer::drawParticles(World& world) {
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, centerSize)));
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, color)));
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, spin)));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(count));
+        glDrawArraysInstanced(GL_TRIANGLES, dot ? 6 : 0, dot ? 18 : 6, static_cast<GLsizei>(count));
         ++stats_.drawCalls;
     }
     glEnable(GL_CULL_FACE);

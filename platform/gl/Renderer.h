@@ -93,6 +93,7 @@ private:
     void drawGroup(const Group& g, bool transparent);
     void bindMaterial(ShaderProgram& p, Program kind, const Material& m);
     void drawSky();
+    void drawSun();
     void drawClouds();
     void buildSprites(World& world);
     void buildTrails(World& world);
@@ -112,6 +113,12 @@ private:
         MeshPtr mesh;
     };
     std::unordered_map<const Mesh*, CutMesh> cut_;
+    /// Terrain with corners of its own per triangle, lit per vertex (see facetMesh).
+    const MeshPtr& faceted(const MeshPtr& mesh);
+    std::unordered_map<const Mesh*, CutMesh> facets_;
+    /// The copy `make` builds of `mesh`, kept in `cache` and made again when the mesh changes.
+    template <class Make>
+    const MeshPtr& derived(std::unordered_map<const Mesh*, CutMesh>& cache, const MeshPtr& mesh, Make make);
     /// The ground textures of a terrain material baked into one (see TerrainBaked).
     GLuint bakedGround(const Material& m, Mat4& meanColors);
 
@@ -132,6 +139,7 @@ private:
     GLsizeiptr instanceCapacity_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
     GLuint skyGridVao_ = 0, skyGridVbo_ = 0;
+    GLuint sunVao_ = 0, sunVbo_ = 0;
     GLsizei skyGridCount_ = 0;
     GLuint effectVao_ = 0, effectVbo_ = 0;
     GLsizeiptr effectCapacity_ = 0;

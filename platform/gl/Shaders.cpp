@@ -34,18 +34,29 @@ vec3 skyHaze(vec3 dir) {
     // Exponential approach to the zenith colour: a bright band at the horizon that turns
     // blue quickly; below the horizon the haze deepens at a similar rate, so the horizon
     // line shows no crease.
-    float up = (1.0 - exp(-max(dir.y, 0.0) * 3.2)) / (1.0 - exp(-3.2));
-    float down = 1.0 - exp(-max(-dir.y, 0.0) * 3.2);
+    // (Most of the per-vertex fog's cost: one exponential serves both sides of the horizon,
+    // since one of the two terms is always zero, and the sun's power is four products.)
+    float e = 1.0 - exp(-abs(dir.y) * 3.2);
+    float up = dir.y > 0.0 ? e / (1.0 - exp(-3.2)) : 0.0;
+    float down = dir.y < 0.0 ? e : 0.0;
     vec3 c = mix(u_skyHorizon, u_skyTop, up);
     c = mix(c, mix(u_skyHorizon, u_skyTop, 0.35) * 0.92, down);
     float s = max(dot(dir, u_sunDir), 0.0);
-    return c + u_sunColor * (pow(s, 10.0) * 0.16);
+    float s2 = s * s;
+    float s5 = s2 * s2 * s;
+    return c + u_sunColor * (s5 * s5 * 0.16);
 }
 
 float fogAmount(vec3 world) {
     float d = length(world - u_camPos);
     float f = clamp((d - u_fogStart) / max(u_fogEnd - u_fogStart, 1.0), 0.0, 1.0);
     return f * f * (3.0 - 2.0 * f);
+}
+
+vec3 lightAt(vec3 n) {
+    float ndl = max(dot(n, u_sunDir), 0.0);
+    vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
+    return ambient * 0.62 + u_sunColor * ndl * 0.72;
 }
 
 // Haze colour (rgb) and amount (a) seen at a world point.
@@ -71,15 +82,31 @@ out vec4 v_fog;
 #ifdef TERRAIN_BAKED
 uniform vec3 u_bands;
 out vec2 v_blend;   // x: rock by slope, y: high ground by height
+flat out vec3 v_light;
+#endif
+#ifdef WATER_PLAIN
+out vec4 v_sheen;   // rgb: the sky seen in the water, a: fresnel
 #endif
 void main() {
     vec4 w = a_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = mat3(a_model) * a_normal;
 #ifdef TERRAIN_BAKED
-    // Both change slowly across a triangle; the narrow shore band stays per pixel.
-    float ny = length(v_normal) > 0.01 ? normalize(v_normal).y : 1.0;
+    // Both change slowly across a triangle; the narrow shore band stays per pixel. The mesh
+    // comes with corners of its own per triangle (see facetMesh): the normal is the face's,
+    // so the flat light is worked out once per corner, and the smooth normal's upward part,
+    // which the slope wants, rides in the red channel.
+    float ny = a_color.r;
+    v_light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
     v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
+#endif
+#ifdef WATER_PLAIN
+    // The plain water is drawn cut into small triangles (see Renderer::drawGroup), so the
+    // view-angle terms change little across one and are worked out per corner.
+    vec3 toCam = u_camPos - w.xyz;
+    vec3 view = toCam / max(length(toCam), 0.0001);
+    float k = 1.0 - max(view.y, 0.0);
+    v_sheen = vec4(mix(u_skyHorizon, u_skyTop, clamp(view.y * 2.2, 0.0, 1.0)), (k * k) * (k * k));
 #endif
     v_color = a_color;
     v_uv = a_uv;
@@ -126,11 +153,6 @@ vec3 flatNormal(vec3 world) {
     return dot(n, u_camPos - world) < 0.0 ? -n : n;
 }
 
-vec3 lightAt(vec3 n) {
-    float ndl = max(dot(n, u_sunDir), 0.0);
-    vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
-    return ambient * 0.62 + u_sunColor * ndl * 0.72;
-}
 )";
 
 // No discard in the opaque shaders: it would switch off the rasteriser's early depth test,
@@ -196,6 +218,7 @@ void main() {
 // reads all four at once and tints them with the mean colours by its blend weights.
 constexpr const char* kTerrainBakedFragment = R"(
 in vec2 v_blend;
+flat in vec3 v_light;
 uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
 uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high
 uniform float u_tiling;
@@ -209,7 +232,7 @@ void main() {
     // Terrain meshes carry no vertex colours; leaving them out saves interpolating four
     // values per pixel, which a software rasteriser pays for like arithmetic.
     vec3 albedo = (u_groundColors * (w * detail)).rgb * u_color.rgb;
-    vec3 c = albedo * lightAt(flatNormal(v_world)) + u_emission.rgb;
+    vec3 c = albedo * v_light + u_emission.rgb;
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
 }
@@ -241,27 +264,22 @@ void main() {
 // One texture layer, the reflection from the view angle over a level surface and the haze
 // per vertex: a fraction of the detailed water's work, the same colours from afar.
 constexpr const char* kWaterPlainFragment = R"(
+in vec4 v_sheen;
 void main() {
     vec2 base = v_world.xz / 30.0 * u_texScale + u_texOffset;
     vec4 tex = texture(u_mainTex, base + u_time * vec2(0.020, 0.013));
-    vec3 toCam = u_camPos - v_world;
-    float dist = max(length(toCam), 0.0001);
-    vec3 v = toCam / dist;
-    float k = 1.0 - max(v.y, 0.0);
-    float fres = (k * k) * (k * k);
+    float fres = v_sheen.a;
     // The water plane has no vertex colours (see the terrain's note).
     vec3 body = tex.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
-    vec3 refl = mix(u_skyHorizon, u_skyTop, clamp(v.y * 2.2, 0.0, 1.0));
-    vec3 c = mix(body, refl, 0.15 + 0.6 * fres) + u_emission.rgb;
+    vec3 c = mix(body, v_sheen.rgb, 0.15 + 0.6 * fres) + u_emission.rgb;
     float a = clamp(u_color.a * tex.a + fres * 0.35, 0.0, 1.0);
-    // Drawn cut into small triangles (see Renderer::drawGroup), so the haze comes per vertex.
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
 }
 )";
 
 // The sky on a grid of screen points: the haze gradient changes slowly and is worked out per
-// vertex; the sun's disc and glow are small and stay per pixel.
+// vertex; the sun's disc and glow are small, per pixel, and drawn on their own patch.
 constexpr const char* kSkyGridVertex = R"(
 layout(location = 0) in vec2 a_pos;
 uniform mat4 u_invViewProj;
@@ -280,10 +298,13 @@ in vec3 v_dir;
 in vec3 v_haze;
 out vec4 fragColor;
 void main() {
+#ifdef SKY_SUN
+    // Added over the haze, on the small patch of screen around the sun (see Renderer::drawSky).
     float s = max(dot(normalize(v_dir), u_sunDir), 0.0);
-    vec3 sun = vec3(0.0);
-    if (s > 0.97) sun = u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35);
-    fragColor = vec4(v_haze + sun, 1.0);
+    fragColor = vec4(u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35), 1.0);
+#else
+    fragColor = vec4(v_haze, 1.0);
+#endif
 }
 )";
 
@@ -357,7 +378,8 @@ void main() {
 )";
 
 // Billboards bring their fog from the vertex stage, and so does the cloud layer (a grid as
-// big as the view); ribbons and sprites work it out per pixel.
+// big as the view); ribbons and sprites work it out per pixel. Effects never write depth, so
+// a clear texel is simply blended in: a discard would cost every pixel a test.
 constexpr const char* kEffectFragment = R"(
 in vec3 v_world;
 in vec4 v_color;
@@ -367,8 +389,13 @@ out vec4 fragColor;
 uniform sampler2D u_mainTex;
 uniform int u_additive;
 void main() {
+#ifdef SOFT_DOT
+    // The round spot with a soft edge: cheaper to work out than to filter from a texture.
+    float edge = clamp(1.0 - length(v_uv * 2.0 - 1.0), 0.0, 1.0);
+    vec4 c = vec4(1.0, 1.0, 1.0, edge * edge * (3.0 - 2.0 * edge)) * v_color;
+#else
     vec4 c = texture(u_mainTex, v_uv) * v_color;
-    if (c.a < 0.004) discard;
+#endif
 #ifdef PIXEL_FOG
     vec4 f = fogAt(v_world);
 #else
@@ -399,7 +426,11 @@ in vec4 v_color;
 out vec4 fragColor;
 uniform sampler2D u_tex;
 void main() {
+#ifdef UI_SOLID
+    fragColor = v_color;
+#else
     fragColor = v_color * texture(u_tex, v_uv);
+#endif
 }
 )";
 
@@ -412,6 +443,10 @@ std::string prefix(Program p, bool pixelFog) {
     if (pixelFog) s += "#define PIXEL_FOG 1\n";
     if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
     if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
+    if (p == Program::BillboardDot) s += "#define SOFT_DOT 1\n";
+    if (p == Program::UiSolid) s += "#define UI_SOLID 1\n";
+    if (p == Program::WaterPlain) s += "#define WATER_PLAIN 1\n";
+    if (p == Program::SkySun) s += "#define SKY_SUN 1\n";
     return s;
 }
 
@@ -419,7 +454,7 @@ std::string prefix(Program p, bool pixelFog) {
 
 std::string vertexSource(Program p, bool pixelFog) {
     std::string s = prefix(p, pixelFog);
-    if (p != Program::Ui) s += kCommon;
+    if (p != Program::Ui && p != Program::UiSolid) s += kCommon;
     switch (p) {
         case Program::Lit:
         case Program::LitPlain:
@@ -429,10 +464,13 @@ std::string vertexSource(Program p, bool pixelFog) {
         case Program::Water:
         case Program::WaterPlain: s += kMeshVertex; break;
         case Program::Sky: s += kSkyVertex; break;
-        case Program::SkyGrid: s += kSkyGridVertex; break;
-        case Program::Billboard: s += kBillboardVertex; break;
+        case Program::SkyGrid:
+        case Program::SkySun: s += kSkyGridVertex; break;
+        case Program::Billboard:
+        case Program::BillboardDot: s += kBillboardVertex; break;
         case Program::Ribbon: s += kRibbonVertex; break;
-        case Program::Ui: s += kUiVertex; break;
+        case Program::Ui:
+        case Program::UiSolid: s += kUiVertex; break;
         case Program::Count: break;
     }
     return s;
@@ -440,7 +478,7 @@ std::string vertexSource(Program p, bool pixelFog) {
 
 std::string fragmentSource(Program p, bool pixelFog) {
     std::string s = prefix(p, pixelFog);
-    if (p == Program::Ui) return s + kUiFragment;
+    if (p == Program::Ui || p == Program::UiSolid) return s + kUiFragment;
     s += kCommon;
     switch (p) {
         case Program::Lit:
@@ -451,10 +489,13 @@ std::string fragmentSource(Program p, bool pixelFog) {
         case Program::TerrainBaked: s += kMeshInputs; s += kTerrainBakedFragment; break;
         case Program::WaterPlain: s += kMeshInputs; s += kWaterPlainFragment; break;
         case Program::Sky: s += kSkyFragment; break;
-        case Program::SkyGrid: s += kSkyGridFragment; break;
+        case Program::SkyGrid:
+        case Program::SkySun: s += kSkyGridFragment; break;
         case Program::Billboard:
+        case Program::BillboardDot:
         case Program::Ribbon: s += kEffectFragment; break;
         case Program::Ui:
+        case Program::UiSolid:
         case Program::Count: break;
     }
     return s;

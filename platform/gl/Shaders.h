@@ -21,8 +21,11 @@ enum class Program {
     Ui,         ///< ImGui draw lists in screen pixels
     TerrainBaked,  ///< the terrain's look for one texture read: a baked detail texture, blend and haze per vertex
     WaterPlain,    ///< one texture layer, reflection from the view angle alone, no glint
-    SkyGrid,       ///< the sky gradient worked out per vertex of a screen grid; sun per pixel
+    SkyGrid,       ///< the sky gradient worked out per vertex of a screen grid
     LitPlain,      ///< Lit for materials without a texture: no texture read
+    UiSolid,       ///< Ui for shapes that read only the atlas's white texel: no texture read
+    SkySun,        ///< the sun's disc and glow, added over SkyGrid on a patch around the sun
+    BillboardDot,  ///< Billboard for the default round particle, its soft edge worked out rather than read
     Count
 };
 

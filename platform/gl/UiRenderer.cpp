@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/GameObject.h"
 #include "core/World.h"
@@ -22,6 +24,18 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Sizes (in window pixels) baked into the atlas; text in between is drawn from the next
 // larger size scaled down, which keeps edges clean.
 constexpr float kBakedSizes[] = {14.0f, 20.0f, 28.0f, 40.0f, 56.0f, 80.0f};
+
+// The whole file, or nothing when it cannot be read (the UI falls back to ImGui's own font).
+std::vector<char> readFontFile(const char* path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > (64 << 20)) return {};
+    std::vector<char> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(data.data(), size)) return {};
+    return data;
+}
 
 const Vec4 kAccent{0.22f, 0.58f, 0.98f, 1.0f};
 const Vec4 kTrack{0.04f, 0.07f, 0.11f, 0.62f};
@@ -57,9 +71,24 @@ UiRenderer::~UiRenderer() {
     if (ctx_) ImGui::DestroyContext(ctx_);
 }
 
+void UiRenderer::prebakeFonts(float pixelRatio) {
+    if (ctx_ || prebaked_.valid()) return;
+    atlas_ = std::make_unique<ImFontAtlas>();
+    // Only the atlas is touched there; init() waits for it before making the context. A page
+    // has no threads to spare: there the fonts bake when init() asks for them.
+#ifdef __EMSCRIPTEN__
+    constexpr auto kWhen = std::launch::deferred;
+#else
+    constexpr auto kWhen = std::launch::async;
+#endif
+    prebaked_ = std::async(kWhen, [this, pixelRatio] { return bakeFonts(*atlas_, pixelRatio); });
+}
+
 bool UiRenderer::init(float pixelRatio, std::string& error) {
     IMGUI_CHECKVERSION();
-    ctx_ = ImGui::CreateContext();
+    const bool prebaked = prebaked_.valid() && prebaked_.get();
+    if (!atlas_) atlas_ = std::make_unique<ImFontAtlas>();
+    ctx_ = ImGui::CreateContext(atlas_.get());
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -69,6 +98,7 @@ bool UiRenderer::init(float pixelRatio, std::string& error) {
 
     program_ = std::make_unique<ShaderProgram>();
     if (!program_->build(vertexSource(Program::Ui), fragmentSource(Program::Ui), error)) return false;
+    solidProgram_ = std::make_unique<ShaderProgram>();  // built when first drawn with
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -84,46 +114,78 @@ bool UiRenderer::init(float pixelRatio, std::string& error) {
     glEnableVertexAttribArray(kAttribColor);
     glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
     glBindVertexArray(0);
+    if (prebaked && std::clamp(pixelRatio, 1.0f, 4.0f) == pixelRatio_) return uploadFonts(error);
     return buildFonts(pixelRatio, error);
 }
 
 bool UiRenderer::buildFonts(float pixelRatio, std::string& error) {
     ImGui::SetCurrentContext(ctx_);
-    ImGuiIO& io = ImGui::GetIO();
+    if (!bakeFonts(*ImGui::GetIO().Fonts, pixelRatio)) {
+        error = "could not build the font atlas";
+        return false;
+    }
+    return uploadFonts(error);
+}
+
+bool UiRenderer::bakeFonts(ImFontAtlas& atlas, float pixelRatio) {
     pixelRatio_ = std::clamp(pixelRatio, 1.0f, 4.0f);
-    io.Fonts->Clear();
+    atlas.Clear();
+    // The atlas is as tall as its glyphs need (about 1560 rows at 1×), not the next power
+    // of two: a quarter of its texture memory was empty rows.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     fonts_ = {};
     fontSizes_.clear();
-    const bool haveRegular = std::filesystem::exists(kFontRegular);
-    const bool haveBold = std::filesystem::exists(kFontBold);
+    // Each face is read once and shared by every size: loaded by file name, ImGui keeps a
+    // copy of the file per size and face (9 MB of DejaVu). The data is needed only while the
+    // atlas builds; ClearInputData() below drops ImGui's references to it.
+    std::vector<char> regular = readFontFile(kFontRegular), bold = readFontFile(kFontBold);
+    auto addFont = [&](std::vector<char>& data, float px, const ImFontConfig& cfg) -> ImFont* {
+        if (data.empty()) return nullptr;
+        return atlas.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), px, &cfg);
+    };
     for (float size : kBakedSizes) {
         ImFontConfig cfg;
         cfg.OversampleH = 2;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
+        cfg.FontDataOwnedByAtlas = false;
         const float px = size * pixelRatio_;
-        ImFont* r = haveRegular ? io.Fonts->AddFontFromFileTTF(kFontRegular, px, &cfg) : nullptr;
-        ImFont* b = haveBold ? io.Fonts->AddFontFromFileTTF(kFontBold, px, &cfg) : nullptr;
+        ImFont* r = addFont(regular, px, cfg);
+        ImFont* b = addFont(bold, px, cfg);
         if (!r) {
             // Without DejaVu (fonts-dejavu-core) the UI still reads, in ImGui's own font.
             ImFontConfig def;
             def.SizePixels = px;
-            r = io.Fonts->AddFontDefault(&def);
+            r = atlas.AddFontDefault(&def);
         }
         fonts_.regular.push_back(r);
         fonts_.bold.push_back(b ? b : r);
         fontSizes_.push_back(size);
     }
+    if (!atlas.Build()) {
+        atlas.ClearInputData();
+        return false;
+    }
+    // The atlas (2048 wide for every size) is coverage only: one byte per texel, read back
+    // as white with that alpha. As RGBA it took 16 MB on the GPU side and ImGui kept two
+    // more copies on ours, which are dropped once it is uploaded.
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    if (!io.Fonts->Build()) {
+    atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
+    atlas.ClearInputData();
+    return true;
+}
+
+bool UiRenderer::uploadFonts(std::string& error) {
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (!pixels) {
         error = "could not build the font atlas";
         return false;
     }
-    // The atlas (2048 × 2048 for every size) is coverage only: one byte per texel, read back
-    // as white with that alpha. As RGBA it took 16 MB on the GPU side and ImGui kept two
-    // more copies on ours, which are dropped once it is uploaded.
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     if (!fontTexture_) glGenTextures(1, &fontTexture_);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -419,6 +481,14 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         fade_ = std::max(fade_, std::clamp(an->stateTime() / 1.0f, 0.0f, 1.0f));
 }
 
+void UiRenderer::use(ShaderProgram& p, const float* proj) {
+    if (current_ == &p) return;
+    current_ = &p;
+    glUseProgram(p.id());
+    glUniformMatrix4fv(p.uniform("u_proj"), 1, GL_FALSE, proj);
+    glUniform1i(p.uniform("u_tex"), 0);
+}
+
 void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) {
     drawCalls_ = 0;
     if (!data || data->CmdListsCount == 0) return;
@@ -434,9 +504,14 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
     const float t = data->DisplayPos.y, btm = data->DisplayPos.y + data->DisplaySize.y;
     const float proj[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - btm), 0, 0, 0, 0, -1, 0,
                             (r + l) / (l - r), (t + btm) / (btm - t), 0, 1};
-    glUseProgram(program_->id());
-    glUniformMatrix4fv(program_->uniform("u_proj"), 1, GL_FALSE, proj);
-    glUniform1i(program_->uniform("u_tex"), 0);
+    if (!solidProgram_->id() && !solidFailed_) {
+        std::string why;
+        solidFailed_ = !solidProgram_->build(vertexSource(Program::UiSolid), fragmentSource(Program::UiSolid), why);
+        if (solidFailed_) std::fprintf(stderr, "skyrain: UI shader: %s\n", why.c_str());
+    }
+    current_ = nullptr;
+    whiteU_ = ImGui::GetIO().Fonts->TexUvWhitePixel.x;
+    whiteV_ = ImGui::GetIO().Fonts->TexUvWhitePixel.y;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -471,16 +546,39 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
                 glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ImDrawVert, uv)));
                 glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(base + offsetof(ImDrawVert, col)));
             }
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
-#else
-            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)),
-                                     static_cast<GLint>(cmd.VtxOffset));
 #endif
-            ++drawCalls_;
+            // Panels, bars and buttons are most of the HUD's pixels and read only the atlas's
+            // white texel: runs of such triangles go to a program without the texture read, in
+            // the same order, so the blend comes out the same.
+            const bool atlas = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())) == fontTexture_;
+            const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+            const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
+            auto solid = [&](unsigned int t) {
+                if (!atlas) return false;
+                for (unsigned int k = 0; k < 3; ++k) {
+                    const ImVec2& uv = vtx[idx[t * 3 + k]].uv;
+                    if (uv.x != whiteU_ || uv.y != whiteV_) return false;
+                }
+                return true;
+            };
+            const unsigned int triangles = cmd.ElemCount / 3;
+            for (unsigned int first = 0; first < triangles;) {
+                const bool plain = solid(first);
+                unsigned int end = first + 1;
+                while (end < triangles && solid(end) == plain) ++end;
+                use(plain && !solidFailed_ ? *solidProgram_ : *program_, proj);
+                const auto offset = static_cast<std::uintptr_t>(cmd.IdxOffset + first * 3) * sizeof(ImDrawIdx);
+                const auto count = static_cast<GLsizei>((end - first) * 3);
+#ifdef SKYRAIN_GLES
+                glDrawElements(GL_TRIANGLES, count, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(offset));
+#else
+                glDrawElementsBaseVertex(GL_TRIANGLES, count, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                         reinterpret_cast<void*>(offset), static_cast<GLint>(cmd.VtxOffset));
+#endif
+                ++drawCalls_;
+                first = end;
+            }
         }
     }
     glDisable(GL_SCISSOR_TEST);

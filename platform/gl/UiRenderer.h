@@ -6,6 +6,7 @@
 // drawable's resolution, with fonts baked at the display's pixel ratio so text stays crisp.
 #include <epoxy/gl.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 struct ImDrawData;
 struct ImDrawList;
 struct ImFont;
+struct ImFontAtlas;
 struct ImGuiContext;
 
 namespace sr {
@@ -34,6 +36,9 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
+    /// Starts baking the fonts for `pixelRatio` on a worker (no GL context needed), for an
+    /// init() soon after: it waits for them, and bakes anew when its own ratio differs.
+    void prebakeFonts(float pixelRatio);
     /// Creates the ImGui context, bakes the fonts and the GL objects. Needs a current context.
     bool init(float pixelRatio, std::string& error);
     /// Draws every visible widget over the bound framebuffer. The window size is the layout
@@ -48,12 +53,18 @@ private:
         std::vector<ImFont*> bold;
     };
     bool buildFonts(float pixelRatio, std::string& error);
+    /// The CPU side of buildFonts: fills `atlas` and the font lists. Touches no GL.
+    bool bakeFonts(ImFontAtlas& atlas, float pixelRatio);
+    /// The GL side: the context's atlas becomes the font texture.
+    bool uploadFonts(std::string& error);
     ImFont* font(float pixels, bool bold) const;
     void drawObject(GameObject& go, TextureCache& textures, int w, int h);
     void drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
                   TextAlign align, bool shadow, bool bold);
     void renderDrawData(ImDrawData* data, int drawableW, int drawableH);
 
+    std::unique_ptr<ImFontAtlas> atlas_;  ///< shared into the context, which does not own it
+    std::future<bool> prebaked_;  ///< after atlas_: a bake still running ends before the atlas goes
     ImGuiContext* ctx_ = nullptr;
     FontSet fonts_;
     std::vector<float> fontSizes_;
@@ -61,6 +72,11 @@ private:
     GLuint fontTexture_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::unique_ptr<ShaderProgram> program_;
+    std::unique_ptr<ShaderProgram> solidProgram_;  ///< the same without the texture read
+    bool solidFailed_ = false;  ///< then everything goes through program_
+    const ShaderProgram* current_ = nullptr;
+    float whiteU_ = 0, whiteV_ = 0;  ///< where the atlas keeps its white texel
+    void use(ShaderProgram& p, const float* proj);
     int drawCalls_ = 0;
     float scale_ = 1.0f;
     Vec2 mouse_{-1.0f};

@@ -1,6 +1,7 @@
 #include "platform/gl/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace sr::gl {
@@ -27,6 +28,37 @@ ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, flo
     v.planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
     for (auto& p : v.planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
     return v;
+}
+
+bool coneScreenBox(const ViewState& v, const Vec3& dir, float angle, Vec2& lo, Vec2& hi) {
+    // Wholly outside one of the side planes (all four pass through the eye): off screen.
+    const float reach = std::sin(std::min(angle, glm::half_pi<float>()));
+    for (int i = 0; i < 4; ++i)
+        if (glm::dot(dir, Vec3(v.planes[static_cast<std::size_t>(i)])) < -reach) return false;
+    const Vec3 side = safeNormalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? vec3::up : vec3::right));
+    const Vec3 other = glm::cross(dir, side);
+    lo = Vec2(1.0f);
+    hi = Vec2(-1.0f);
+    // Points on the cone's rim, opened a little wider so that the box's straight sides also
+    // hold the rim between them.
+    constexpr int kSteps = 16;
+    const float open = angle * 1.1f;
+    for (int i = 0; i < kSteps; ++i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / kSteps;
+        const Vec3 ray = std::cos(open) * dir + std::sin(open) * (std::cos(a) * side + std::sin(a) * other);
+        const Vec4 clip = v.viewProj * Vec4(v.position + ray * (v.farClip * 0.5f), 1.0f);
+        if (clip.w <= 1e-4f) {
+            lo = Vec2(-1.0f);
+            hi = Vec2(1.0f);
+            return true;
+        }
+        const Vec2 ndc = Vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    lo = glm::max(lo, Vec2(-1.0f));
+    hi = glm::min(hi, Vec2(1.0f));
+    return lo.x < hi.x && lo.y < hi.y;
 }
 
 bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {

@@ -29,6 +29,11 @@ struct ViewState {
 ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, float nearClip,
                    float farClip, float aspect);
 
+/// The screen box, in normalised device coordinates clamped to the screen, of the directions
+/// within `angle` radians of `dir` (unit length) seen from `v`: false when none of them is on
+/// screen. A cone reaching behind the eye gives the whole screen.
+bool coneScreenBox(const ViewState& v, const Vec3& dir, float angle, Vec2& lo, Vec2& hi);
+
 /// False when the sphere lies wholly outside one of the planes.
 bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& center, float radius);
 

@@ -163,7 +163,8 @@ void Mixer::sync(World& world) {
 // ---- audio thread ----------------------------------------------------------------------
 
 void Mixer::mixVoice(Voice& v, float* acc, int frames) {
-    const std::vector<float>& s = v.clip->samples;
+    const std::vector<std::int16_t>& s = v.clip->samples;
+    constexpr float k = 1.0f / AudioClip::kFullScale;
     const std::size_t n = s.size();
     const double length = static_cast<double>(n);
     const float target = v.pitch > 0.0f ? v.volume : 0.0f;
@@ -180,9 +181,9 @@ void Mixer::mixVoice(Voice& v, float* acc, int frames) {
         }
         const auto idx = static_cast<std::size_t>(v.position);
         const float frac = static_cast<float>(v.position - static_cast<double>(idx));
-        const float a = s[idx];
+        const float a = static_cast<float>(s[idx]) * k;
         // Past the last sample a loop continues into its first one, so the seam has no gap.
-        const float b = idx + 1 < n ? s[idx + 1] : (v.loop ? s[0] : 0.0f);
+        const float b = static_cast<float>(idx + 1 < n ? s[idx + 1] : (v.loop ? s[0] : std::int16_t{0})) * k;
         acc[i] += (a + (b - a) * frac) * g;
         v.position += static_cast<double>(v.pitch);
         if (v.position >= length) {

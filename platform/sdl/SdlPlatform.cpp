@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <malloc.h>
 #include <ctime>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/App.h"
@@ -109,6 +112,8 @@ struct SdlPlatform::Impl {
     SdlInput input;
     SdlAudio audio;
     bool audioOpen = false;
+    bool controllersStarted = false;
+    bool begun = false;  ///< a frame has begun: controllers start with the second
     bool quit = false;
     bool fullscreen = false;
     bool drawn = false;
@@ -192,8 +197,12 @@ struct SdlPlatform::Impl {
             SDL_DestroyWindow(window);
             window = nullptr;
         }
+        if (controllersStarted) {
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+            controllersStarted = false;
+        }
         if (sdlStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             sdlStarted = false;
         }
     }
@@ -201,9 +210,14 @@ struct SdlPlatform::Impl {
 
 SdlPlatform::SdlPlatform(WindowOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+    // Read here, not in open(): the app builds its scene on a worker while open() runs, and
+    // the settings' store is not shared between threads.
+    impl_->seen = Settings::display();
 }
 
 SdlPlatform::~SdlPlatform() { impl_->close(); }
+
+void SdlPlatform::closeWindow() { impl_->close(); }
 
 namespace {
 
@@ -220,11 +234,41 @@ bool onScreenVideo() {
 
 }  // namespace
 
+namespace {
+
+// Mesa's software rasteriser starts one shading thread per core. Past about six the frame
+// gets hardly faster (the tiles' memory traffic and the hand-over between threads grow
+// instead) while the CPU time of all threads keeps climbing: the level-12 battle at
+// 1280 x 720 on 15 cores takes 9.0 ms a frame for 44 ms of CPU with 6 threads, 8.6 ms for
+// 47 ms with 8, and 77-126 ms of CPU with 15. The setting is read when the driver starts, so
+// it goes in before the first window; a value the player set is kept, and hardware drivers
+// ignore it.
+void limitSoftwareRasteriserThreads() {
+#ifndef __EMSCRIPTEN__
+    constexpr unsigned kMostUseful = 6;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores > kMostUseful) setenv("LP_NUM_THREADS", std::to_string(kMostUseful).c_str(), 0);
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// A display found by displayAvailable() stays connected for the open() that usually follows:
+// connecting to an X server again (atoms, input method, extensions) costs tens of ms of the
+// start. open() takes this reference over.
+bool gVideoHeld = false;
+
+}  // namespace
+
 bool SdlPlatform::displayAvailable() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_GetNumVideoDisplays() > 0 && onScreenVideo();
+    limitSoftwareRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const bool ok = SDL_GetNumVideoDisplays() > 0 && onScreenVideo();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (ok) gVideoHeld = true;
+    else SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }
 
@@ -238,9 +282,23 @@ bool SdlPlatform::open(std::string* error) {
         m.close();
         return false;
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0)
+    limitSoftwareRasteriserThreads();
+    // The fonts take some 30 ms to bake and need no GL: they bake while the window and the
+    // context open. Baked for one screen pixel per window pixel, as X11 windows have; a
+    // display of finer pixels bakes again in init().
+    m.ui = std::make_unique<gl::UiRenderer>();
+    m.ui->prebakeFonts(1.0f);
+    // Game controllers start after the first frame (see beginFrame): looking for them reads
+    // the system's device lists, and the first frame has no use for them.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("no display available (") + SDL_GetError() + ")");
     m.sdlStarted = true;
+    if (gVideoHeld) {
+        // Only drops the count to the one just taken: the connection stays.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gVideoHeld = false;
+    }
+    App::startupMark("sdl video");
     if (!onScreenVideo()) return fail("no display available (no X11 or Wayland session)");
 
 #ifdef __EMSCRIPTEN__
@@ -276,6 +334,7 @@ bool SdlPlatform::open(std::string* error) {
                                 std::max(m.options.width, 160), std::max(m.options.height, 120), flags);
     if (!m.window) return fail(std::string("could not open a window: ") + SDL_GetError());
     m.fullscreen = m.options.fullscreen;
+    App::startupMark("window");
     m.context = SDL_GL_CreateContext(m.window);
     if (!m.context) return fail(std::string("OpenGL 3.3 core is not available: ") + SDL_GetError());
     SDL_GL_MakeCurrent(m.window, m.context);
@@ -283,7 +342,6 @@ bool SdlPlatform::open(std::string* error) {
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 core is not available");
 #endif
     SDL_GL_SetSwapInterval(m.options.vsync ? 1 : 0);
-    m.seen = Settings::display();
     m.seen.fullscreen = m.options.fullscreen;
     m.seen.vsync = m.options.vsync;
 
@@ -304,13 +362,18 @@ bool SdlPlatform::open(std::string* error) {
     if (m.samples == 1) m.samples = 0;
 
     m.updateSizes();
+    App::startupMark("gl context");
     std::string why;
     m.renderer = std::make_unique<gl::Renderer>();
     if (!m.renderer->init(why)) return fail("renderer: " + why);
-    m.ui = std::make_unique<gl::UiRenderer>();
+    App::startupMark("renderer");
     const float ratio = static_cast<float>(m.drawableW) / static_cast<float>(m.windowW);
     if (!m.ui->init(ratio, why)) return fail("UI: " + why);
-    if (!m.target.ensure(m.drawableW, m.drawableH, m.samples)) return fail("could not create the frame buffer");
+    // A frame drawn straight into the window (see endFrame) needs no offscreen target, whose
+    // colour and depth a software rasteriser keeps in memory (7 MB at 1280 × 720).
+    const bool direct = !m.options.keepFrame && m.samples == 0 && m.windowDepth;
+    if (!direct && !m.target.ensure(m.drawableW, m.drawableH, m.samples)) return fail("could not create the frame buffer");
+    App::startupMark("ui renderer");
 
     if (software) {
         // The software rasteriser allocates and frees its vertex buffers on every draw; with
@@ -320,6 +383,7 @@ bool SdlPlatform::open(std::string* error) {
         mallopt(M_MMAP_THRESHOLD, 64 << 20);
     }
     m.audioOpen = m.audio.open();
+    App::startupMark("audio");
     m.lastCounter = SDL_GetPerformanceCounter();
     return true;
 }
@@ -328,6 +392,10 @@ bool SdlPlatform::beginFrame(World& world) {
     Impl& m = *impl_;
     if (!isOpen()) return false;
     Input& in = world.input();
+    // Controllers plugged in already announce themselves as added devices on this frame.
+    if (!m.controllersStarted && m.begun)
+        m.controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0;
+    m.begun = true;
     // Minimised, nothing is drawn and the loop only waits for the window to come back.
     if (m.minimised) SDL_WaitEventTimeout(nullptr, 100);
     m.input.beginFrame(in);

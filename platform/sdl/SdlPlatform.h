@@ -53,8 +53,8 @@ public:
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     /// True when a video display can be opened (X11 or Wayland reachable; SDL's offscreen
-    /// driver only when SDL_VIDEODRIVER names it). Cheap; opens and closes SDL's video
-    /// subsystem.
+    /// driver only when SDL_VIDEODRIVER names it). Connects to the display; when there is
+    /// one, the connection stays for the next open().
     static bool displayAvailable();
     /// Shows a message box with an OK button (no window needed); false when there is no
     /// display to show it on. For the reasons the game cannot start.
@@ -62,9 +62,15 @@ public:
 
     /// Opens the window, the GL context, the renderers and the audio device. False (with a
     /// one-line reason in `error`) when there is no display or no OpenGL 3.3; a missing audio
-    /// device only means silence.
+    /// device only means silence. Touches no world and no settings (those are read when the
+    /// platform is made), so a scene may be built on another thread meanwhile.
     bool open(std::string* error = nullptr);
     bool isOpen() const;
+    /// Closes the window, the GL context and the renderers now (the driver writes its shader
+    /// cache as it goes); the sound device stays until the platform itself goes, since
+    /// closing it waits out the audio thread. For a process about to end. Frames after it
+    /// draw nothing.
+    void closeWindow();
 
     bool beginFrame(World& world) override;
     float frameSeconds() override;

@@ -316,6 +316,20 @@ TEST_F(TextureLibraryTest, TerrainListsHoldTileableDetailedVariants) {
     EXPECT_TRUE(lib().terrainList(-1).empty());
 }
 
+// The textures are painted side by side: each must still come out the same and in its
+// place in the table (the cached form relies on that order).
+TEST_F(TextureLibraryTest, PaintingIsRepeatableAndInTableOrder) {
+    const TextureLibrary again;
+    ASSERT_EQ(again.names(), lib().names());
+    for (const auto& name : lib().names()) {
+        ASSERT_TRUE(again.texture(name));
+        EXPECT_EQ(again.texture(name)->name, name);
+        EXPECT_TRUE(again.texture(name)->pixels == lib().texture(name)->pixels) << name;
+    }
+    for (int k = 0; k < TextureLibrary::kTerrainLists; ++k)
+        for (const auto& t : again.terrainList(k)) EXPECT_EQ(t, again.texture(t->name)) << "list " << k;
+}
+
 TEST_F(TextureLibraryTest, WaterIsSemiTransparentBlue) {
     const auto& w = *lib().texture("water");
     double r = 0, g = 0, b = 0, a = 0;
@@ -359,6 +373,11 @@ protected:
         static const SoundLibrary instance;
         return instance;
     }
+    static std::vector<float> floats(const AudioClip& clip) {
+        std::vector<float> out(clip.samples.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = clip.sample(i);
+        return out;
+    }
     static float meanStep(const std::vector<float>& s) {
         double sum = 0.0;
         for (std::size_t i = 1; i < s.size(); ++i) sum += std::fabs(s[i] - s[i - 1]);
@@ -388,14 +407,11 @@ TEST_F(SoundLibraryTest, ClipsHaveSaneLengthsAndLevels) {
         ASSERT_TRUE(clip);
         EXPECT_GE(clip->seconds(), c.minSeconds);
         EXPECT_LE(clip->seconds(), c.maxSeconds);
+        const std::vector<float> s = floats(*clip);
         float peak = 0.0f;
-        for (float v : clip->samples) {
-            ASSERT_TRUE(std::isfinite(v));
-            peak = std::max(peak, std::fabs(v));
-        }
+        for (float v : s) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.6f);
         EXPECT_LE(peak, 0.85f);
-        const auto& s = clip->samples;
         if (c.loops) {
             // Wrapping from the last sample to the first must be no bigger a step than the
             // clip takes elsewhere.
@@ -417,6 +433,17 @@ TEST_F(SoundLibraryTest, EveryBattleSlotHasAClip) {
     EXPECT_TRUE(SoundLibrary::slotClip(-1).empty());
     EXPECT_TRUE(SoundLibrary::slotClip(SoundLibrary::kSlotCount).empty());
     EXPECT_FALSE(lib().clip("no_such_clip"));
+}
+
+// The clips are made side by side: each must still be the same clip under its own name.
+TEST_F(SoundLibraryTest, SynthesisIsRepeatableAndInTableOrder) {
+    const SoundLibrary again;
+    ASSERT_EQ(again.names(), lib().names());
+    for (const auto& name : lib().names()) {
+        ASSERT_TRUE(again.clip(name));
+        EXPECT_EQ(again.clip(name)->name, name);
+        EXPECT_TRUE(again.clip(name)->samples == lib().clip(name)->samples) << name;
+    }
 }
 
 TEST(MusicGeneratorTest, SameSeedSameTuneOtherSeedOtherTune) {

@@ -386,3 +386,22 @@ TEST_F(WorldTest, TransformsComposeThroughParents) {
     EXPECT_NEAR(c->transform().position().x, 15.0f, 1e-4f);
     EXPECT_NEAR(c->transform().eulerAngles().y, 90.0f, 1e-3f);
 }
+
+TEST_F(WorldTest, WorldMatrixMapsPointsAsTheTransformsDo) {
+    // Rotated, unevenly and negatively scaled, two levels deep: the matrix the renderer draws
+    // with puts a local point where the transforms themselves put it.
+    GameObject* p = w.create("p");
+    GameObject* c = w.createChild(*p, "c");
+    p->transform().setPosition({10, -3, 4});
+    p->transform().setEulerAngles({20, 75, -10});
+    p->transform().setLocalScale({2, 0.5f, -1.5f});
+    c->transform().setLocalPosition({1, 2, 3});
+    c->transform().setLocalEulerAngles({-35, 10, 140});
+    c->transform().setLocalScale({0.8f, 1.2f, 3});
+    const Mat4 m = c->transform().localToWorld();
+    for (const Vec3 local : {Vec3(0), Vec3(1, 0, 0), Vec3(-2, 5, 0.5f)}) {
+        const Vec3 expected = c->transform().transformPoint(local);
+        const Vec3 got = Vec3(m * Vec4(local, 1.0f));
+        EXPECT_NEAR(glm::distance(got, expected), 0.0f, 1e-4f) << local.x << " " << local.y << " " << local.z;
+    }
+}

@@ -16,10 +16,10 @@ using namespace sr;
 
 namespace {
 
-AudioClipPtr clipOf(std::vector<float> samples) {
+AudioClipPtr clipOf(const std::vector<float>& samples) {
     auto c = std::make_shared<AudioClip>();
     c->name = "test";
-    c->samples = std::move(samples);
+    c->assign(samples);
     return c;
 }
 
@@ -29,7 +29,7 @@ AudioClipPtr constant(int n, float v) { return clipOf(std::vector<float>(static_
 AudioClipPtr ramp(int n) {
     std::vector<float> s(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = 0.05f + 0.5f * static_cast<float>(i) / static_cast<float>(n);
-    return clipOf(std::move(s));
+    return clipOf(s);
 }
 
 std::vector<float> mono(Mixer& m, int frames) {
@@ -47,13 +47,30 @@ int soundingFrames(const std::vector<float>& out) {
 
 }  // namespace
 
+TEST(Mixer, ClipsHoldSixteenBitSamplesThatReadBackWithinHalfAStep) {
+    struct Case { float in; std::int16_t stored; } cases[] = {
+        {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767}, {0.5f, 16384}, {-0.25f, -8192},
+        {1.0f / 32767.0f, 1}, {0.4f / 32767.0f, 0},
+        {1.5f, 32767}, {-7.0f, -32767},  // beyond full scale clamps instead of wrapping round
+        {std::nanf(""), 0},
+    };
+    for (const Case& c : cases) {
+        AudioClip clip;
+        clip.assign({c.in});
+        ASSERT_EQ(clip.samples.size(), 1u);
+        EXPECT_EQ(clip.samples[0], c.stored) << c.in;
+        if (std::fabs(c.in) <= 1.0f) EXPECT_NEAR(clip.sample(0), c.in, 0.5f / AudioClip::kFullScale) << c.in;
+    }
+}
+
 TEST(Mixer, VolumeScalesEveryChannelAlike) {
     for (float volume : {1.0f, 0.5f, 0.25f, 0.0f}) {
         Mixer m;
-        m.play(1, constant(1000, 0.6f), volume, 1.0f, false);
+        const AudioClipPtr clip = constant(1000, 0.6f);
+        m.play(1, clip, volume, 1.0f, false);
         std::vector<float> out(200 * 2);
         m.mix(out.data(), 200, 2);
-        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], 0.6f * volume) << "volume " << volume;
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], clip->sample(0) * volume) << "volume " << volume;
     }
 }
 
@@ -72,7 +89,7 @@ TEST(Mixer, SlowPitchInterpolatesBetweenSamples) {
     m.play(1, clipOf({0.0f, 0.4f, 0.2f}), 1.0f, 0.5f, false);
     const std::vector<float> out = mono(m, 8);
     const float want[] = {0.0f, 0.2f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, 0.0f};
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[static_cast<std::size_t>(i)], want[i], 1e-6f) << "frame " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[static_cast<std::size_t>(i)], want[i], 2.0f / AudioClip::kFullScale) << "frame " << i;
 }
 
 TEST(Mixer, LoopWrapsWithoutAGap) {
@@ -80,7 +97,7 @@ TEST(Mixer, LoopWrapsWithoutAGap) {
     Mixer m;
     m.play(1, clip, 1.0f, 1.0f, true);
     const std::vector<float> out = mono(m, 1050);
-    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], clip->samples[i % 100]) << "frame " << i;
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], clip->sample(i % 100)) << "frame " << i;
     EXPECT_TRUE(m.isPlaying(1));
 }
 
@@ -135,17 +152,17 @@ TEST_F(MixerSync, PlayStartsAndReplayRestartsFromTheTop) {
     emitter->play();
     mixer.sync(tw.world);
     std::vector<float> out = mono(mixer, 1000);
-    EXPECT_FLOAT_EQ(out[0], clip->samples[0]);
-    EXPECT_FLOAT_EQ(out[999], clip->samples[999]);
+    EXPECT_FLOAT_EQ(out[0], clip->sample(0));
+    EXPECT_FLOAT_EQ(out[999], clip->sample(999));
 
     emitter->play();
     mixer.sync(tw.world);
     out = mono(mixer, 1000);
     // The old voice fades out over the first frames; after that only the restarted one sounds.
-    EXPECT_FLOAT_EQ(out[600], clip->samples[600]);
+    EXPECT_FLOAT_EQ(out[600], clip->sample(600));
 
     mixer.sync(tw.world);  // no new play(): the voice just runs on
-    EXPECT_FLOAT_EQ(mono(mixer, 1)[0], clip->samples[1000]);
+    EXPECT_FLOAT_EQ(mono(mixer, 1)[0], clip->sample(1000));
 }
 
 TEST_F(MixerSync, VoiceFollowsVolumeAndMasterVolume) {
@@ -157,7 +174,7 @@ TEST_F(MixerSync, VoiceFollowsVolumeAndMasterVolume) {
     tw.world.masterVolume = 0.5f;
     mixer.sync(tw.world);
     const std::vector<float> out = mono(mixer, 1000);
-    EXPECT_FLOAT_EQ(out[999], clip->samples[1099] * 0.25f);
+    EXPECT_FLOAT_EQ(out[999], clip->sample(1099) * 0.25f);
 }
 
 TEST_F(MixerSync, VoiceStopsWhenTheEmitterGoesAway) {

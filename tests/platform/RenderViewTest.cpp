@@ -192,3 +192,66 @@ TEST(WindowOptions, ParsesWidthByHeight) {
         }
     }
 }
+
+TEST(RenderView, ConeBoxHoldsTheSunsPatchAndOnlyWhatIsOnScreen) {
+    const gl::ViewState v = viewFrom(Vec3(0, 10, 0), Quat(1, 0, 0, 0));  // looking along +z
+    const float reach = glm::radians(14.0f);
+    Vec2 lo, hi;
+    // Straight ahead: a box around the middle that holds every ray of the cone.
+    ASSERT_TRUE(gl::coneScreenBox(v, vec3::forward, reach, lo, hi));
+    EXPECT_NEAR(lo.x, -hi.x, 1e-3f);
+    EXPECT_NEAR(lo.y, -hi.y, 1e-3f);
+    EXPECT_LT(hi.x, 1.0f);
+    for (float a = 0.0f; a < 6.28f; a += 0.3f) {
+        const Vec3 ray = std::cos(reach) * vec3::forward + std::sin(reach) * (std::cos(a) * vec3::right + std::sin(a) * vec3::up);
+        const Projected p = project(v, v.position + ray * 100.0f);
+        ASSERT_TRUE(p.inFront);
+        EXPECT_GE(p.ndc.x, lo.x);
+        EXPECT_LE(p.ndc.x, hi.x);
+        EXPECT_GE(p.ndc.y, lo.y);
+        EXPECT_LE(p.ndc.y, hi.y);
+    }
+    // Off to the side beyond the view, and behind the camera: nothing to draw.
+    EXPECT_FALSE(gl::coneScreenBox(v, vec3::right, reach, lo, hi));
+    EXPECT_FALSE(gl::coneScreenBox(v, -vec3::forward, reach, lo, hi));
+    // Half out at the top edge: clamped to the screen.
+    ASSERT_TRUE(gl::coneScreenBox(v, safeNormalize(vec3::forward + vec3::up * 0.62f), reach, lo, hi));
+    EXPECT_FLOAT_EQ(hi.y, 1.0f);
+    EXPECT_LT(lo.y, 1.0f);
+    // A wide cone reaching behind the eye covers the whole screen.
+    ASSERT_TRUE(gl::coneScreenBox(v, vec3::up, glm::radians(100.0f), lo, hi));
+    EXPECT_EQ(lo, Vec2(-1.0f));
+    EXPECT_EQ(hi, Vec2(1.0f));
+}
+
+TEST_F(MeshLodTest, FacetedCopyLightsEachFaceOnItsOwnAndKeepsTheSlope) {
+    // A ridge: two faces sharing an edge, with smooth normals averaged over both, and a
+    // triangle with an index past the end, which is dropped.
+    Mesh m;
+    m.vertices = {Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(5, 5, 0), Vec3(5, 5, 10), Vec3(10, 0, 0), Vec3(10, 0, 10)};
+    m.uvs = {Vec2(0, 0), Vec2(0, 1), Vec2(0.5f, 0), Vec2(0.5f, 1), Vec2(1, 0), Vec2(1, 1)};
+    m.triangles = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 0, 1, 9};
+    m.recalculateNormals();
+    // Whichever way the file winds a face, its normal follows the smooth normals (upwards).
+    std::swap(m.triangles[6], m.triangles[7]);
+    const MeshPtr f = gl::facetMesh(m);
+    ASSERT_EQ(f->vertices.size(), 12u);
+    ASSERT_EQ(f->triangles.size(), 12u);
+    ASSERT_EQ(f->normals.size(), 12u);
+    ASSERT_EQ(f->colors.size(), 12u);
+    ASSERT_EQ(f->uvs.size(), 12u);
+    const Vec3 leftFace = glm::normalize(Vec3(-1, 1, 0)), rightFace = glm::normalize(Vec3(1, 1, 0));
+    for (std::size_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 expected = i < 6 ? leftFace : rightFace;
+        EXPECT_NEAR(glm::distance(f->normals[i], expected), 0.0f, 1e-5f);
+        EXPECT_EQ(f->triangles[i], i);
+    }
+    // The red channel carries the smooth normal's upward part: each ridge corner averages
+    // three faces, two on one side (3 / sqrt 10), the feet lie on one slope (cos 45 degrees).
+    for (std::size_t i = 0; i < 12; ++i) {
+        const bool ridge = f->vertices[i].y > 4.0f;
+        EXPECT_NEAR(f->colors[i].x, ridge ? 3.0f / std::sqrt(10.0f) : std::sqrt(0.5f), 1e-4f);
+    }
+    EXPECT_EQ(f->uvs[2], Vec2(0.5f, 0));
+}

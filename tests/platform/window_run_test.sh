@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The game in a real window under a private Xvfb server, as far as its runs' results go: a
+# windowed run ends as soon as its frames are done, and what it was asked to write (report,
+# screenshot, the stored settings) must be there, complete, with the exit status saying
+# whether it worked.
+# Usage: window_run_test.sh SKYRAIN_BINARY
+# Exit 77 (CTest: skipped) when Xvfb is not installed.
+set -u
+bin=${1:?skyrain binary}
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "Xvfb is not installed (scripts/install-deps.sh installs it); skipping"
+  exit 77
+fi
+tmp=$(mktemp -d)
+fifo=$tmp/display
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+display=""
+read -r -t 20 display <"$fifo"
+if [ -z "$display" ]; then echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; fi
+export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy SKYRAIN_NO_DIALOGS=1
+export XDG_STATE_HOME=$tmp/state XDG_CACHE_HOME=$tmp/cache
+
+fail=0
+check() { # description, expected status, command...
+  local what=$1 want=$2; shift 2
+  "$@" >"$tmp/out" 2>"$tmp/err"; local got=$?
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $what: exit $got, expected $want"; cat "$tmp/out" "$tmp/err"; fail=1
+  else
+    echo "ok: $what"
+  fi
+}
+complete_json() { # file: one JSON object, whole (without python3: it opens and closes)
+  if command -v python3 >/dev/null 2>&1; then
+    python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$1" 2>/dev/null && return
+  elif [ "$(head -c 1 "$1")" = "{" ] && tr -d '[:space:]' <"$1" | tail -c 1 | grep -q '}'; then
+    return
+  fi
+  echo "FAIL: $1 is not a whole JSON report"; fail=1
+}
+
+check "battle with a report file" 0 "$bin" --battle --seed 4 --level 7 --frames 3 --data-dir "$tmp/d" --report "$tmp/r.json"
+complete_json "$tmp/r.json"
+grep -q '"Level": 7' "$tmp/d/prefs.json" || { echo "FAIL: the level given was not stored"; fail=1; }
+# Through a pipe the report is on its way when the process ends: it must arrive whole.
+"$bin" --battle --seed 4 --frames 2 --data-dir "$tmp/d" --report - 2>"$tmp/err" >"$tmp/piped.json"
+[ $? -eq 0 ] || { echo "FAIL: report to standard output"; cat "$tmp/err"; fail=1; }
+complete_json "$tmp/piped.json"
+check "menu with a screenshot" 0 "$bin" --frames 2 --data-dir "$tmp/d" --screenshot "$tmp/menu.png"
+[ -s "$tmp/menu.png" ] || { echo "FAIL: no screenshot"; fail=1; }
+check "report to a full disk" 1 "$bin" --battle --frames 2 --data-dir "$tmp/d" --report /dev/full
+check "screenshot into a missing directory" 1 "$bin" --frames 2 --data-dir "$tmp/d" --screenshot "$tmp/no/such/s.png"
+check "a second start on the filled content cache" 0 "$bin" --battle --frames 2 --data-dir "$tmp/d"
+[ $fail -eq 0 ] && echo "window runs end with their results written"
+exit $fail
