@@ -405,6 +405,23 @@ Hud buildHud(World& world) {
     return hud;
 }
 
+void connectHud(GameManager_S& gm, const Hud& hud) {
+    for (GameObject* p : hud.panels) gm.PlayModeUI.push_back(p);
+    gm.TransitionAnim = hud.transition;
+    gm.HealthIndicator = hud.health;
+    gm.EnemyIndicator = hud.enemy;
+    gm.FuelIndiicator = hud.fuel;
+    gm.bomb0Indicator = hud.bombs;
+    gm.LevelIndicator = hud.level;
+    gm.MoneyIndicator = hud.money;
+    gm.chanceIndicator = hud.chance;
+    gm.PowerUpIndicator = hud.powerUp;
+    gm.DamageHud = hud.damage;
+    gm.AskForAdPanel = hud.askForAd;
+    for (GameObject* b : hud.lucky) gm.someLuckyButtons.push_back(b);
+    gm.loadingTips = loadingTips();
+}
+
 const std::vector<std::string>& loadingTips() {
     static const std::vector<std::string> tips{
         "Hold the bomb button (F or Space) for a stream of bombs; let go and the bay refills.",

@@ -9,6 +9,8 @@
 #include "core/UI.h"
 #include "core/World.h"
 
+class GameManager_S;
+
 namespace sr::scenes {
 
 /// The HUD objects the battle manager is wired to.
@@ -31,6 +33,9 @@ struct Hud {
 /// Builds every HUD object into `world` (the panels after the first start hidden) and the
 /// object that carries the HUD's keyboard and controller keys.
 Hud buildHud(World& world);
+
+/// Hands the HUD (and the start tips) to the battle manager.
+void connectHud(GameManager_S& gm, const Hud& hud);
 
 /// The start tips the manager picks from.
 const std::vector<std::string>& loadingTips();

@@ -300,22 +300,9 @@ void buildBattleScene(World& world) {
     gm->PowerUpEnd = &a.PowerUpEnd;
     gm->PowerUpSD = &a.PowerUpSD;
     gm->PowerUps = pickupTemplates();
-    for (GameObject* p : hud.panels) gm->PlayModeUI.push_back(p);
-    gm->TransitionAnim = hud.transition;
-    gm->HealthIndicator = hud.health;
-    gm->EnemyIndicator = hud.enemy;
-    gm->FuelIndiicator = hud.fuel;
-    gm->bomb0Indicator = hud.bombs;
-    gm->LevelIndicator = hud.level;
-    gm->MoneyIndicator = hud.money;
-    gm->chanceIndicator = hud.chance;
-    gm->PowerUpIndicator = hud.powerUp;
-    gm->DamageHud = hud.damage;
+    connectHud(*gm, hud);
     gm->healthBar = &a.healthBar;
     gm->TargerIndicator = predictor;
-    gm->AskForAdPanel = hud.askForAd;
-    for (GameObject* b : hud.lucky) gm->someLuckyButtons.push_back(b);
-    gm->loadingTips = loadingTips();
     for (const Template& t : a.planes) gm->Planes.push_back(&t);
     managerObject->setActive(true);
 

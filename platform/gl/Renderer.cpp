@@ -99,6 +99,17 @@ GLuint makeCloudTexture(bool trilinear) {
 }
 
 // Camera::main()'s rule, applied to the world being drawn rather than the current one.
+// A vertex array of 2-D screen points in slot 0 (the sky's and the sun patch's), left bound.
+void screenPoints(GLuint& vao, GLuint& vbo, const void* data, GLsizeiptr bytes, GLenum usage) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, usage);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 Camera* mainCamera(World& world) {
     const auto& cams = world.registry<Camera>();
     for (Camera* c : cams)
@@ -137,12 +148,10 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
     meshes_.reset();
     textures_.reset();
-    GLuint buffers[] = {instanceVbo_, skyVbo_, effectVbo_, particleQuadVbo_, particleVbo_};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {instanceVbo_, skyVbo_, effectVbo_, particleQuadVbo_, particleVbo_, skyGridVbo_, sunVbo_};
+    glDeleteBuffers(7, buffers);
     GLuint vaos[] = {skyVao_, effectVao_, particleVao_, skyGridVao_, sunVao_};
     glDeleteVertexArrays(5, vaos);
-    glDeleteBuffers(1, &skyGridVbo_);
-    glDeleteBuffers(1, &sunVbo_);
     for (const BakedGround& b : baked_) glDeleteTextures(1, &b.id);
     if (cloudTexture_) glDeleteTextures(1, &cloudTexture_);
     glDeleteTextures(4, terrainFallback_.data());
@@ -161,13 +170,7 @@ bool Renderer::init(std::string& error) {
 
     // Full-screen triangle for the sky.
     const float tri[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    screenPoints(skyVao_, skyVbo_, tri, sizeof(tri), GL_STATIC_DRAW);
 
     // Sprites, trails and clouds: plain world-space triangles.
     glGenVertexArrays(1, &effectVao_);
@@ -230,24 +233,10 @@ bool Renderer::init(std::string& error) {
                 grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
             }
         skyGridCount_ = static_cast<GLsizei>(grid.size() / 2);
-        glGenVertexArrays(1, &skyGridVao_);
-        glGenBuffers(1, &skyGridVbo_);
-        glBindVertexArray(skyGridVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, skyGridVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindVertexArray(0);
+        screenPoints(skyGridVao_, skyGridVbo_, grid.data(), static_cast<GLsizeiptr>(grid.size() * sizeof(float)), GL_STATIC_DRAW);
     }
-
     // The sun's patch: one quad, placed each frame.
-    glGenVertexArrays(1, &sunVao_);
-    glGenBuffers(1, &sunVbo_);
-    glBindVertexArray(sunVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, sunVbo_);
-    glBufferData(GL_ARRAY_BUFFER, 12 * sizeof(float), nullptr, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    screenPoints(sunVao_, sunVbo_, nullptr, 12 * sizeof(float), GL_STREAM_DRAW);
     glBindVertexArray(0);
 
     // Missing terrain slots still read as land: sand, grass, rock, snow.

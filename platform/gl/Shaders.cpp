@@ -47,6 +47,12 @@ vec3 skyHaze(vec3 dir) {
     return c + u_sunColor * (s5 * s5 * 0.16);
 }
 
+// The sun's disc and its glow, seen in direction `dir`; nothing beyond 14 degrees from it.
+vec3 sunDisc(vec3 dir) {
+    float s = max(dot(dir, u_sunDir), 0.0);
+    return u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35);
+}
+
 float fogAmount(vec3 world) {
     float d = length(world - u_camPos);
     float f = clamp((d - u_fogStart) / max(u_fogEnd - u_fogStart, 1.0), 0.0, 1.0);
@@ -299,9 +305,8 @@ in vec3 v_haze;
 out vec4 fragColor;
 void main() {
 #ifdef SKY_SUN
-    // Added over the haze, on the small patch of screen around the sun (see Renderer::drawSky).
-    float s = max(dot(normalize(v_dir), u_sunDir), 0.0);
-    fragColor = vec4(u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35), 1.0);
+    // Added over the haze, on the small patch of screen around the sun (see Renderer::drawSun).
+    fragColor = vec4(sunDisc(normalize(v_dir)), 1.0);
 #else
     fragColor = vec4(v_haze, 1.0);
 #endif
@@ -325,9 +330,7 @@ uniform mat4 u_invViewProj;
 void main() {
     vec4 p = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(p.xyz / p.w - u_camPos);
-    float s = max(dot(dir, u_sunDir), 0.0);
-    vec3 sun = u_sunColor * (smoothstep(0.9992, 0.9996, s) * 0.9 + pow(s, 200.0) * 0.35);
-    fragColor = vec4(skyHaze(dir) + sun, 1.0);
+    fragColor = vec4(skyHaze(dir) + sunDisc(dir), 1.0);
 }
 )";
 

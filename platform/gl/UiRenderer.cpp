@@ -481,14 +481,6 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         fade_ = std::max(fade_, std::clamp(an->stateTime() / 1.0f, 0.0f, 1.0f));
 }
 
-void UiRenderer::use(ShaderProgram& p, const float* proj) {
-    if (current_ == &p) return;
-    current_ = &p;
-    glUseProgram(p.id());
-    glUniformMatrix4fv(p.uniform("u_proj"), 1, GL_FALSE, proj);
-    glUniform1i(p.uniform("u_tex"), 0);
-}
-
 void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) {
     drawCalls_ = 0;
     if (!data || data->CmdListsCount == 0) return;
@@ -509,9 +501,15 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
         solidFailed_ = !solidProgram_->build(vertexSource(Program::UiSolid), fragmentSource(Program::UiSolid), why);
         if (solidFailed_) std::fprintf(stderr, "skyrain: UI shader: %s\n", why.c_str());
     }
-    current_ = nullptr;
-    whiteU_ = ImGui::GetIO().Fonts->TexUvWhitePixel.x;
-    whiteV_ = ImGui::GetIO().Fonts->TexUvWhitePixel.y;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    const ShaderProgram* current = nullptr;
+    auto use = [&](ShaderProgram& p) {
+        if (current == &p) return;
+        current = &p;
+        glUseProgram(p.id());
+        glUniformMatrix4fv(p.uniform("u_proj"), 1, GL_FALSE, proj);
+        glUniform1i(p.uniform("u_tex"), 0);
+    };
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -557,16 +555,18 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
                 if (!atlas) return false;
                 for (unsigned int k = 0; k < 3; ++k) {
                     const ImVec2& uv = vtx[idx[t * 3 + k]].uv;
-                    if (uv.x != whiteU_ || uv.y != whiteV_) return false;
+                    if (uv.x != white.x || uv.y != white.y) return false;
                 }
                 return true;
             };
             const unsigned int triangles = cmd.ElemCount / 3;
+            bool plain = triangles > 0 && solid(0);
             for (unsigned int first = 0; first < triangles;) {
-                const bool plain = solid(first);
+                // The run ends at the first triangle of the other kind, which starts the next.
                 unsigned int end = first + 1;
-                while (end < triangles && solid(end) == plain) ++end;
-                use(plain && !solidFailed_ ? *solidProgram_ : *program_, proj);
+                bool next = plain;
+                while (end < triangles && (next = solid(end)) == plain) ++end;
+                use(plain && !solidFailed_ ? *solidProgram_ : *program_);
                 const auto offset = static_cast<std::uintptr_t>(cmd.IdxOffset + first * 3) * sizeof(ImDrawIdx);
                 const auto count = static_cast<GLsizei>((end - first) * 3);
 #ifdef SKYRAIN_GLES
@@ -578,6 +578,7 @@ void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) 
 #endif
                 ++drawCalls_;
                 first = end;
+                plain = next;
             }
         }
     }

@@ -74,9 +74,6 @@ private:
     std::unique_ptr<ShaderProgram> program_;
     std::unique_ptr<ShaderProgram> solidProgram_;  ///< the same without the texture read
     bool solidFailed_ = false;  ///< then everything goes through program_
-    const ShaderProgram* current_ = nullptr;
-    float whiteU_ = 0, whiteV_ = 0;  ///< where the atlas keeps its white texel
-    void use(ShaderProgram& p, const float* proj);
     int drawCalls_ = 0;
     float scale_ = 1.0f;
     Vec2 mouse_{-1.0f};

@@ -31,17 +31,7 @@ protected:
         managerObject->setActive(false);
         for (int i = 0; i < 10; ++i) managerObject->addComponent<SoundEmitter>();
         gm = managerObject->addComponent<GameManager_S>();
-        for (GameObject* p : hud.panels) gm->PlayModeUI.push_back(p);
-        gm->TransitionAnim = hud.transition;
-        gm->HealthIndicator = hud.health;
-        gm->EnemyIndicator = hud.enemy;
-        gm->LevelIndicator = hud.level;
-        gm->MoneyIndicator = hud.money;
-        gm->chanceIndicator = hud.chance;
-        gm->PowerUpIndicator = hud.powerUp;
-        gm->DamageHud = hud.damage;
-        for (GameObject* b : hud.lucky) gm->someLuckyButtons.push_back(b);
-        gm->loadingTips = scenes::loadingTips();
+        scenes::connectHud(*gm, hud);
         gm->Planes = {&test::testPlane(0)};
         managerObject->setActive(true);
         tw.seconds(2.4);  // control handed over
