@@ -124,8 +124,12 @@ std::vector<std::future<void>> prepareContent(const sr::Options& opt) {
         (void)sr::content::ModelLibrary::shared();
         sr::App::startupMark("models ready");
     }));
-    work.push_back(std::async(std::launch::async, [] {
-        (void)sr::content::SoundLibrary::shared();
+    // The start menu plays the music from its first frames: read back here, beside the rest.
+    // A battle or the tutorial opened directly plays none, and leaves it out of memory.
+    const bool menuFirst = !opt.battle && !opt.tutorial && !opt.gallery;
+    work.push_back(std::async(std::launch::async, [menuFirst] {
+        const auto& sounds = sr::content::SoundLibrary::shared();
+        if (menuFirst) (void)sounds.clip("music");
         sr::App::startupMark("sounds ready");
     }));
 #endif
@@ -190,7 +194,7 @@ int run(const sr::Options& opt) {
         platform = std::make_unique<sr::HeadlessPlatform>();
     } else {
 #if SKYRAIN_WITH_WINDOW
-        if (!sr::SdlPlatform::displayAvailable()) {
+        if (!sr::SdlPlatform::displayAvailable(world.qualityLevel)) {
             std::fprintf(stderr, "skyrain: no display found; run with --headless for a run without a window\n");
             return 1;
         }
@@ -199,6 +203,7 @@ int run(const sr::Options& opt) {
         cfg.height = opt.windowHeight;
         cfg.fullscreen = opt.fullscreen || sr::Settings::display().fullscreen;
         cfg.vsync = sr::Settings::display().vsync;
+        cfg.qualityLevel = world.qualityLevel;
         // Frames stay readable only when a screenshot is asked for: a copy less per frame.
         cfg.keepFrame = opt.screenshot.has_value();
         auto sdl = std::make_unique<sr::SdlPlatform>(cfg);

@@ -80,7 +80,7 @@ struct RenderBenchScene {
     }
 
     bool open(SceneKind kind, int quality) {
-        if (!sr::SdlPlatform::displayAvailable()) {
+        if (!sr::SdlPlatform::displayAvailable(quality)) {
             error = "no display (run under Xvfb)";
             return false;
         }
@@ -112,6 +112,7 @@ struct RenderBenchScene {
         options.resizable = false;
         options.keepFrame = false;  // as the game runs without --screenshot
         options.fixedFrameSeconds = 1.0f / 60.0f;
+        options.qualityLevel = quality;
         options.title = "skyrain render benchmark";
         platform = std::make_unique<sr::SdlPlatform>(options);
         if (!platform->open(&error)) return false;

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/LittleEndian.h"
+
 namespace sr::content {
 
 namespace {
@@ -45,16 +47,6 @@ bool plainName(std::string_view name) {
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
     return true;
-}
-
-void put64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t get64(const char* p) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    return v;
 }
 
 }  // namespace
@@ -114,6 +106,21 @@ std::optional<std::string> ContentCache::load(std::string_view name, std::uint64
     // Moved down in place: a second string would hold the whole entry twice while it is read.
     bytes.erase(0, kHeader);
     return bytes;
+}
+
+bool ContentCache::holds(std::string_view name, std::uint64_t version) {
+    const std::string dir = directory();
+    if (dir.empty() || !plainName(name)) return false;
+    const std::filesystem::path path = std::filesystem::path(dir) / (std::string(name) + ".bin");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size < kHeader || size > kMaxBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    char header[kHeader];
+    if (!in.read(header, sizeof header)) return false;
+    return std::memcmp(header, kMagic, sizeof kMagic) == 0 && get64(header + sizeof kMagic) == version &&
+           get64(header + sizeof kMagic + 8) == size - kHeader;
 }
 
 bool ContentCache::store(std::string_view name, std::uint64_t version, std::string_view payload) {

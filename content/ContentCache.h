@@ -27,6 +27,9 @@ public:
     /// The payload stored under `name` with this `version` key; nullopt when off, missing,
     /// stale or damaged.
     static std::optional<std::string> load(std::string_view name, std::uint64_t version);
+    /// True when an entry of `name` and this `version` is there and whole in length (only its
+    /// header is read: load() may still find its payload damaged).
+    static bool holds(std::string_view name, std::uint64_t version);
     /// Stores `payload` under `name`; false when off or the write failed (nothing changes).
     static bool store(std::string_view name, std::uint64_t version, std::string_view payload);
 

@@ -327,6 +327,13 @@ MeshPtr MeshBuilder::build(const std::string& name) {
     mesh->uvs = std::move(uvs_);
     mesh->colors = std::move(colors_);
     mesh->triangles = std::move(triangles_);
+    // The arrays grew a face at a time and keep up to twice the room they use; models live
+    // for the whole run, so they are cut to size once here.
+    mesh->vertices.shrink_to_fit();
+    mesh->normals.shrink_to_fit();
+    mesh->uvs.shrink_to_fit();
+    mesh->colors.shrink_to_fit();
+    mesh->triangles.shrink_to_fit();
     mesh->recalculateBounds();
     mesh->markChanged();
     vertices_.clear();

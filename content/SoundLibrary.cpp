@@ -254,6 +254,7 @@ struct ClipEntry {
     std::string_view name;
     std::vector<float> (*make)();
     bool loops;
+    bool onDemand = false;  // kept out of memory until asked for, when the cache can give it back
 };
 
 constexpr std::array kClips{
@@ -267,10 +268,13 @@ constexpr std::array kClips{
     ClipEntry{"defeat", defeatSting, false},
     ClipEntry{"button_click", buttonClick, false},
     ClipEntry{"pickup", pickupChime, false},
-    ClipEntry{"purchase", purchaseSound, false},
-    ClipEntry{"engine_loop", engineLoop, true},
-    ClipEntry{"engine_jet_loop", jetEngineLoop, true},
-    ClipEntry{"music", [] { return MusicGenerator().render(); }, true},
+    // Rows marked on demand are clips that a run may never play: the workshop's, one engine
+    // per aircraft, and the music, which only the start menu plays (on into the battles
+    // that follow).
+    ClipEntry{"purchase", purchaseSound, false, true},
+    ClipEntry{"engine_loop", engineLoop, true, true},
+    ClipEntry{"engine_jet_loop", jetEngineLoop, true, true},
+    ClipEntry{"music", [] { return MusicGenerator().render(); }, true, true},
 };
 
 }  // namespace
@@ -279,44 +283,58 @@ namespace {
 
 std::atomic<SoundLibrary::Mode> sharedMode{SoundLibrary::Mode::Synthesise};
 
-// The cached form: per clip in table order, a sample count and its 16-bit samples as held
-// in memory.
-std::uint64_t cacheVersion() {
-    std::string key = "sounds-1|" + std::to_string(AudioClip::kSampleRate);
-    for (const auto& e : kClips) key += "|" + std::string(e.name);
+// With the cache, clips are held packed (see PackedSamples: 7.4 MB of samples in 4.4 MB),
+// and packed once, when first made. Without it, packing at every start would cost a tenth of
+// a second, so they stay plain.
+struct Samples {
+    std::vector<std::int16_t> plain;
+    PackedSamples packed;
+};
+
+// The cached forms: the clips always held, in table order, under "sounds"; each clip kept out
+// of memory under its own name. Each is, per clip, the byte count of its packed form and
+// that form as held in memory.
+std::uint64_t cacheVersion(const std::vector<std::size_t>& clips) {
+    std::string key = "sounds-3|";
+    key += std::to_string(AudioClip::kSampleRate);
+    for (std::size_t i : clips) (key += '|') += kClips[i].name;
     return ContentCache::hash(key, ContentCache::buildStamp());
 }
 
-using Samples = std::vector<std::int16_t>;
+std::uint64_t clipVersion(std::size_t i) {
+    std::string key = "sound-2|";
+    key += std::to_string(AudioClip::kSampleRate);
+    (key += '|') += kClips[i].name;
+    return ContentCache::hash(key, ContentCache::buildStamp());
+}
 
-std::string pack(const std::vector<Samples>& clips) {
+std::string pack(const std::vector<const Samples*>& clips) {
     std::string out;
-    for (const auto& c : clips) {
-        const auto n = static_cast<std::uint32_t>(c.size());
+    for (const Samples* c : clips) {
+        const std::string bytes = c->packed.toBytes();
+        const auto n = static_cast<std::uint32_t>(bytes.size());
         out.append(reinterpret_cast<const char*>(&n), sizeof n);
-        out.append(reinterpret_cast<const char*>(c.data()), c.size() * sizeof(std::int16_t));
+        out += bytes;
     }
     return out;
 }
 
-bool unpack(const std::string& in, std::vector<Samples>& clips) {
+bool unpack(const std::string& in, const std::vector<Samples*>& clips) {
     std::size_t at = 0;
-    clips.assign(kClips.size(), {});
-    for (auto& c : clips) {
+    for (Samples* c : clips) {
         std::uint32_t n = 0;
         if (in.size() - at < sizeof n) return false;
         std::memcpy(&n, &in[at], sizeof n);
         at += sizeof n;
-        if ((in.size() - at) / sizeof(std::int16_t) < n) return false;
-        c.resize(n);
-        std::memcpy(c.data(), &in[at], static_cast<std::size_t>(n) * sizeof(std::int16_t));
-        at += static_cast<std::size_t>(n) * sizeof(std::int16_t);
+        if (in.size() - at < n || !PackedSamples::fromBytes(std::string_view(in).substr(at, n), c->packed)) return false;
+        at += n;
     }
     return at == in.size();
 }
 
-// Each clip goes to 16 bits as soon as it is made, so only one clip is ever held as floats.
-Samples make(const ClipEntry& e) {
+// Each clip goes to its packed 16 bits as soon as it is made, so only the clips being made
+// are ever held as floats.
+Samples make(const ClipEntry& e, bool packIt) {
     std::vector<float> s = e.make();
     if (!e.loops) {
         fadeEdges(s);
@@ -324,43 +342,98 @@ Samples make(const ClipEntry& e) {
     }
     AudioClip out;
     out.assign(s);
-    return std::move(out.samples);
+    std::vector<float>().swap(s);
+    if (!packIt) return {std::move(out.samples), {}};
+    return {{}, PackedSamples(out.samples)};
+}
+
+// Makes the clips `which` into made[i].
+void makeClips(std::vector<Samples>& made, const std::vector<std::size_t>& which, bool packIt) {
+#ifdef __EMSCRIPTEN__
+    for (std::size_t i : which) made[i] = make(kClips[i], packIt);
+#else
+    // Every clip has generators of its own, so they are made side by side: the wait is
+    // the music's (about half of the work) instead of the sum.
+    std::vector<std::future<void>> jobs;
+    for (std::size_t i : which) jobs.push_back(std::async(std::launch::async, [&made, i, packIt] { made[i] = make(kClips[i], packIt); }));
+    for (auto& j : jobs) j.get();
+#endif
 }
 
 }  // namespace
 
 SoundLibrary::SoundLibrary() : SoundLibrary(Mode::Synthesise, false) {}
 
-SoundLibrary::SoundLibrary(Mode mode, bool cached) {
-    std::vector<Samples> made;
-    if (mode == Mode::Synthesise) {
+SoundLibrary::SoundLibrary(Mode mode, bool cached)
+    : loaded_(std::make_unique<std::once_flag[]>(kClips.size())), onDemand_(kClips.size(), false) {
+    const bool synthesise = mode == Mode::Synthesise;
+    const bool caching = cached && ContentCache::enabled();
+    // Without a cache to read them back from, every clip is held from the start.
+    const bool keepOut = synthesise && caching;
+    std::vector<std::size_t> held, later;
+    for (std::size_t i = 0; i < kClips.size(); ++i) (keepOut && kClips[i].onDemand ? later : held).push_back(i);
+    std::vector<Samples> made(kClips.size());
+    auto refs = [&made](const std::vector<std::size_t>& which) {
+        std::vector<Samples*> out;
+        for (std::size_t i : which) out.push_back(&made[i]);
+        return out;
+    };
+    if (synthesise) {
         std::optional<std::string> hit;
-        if (cached) hit = ContentCache::load("sounds", cacheVersion());
-        const bool unpacked = hit && unpack(*hit, made);
+        if (cached) hit = ContentCache::load("sounds", cacheVersion(held));
+        const bool unpacked = hit && unpack(*hit, refs(held));
         hit.reset();
+        // What must be made now: everything the cache could not give, and the clips kept out
+        // of memory whose entries are missing, so that none is ever made while a player waits.
+        std::vector<std::size_t> todo;
         if (!unpacked) {
-            made.clear();
-#ifdef __EMSCRIPTEN__
-            for (const auto& e : kClips) made.push_back(make(e));
-#else
-            // Every clip has generators of its own, so they are made side by side: the wait is
-            // the music's (about half of the work) instead of the sum.
-            made.resize(kClips.size());
-            std::vector<std::future<void>> jobs;
-            for (std::size_t i = 0; i < kClips.size(); ++i)
-                jobs.push_back(std::async(std::launch::async, [&made, i] { made[i] = make(kClips[i]); }));
-            for (auto& j : jobs) j.get();
-#endif
-            if (cached) ContentCache::store("sounds", cacheVersion(), pack(made));
+            for (std::size_t i : held) made[i] = Samples();
+            todo = held;
+        }
+        for (std::size_t i : later)
+            if (!unpacked || !ContentCache::holds(kClips[i].name, clipVersion(i))) todo.push_back(i);
+        makeClips(made, todo, caching);
+        if (cached && !unpacked) {
+            std::vector<const Samples*> out;
+            for (std::size_t i : held) out.push_back(&made[i]);
+            ContentCache::store("sounds", cacheVersion(held), pack(out));
+        }
+        for (std::size_t i : later) {
+            const bool fresh = std::find(todo.begin(), todo.end(), i) != todo.end();
+            // A clip the cache cannot take stays in memory.
+            if (fresh && !ContentCache::store(kClips[i].name, clipVersion(i), pack({&made[i]}))) continue;
+            made[i] = Samples();
+            onDemand_[i] = true;
         }
     }
     for (std::size_t i = 0; i < kClips.size(); ++i) {
+        names_.emplace_back(kClips[i].name);
+        if (onDemand_[i]) {
+            clips_.emplace_back();
+            continue;
+        }
         auto clip = std::make_shared<AudioClip>();
-        clip->name = std::string(kClips[i].name);
-        if (i < made.size()) clip->samples = std::move(made[i]);
-        names_.push_back(clip->name);
+        clip->name = names_.back();
+        if (made[i].packed.size() > 0) clip->packed = std::make_shared<const PackedSamples>(std::move(made[i].packed));
+        else clip->samples = std::move(made[i].plain);
         clips_.push_back(std::move(clip));
     }
+}
+
+void SoundLibrary::loadOnDemand(std::size_t i) const {
+    Samples samples;
+    std::optional<std::string> hit = ContentCache::load(kClips[i].name, clipVersion(i));
+    if (!(hit && unpack(*hit, {&samples}))) {
+        // The entry went missing or was damaged since the start: made again, and kept for the
+        // next run.
+        hit.reset();
+        samples = make(kClips[i], true);
+        ContentCache::store(kClips[i].name, clipVersion(i), pack({&samples}));
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = names_[i];
+    clip->packed = std::make_shared<const PackedSamples>(std::move(samples.packed));
+    clips_[i] = std::move(clip);
 }
 
 void SoundLibrary::setSharedMode(Mode mode) { sharedMode = mode; }
@@ -368,7 +441,9 @@ void SoundLibrary::setSharedMode(Mode mode) { sharedMode = mode; }
 const AudioClipPtr& SoundLibrary::clip(std::string_view name) const {
     static const AudioClipPtr kNone;
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == name) return clips_[i];
+        if (names_[i] != name) continue;
+        if (onDemand_[i]) std::call_once(loaded_[i], [this, i] { loadOnDemand(i); });
+        return clips_[i];
     }
     return kNone;
 }

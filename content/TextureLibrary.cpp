@@ -32,7 +32,7 @@ TexturePtr paint(const std::string& name, int size, bool tiles, const Shader& sh
     auto t = std::make_shared<Texture>(name, size, size);
     t->repeat = tiles;
     if (skipPainting) {
-        std::vector<std::uint8_t>().swap(t->pixels);
+        t->pixels.clear();
         return t;
     }
     const float inv = 1.0f / static_cast<float>(size);
@@ -199,10 +199,46 @@ namespace {
 
 std::atomic<TextureLibrary::Mode> sharedMode{TextureLibrary::Mode::Paint};
 
-std::uint64_t cacheVersion(const std::vector<TexturePtr>& all) {
-    std::string key = "textures-1";
-    for (const auto& t : all) key += "|" + t->name + ":" + std::to_string(t->width) + "x" + std::to_string(t->height);
+// In table order: the terrain lists, then the rest.
+using Maker = TexturePtr (*)();
+constexpr Maker kMakers[] = {
+    [] { return sand(0); },  dirt, [] { return sand(1); },
+    [] { return grass(0); }, [] { return grass(1); }, [] { return grass(2); },
+    [] { return rock(0); },  [] { return rock(1); },
+    [] { return snow(0); },  [] { return snow(1); },
+    water, softParticle, smokePuff, cloud, white};
+
+// The cached form: each texture's RGBA bytes under a name of its own, so that each is read
+// back only when something draws with it.
+std::string entryName(const Texture& t) { return "texture-" + t.name; }
+
+std::size_t byteCount(const Texture& t) { return static_cast<std::size_t>(t.width) * t.height * 4; }
+
+std::uint64_t cacheVersion(const Texture& t) {
+    std::string key = "texture-1|";
+    key += t.name;
+    key += ':';
+    key += std::to_string(t.width);
+    key += 'x';
+    key += std::to_string(t.height);
     return ContentCache::hash(key, ContentCache::buildStamp());
+}
+
+bool store(const Texture& t) {
+    const std::string_view bytes(reinterpret_cast<const char*>(t.pixels.data()), t.pixels.size());
+    return ContentCache::store(entryName(t), cacheVersion(t), bytes);
+}
+
+// Reads texture `index` back from its entry; paints it again (and stores it for the next run)
+// should the entry have gone missing or been damaged since the start.
+TexturePixels::Loader loader(std::size_t index, const Texture& t) {
+    return [index, name = entryName(t), version = cacheVersion(t), count = byteCount(t)] {
+        if (const auto hit = ContentCache::load(name, version); hit && hit->size() == count)
+            return std::vector<std::uint8_t>(hit->begin(), hit->end());
+        const TexturePtr again = kMakers[index]();
+        store(*again);
+        return std::vector<std::uint8_t>(again->pixels.data(), again->pixels.data() + again->pixels.size());
+    };
 }
 
 }  // namespace
@@ -210,61 +246,49 @@ std::uint64_t cacheVersion(const std::vector<TexturePtr>& all) {
 TextureLibrary::TextureLibrary() : TextureLibrary(Mode::Paint, false) {}
 
 TextureLibrary::TextureLibrary(Mode mode, bool cached) {
-    // Sizes first, with no painting: enough to know the cache key, and all a run that draws
-    // nothing needs.
     const bool painting = mode == Mode::Paint;
-    auto build = [this](bool paintNow) {
-        // In table order: the terrain lists, then the rest.
-        const std::function<TexturePtr()> makers[] = {
-            [] { return sand(0); },  dirt, [] { return sand(1); },
-            [] { return grass(0); }, [] { return grass(1); }, [] { return grass(2); },
-            [] { return rock(0); },  [] { return rock(1); },
-            [] { return snow(0); },  [] { return snow(1); },
-            water, softParticle, smokePuff, cloud, white};
-        std::vector<TexturePtr> made(std::size(makers));
+    // With a cache to read them back from, textures stay out of memory until first drawn:
+    // a battle draws a handful of the ground textures, and their GL copies need no CPU copy.
+    const bool deferring = painting && cached && ContentCache::enabled();
+    std::vector<TexturePtr> made(std::size(kMakers));
+    // Sizes first, with no painting: enough to know the cache keys, and all a run that draws
+    // nothing needs.
+    auto paintAll = [&made](const std::vector<std::size_t>& which, bool paintNow) {
 #ifndef __EMSCRIPTEN__
         if (paintNow) {
             // Every texture has noise of its own, so they are painted side by side (a new
             // thread paints: its skipPainting is false).
             std::vector<std::future<void>> jobs;
-            for (std::size_t i = 0; i < made.size(); ++i)
-                jobs.push_back(std::async(std::launch::async, [&made, &makers, i] { made[i] = makers[i](); }));
+            for (std::size_t i : which) jobs.push_back(std::async(std::launch::async, [&made, i] { made[i] = kMakers[i](); }));
             for (auto& j : jobs) j.get();
-        } else
-#endif
-        {
-            skipPainting = !paintNow;
-            for (std::size_t i = 0; i < made.size(); ++i) made[i] = makers[i]();
-            skipPainting = false;
+            return;
         }
-        terrain_[0] = {made[0], made[1], made[2]};
-        terrain_[1] = {made[3], made[4], made[5]};
-        terrain_[2] = {made[6], made[7]};
-        terrain_[3] = {made[8], made[9]};
-        textures_ = std::move(made);
+#endif
+        skipPainting = !paintNow;
+        for (std::size_t i : which) made[i] = kMakers[i]();
+        skipPainting = false;
     };
-    build(!(cached || !painting));
-    if (painting && cached) {
-        // The cached form: every texture's RGBA bytes in table order.
-        const std::uint64_t version = cacheVersion(textures_);
-        std::size_t bytes = 0;
-        for (const auto& t : textures_) bytes += static_cast<std::size_t>(t->width) * t->height * 4;
-        const auto hit = ContentCache::load("textures", version);
-        if (hit && hit->size() == bytes) {
-            std::size_t at = 0;
-            for (const auto& t : textures_) {
-                const std::size_t n = static_cast<std::size_t>(t->width) * t->height * 4;
-                t->pixels.assign(hit->begin() + static_cast<std::ptrdiff_t>(at), hit->begin() + static_cast<std::ptrdiff_t>(at + n));
-                at += n;
-            }
-        } else {
-            build(true);
-            std::string payload;
-            payload.reserve(bytes);
-            for (const auto& t : textures_) payload.append(reinterpret_cast<const char*>(t->pixels.data()), t->pixels.size());
-            ContentCache::store("textures", version, payload);
+    std::vector<std::size_t> all(made.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    paintAll(all, painting && !deferring);
+    if (deferring) {
+        std::vector<std::size_t> missing;
+        for (std::size_t i : all)
+            if (!ContentCache::holds(entryName(*made[i]), cacheVersion(*made[i]))) missing.push_back(i);
+        paintAll(missing, true);
+        for (std::size_t i : all) {
+            Texture& t = *made[i];
+            const bool fresh = std::find(missing.begin(), missing.end(), i) != missing.end();
+            // A texture the cache cannot take keeps its pixels.
+            if (fresh && !store(t)) continue;
+            t.pixels.defer(byteCount(t), loader(i, t));
         }
     }
+    terrain_[0] = {made[0], made[1], made[2]};
+    terrain_[1] = {made[3], made[4], made[5]};
+    terrain_[2] = {made[6], made[7]};
+    terrain_[3] = {made[8], made[9]};
+    textures_ = std::move(made);
     for (const auto& t : textures_) names_.push_back(t->name);
 }
 

@@ -26,6 +26,11 @@ public:
 
     /// Builds every texture; the result is the same on every run.
     TextureLibrary();
+    /// With `cached` (and the content cache on), painting reads each texture back from the
+    /// cache, or paints and stores it there; the pixels then stay out of memory until first
+    /// read (see TexturePixels), read back from the cache, or painted anew should that entry
+    /// be gone by then.
+    TextureLibrary(Mode mode, bool cached);
     /// One library for the whole program run, built on first use; scenes that load again
     /// share it instead of generating everything anew. Thread-safe; a caller on another
     /// thread waits for the one building it.
@@ -42,7 +47,6 @@ public:
     const std::vector<TexturePtr>& terrainList(int k) const;
 
 private:
-    TextureLibrary(Mode mode, bool cached);
     std::vector<std::string> names_;
     std::vector<TexturePtr> textures_;
     std::array<std::vector<TexturePtr>, kTerrainLists> terrain_;

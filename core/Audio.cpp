@@ -16,7 +16,7 @@ void SoundEmitter::play() {
 void SoundEmitter::stop() { playing_ = false; }
 
 bool SoundEmitter::isPlaying() const {
-    if (!playing_ || !clip || clip->samples.empty()) return false;
+    if (!playing_ || !clip || clip->frames() == 0) return false;
     if (loop || pitch <= 0.0f) return true;  // pitch 0 holds the sound where it is
     const double length = static_cast<double>(clip->seconds()) / static_cast<double>(pitch);
     return world().clock().realtime - playStart_ < length;

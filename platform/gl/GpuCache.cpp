@@ -271,6 +271,9 @@ GLuint TextureCache::get(const TexturePtr& tex, GLuint fallback) {
         e.source = tex;
         e.version = tex->version();
         upload(e.id, *tex, trilinear_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+        // The driver holds its own copy now; pixels the library can read back leave memory
+        // until something reads them again.
+        tex->pixels.drop();
     }
     return e.id;
 }

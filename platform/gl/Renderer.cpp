@@ -723,7 +723,9 @@ GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
     int size = 1;
     for (const auto& t : tex)
         if (t) size = std::max({size, t->width, t->height});
-    size = std::min(size, 1024);
+    // In flight the ground is seen from far enough that its finest level would be used within
+    // a few dozen metres of the camera only: 512 texels look the same and hold a quarter.
+    size = std::min(size, 512);
     BakedGround b;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4, 128);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -734,21 +736,33 @@ GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
             b.versions[i] = t->version();
             b.alive[i] = t;
             double sum[3] = {0, 0, 0};
+            const std::uint8_t* src = t->pixels.data();
             const std::size_t n = static_cast<std::size_t>(t->width) * t->height;
             for (std::size_t k = 0; k < n; ++k)
-                for (int c = 0; c < 3; ++c) sum[c] += t->pixels[k * 4 + static_cast<std::size_t>(c)];
+                for (int c = 0; c < 3; ++c) sum[c] += src[k * 4 + static_cast<std::size_t>(c)];
             mean = Vec3(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)) / 255.0f;
             const float meanLuma = std::max(0.299f * mean.x + 0.587f * mean.y + 0.114f * mean.z, 1e-3f);
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {
-                    // Rows go up reversed, as TextureCache uploads them (v = 0 at the bottom).
-                    const int sx = x * t->width / size, sy = (size - 1 - y) * t->height / size;
-                    const std::uint8_t* q = &t->pixels[(static_cast<std::size_t>(sy) * t->width + sx) * 4];
-                    const float luma = (0.299f * q[0] + 0.587f * q[1] + 0.114f * q[2]) / 255.0f;
+                    // Rows go up reversed, as TextureCache uploads them (v = 0 at the bottom). A
+                    // larger source is averaged over the texel's footprint, as its mip level would be.
+                    const int sy = size - 1 - y;
+                    const int x0 = x * t->width / size, x1 = std::max(x0 + 1, (x + 1) * t->width / size);
+                    const int y0 = sy * t->height / size, y1 = std::max(y0 + 1, (sy + 1) * t->height / size);
+                    float luma = 0.0f;
+                    for (int v = y0; v < y1; ++v)
+                        for (int u = x0; u < x1; ++u) {
+                            const std::uint8_t* q = src + (static_cast<std::size_t>(v) * t->width + u) * 4;
+                            luma += 0.299f * q[0] + 0.587f * q[1] + 0.114f * q[2];
+                        }
+                    luma /= 255.0f * static_cast<float>((x1 - x0) * (y1 - y0));
                     px[(static_cast<std::size_t>(y) * size + x) * 4 + i] = toByte(luma / meanLuma * 0.5f);
                 }
         }
         b.meanColors[static_cast<int>(i)] = Vec4(mean, 0.0f);
+        // The bake is all this quality draws from them; a library texture reads its pixels
+        // back from the content cache if they are wanted again.
+        if (t) t->pixels.drop();
     }
     glGenTextures(1, &b.id);
     glBindTexture(GL_TEXTURE_2D, b.id);

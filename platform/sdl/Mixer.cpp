@@ -57,8 +57,9 @@ void Mixer::stopLocked(VoiceKey key) {
 void Mixer::playLocked(VoiceKey key, AudioClipPtr clip, float volume, float pitch, bool loop) {
     // A restart cross-fades: the old voice fades out while the new one starts at the top.
     stopLocked(key);
-    if (!clip || clip->samples.empty()) return;
+    if (!clip || clip->frames() == 0) return;
     Voice v;
+    if (clip->packed) v.block.resize(PackedSamples::kBlock);
     v.key = key;
     v.clip = std::move(clip);
     v.volume = clampVolume(volume);
@@ -162,10 +163,9 @@ void Mixer::sync(World& world) {
 
 // ---- audio thread ----------------------------------------------------------------------
 
-void Mixer::mixVoice(Voice& v, float* acc, int frames) {
-    const std::vector<std::int16_t>& s = v.clip->samples;
+template <class Sample>
+void Mixer::mixSamples(Voice& v, float* acc, int frames, std::size_t n, Sample at) {
     constexpr float k = 1.0f / AudioClip::kFullScale;
-    const std::size_t n = s.size();
     const double length = static_cast<double>(n);
     const float target = v.pitch > 0.0f ? v.volume : 0.0f;
     for (int i = 0; i < frames; ++i) {
@@ -181,9 +181,9 @@ void Mixer::mixVoice(Voice& v, float* acc, int frames) {
         }
         const auto idx = static_cast<std::size_t>(v.position);
         const float frac = static_cast<float>(v.position - static_cast<double>(idx));
-        const float a = static_cast<float>(s[idx]) * k;
+        const float a = static_cast<float>(at(idx)) * k;
         // Past the last sample a loop continues into its first one, so the seam has no gap.
-        const float b = static_cast<float>(idx + 1 < n ? s[idx + 1] : (v.loop ? s[0] : std::int16_t{0})) * k;
+        const float b = static_cast<float>(idx + 1 < n ? at(idx + 1) : (v.loop ? at(0) : std::int16_t{0})) * k;
         acc[i] += (a + (b - a) * frac) * g;
         v.position += static_cast<double>(v.pitch);
         if (v.position >= length) {
@@ -194,6 +194,23 @@ void Mixer::mixVoice(Voice& v, float* acc, int frames) {
             v.position = std::fmod(v.position, length);
         }
     }
+}
+
+void Mixer::mixVoice(Voice& v, float* acc, int frames) {
+    if (const PackedSamples* packed = v.clip->packed.get()) {
+        // Packed samples are read through the block unpacked last.
+        constexpr std::size_t kBlock = PackedSamples::kBlock;
+        mixSamples(v, acc, frames, packed->size(), [&v, packed](std::size_t i) {
+            if (i / kBlock != v.blockIndex) {
+                v.blockIndex = i / kBlock;
+                packed->unpackBlock(v.blockIndex, v.block.data());
+            }
+            return v.block[i % kBlock];
+        });
+        return;
+    }
+    const std::vector<std::int16_t>& s = v.clip->samples;
+    mixSamples(v, acc, frames, s.size(), [&s](std::size_t i) { return s[i]; });
 }
 
 void Mixer::mix(float* out, int frames, int channels) {

@@ -6,6 +6,7 @@
 // Two threads meet here. The main thread calls sync() (or the voice calls) once per frame;
 // the audio thread calls mix(). They share the voice table under one mutex that either side
 // holds only for a short, allocation-free stretch; clips are released on the main thread.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -64,6 +65,9 @@ private:
         bool loop = false;
         bool finished = false;     // done sounding; freed on the main thread
         int fadeLeft = -1;         // >= 0 while fading out
+        // A packed clip plays from one unpacked block at a time (allocated on the main thread).
+        std::vector<std::int16_t> block;
+        std::size_t blockIndex = SIZE_MAX;
     };
     struct EmitterKey {
         const SoundEmitter* emitter;
@@ -84,6 +88,9 @@ private:
     void stopLocked(VoiceKey key);
     void collectLocked(std::vector<AudioClipPtr>& released);
     static void mixVoice(Voice& v, float* acc, int frames);
+    /// The voice's next `frames` samples into `acc`, the clip's `n` samples read by `at(i)`.
+    template <class Sample>
+    static void mixSamples(Voice& v, float* acc, int frames, std::size_t n, Sample at);
 
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;

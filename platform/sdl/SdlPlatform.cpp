@@ -240,14 +240,18 @@ namespace {
 // gets hardly faster (the tiles' memory traffic and the hand-over between threads grow
 // instead) while the CPU time of all threads keeps climbing: the level-12 battle at
 // 1280 x 720 on 15 cores takes 9.0 ms a frame for 44 ms of CPU with 6 threads, 8.6 ms for
-// 47 ms with 8, and 77-126 ms of CPU with 15. The setting is read when the driver starts, so
-// it goes in before the first window; a value the player set is kept, and hardware drivers
-// ignore it.
-void limitSoftwareRasteriserThreads() {
+// 47 ms with 8, and 77-126 ms of CPU with 15. The lower quality levels shade so few pixels
+// that three or four threads keep their frame well inside 60 Hz (Low: 7.7 ms with 3) for
+// 10-20 % less CPU than six. The setting is read when the driver starts, so it goes in
+// before the first window, for the level the game starts at; a value the player set is
+// kept, and hardware drivers ignore it.
+void limitSoftwareRasteriserThreads(int quality) {
 #ifndef __EMSCRIPTEN__
-    constexpr unsigned kMostUseful = 6;
+    const unsigned useful = quality <= 0 ? 3u : quality == 1 ? 4u : 6u;
     const unsigned cores = std::thread::hardware_concurrency();
-    if (cores > kMostUseful) setenv("LP_NUM_THREADS", std::to_string(kMostUseful).c_str(), 0);
+    if (cores > useful) setenv("LP_NUM_THREADS", std::to_string(useful).c_str(), 0);
+#else
+    (void)quality;
 #endif
 }
 
@@ -262,9 +266,9 @@ bool gVideoHeld = false;
 
 }  // namespace
 
-bool SdlPlatform::displayAvailable() {
+bool SdlPlatform::displayAvailable(int qualityLevel) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_GetNumVideoDisplays() > 0 && onScreenVideo();
-    limitSoftwareRasteriserThreads();
+    limitSoftwareRasteriserThreads(qualityLevel);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const bool ok = SDL_GetNumVideoDisplays() > 0 && onScreenVideo();
     if (ok) gVideoHeld = true;
@@ -282,7 +286,7 @@ bool SdlPlatform::open(std::string* error) {
         m.close();
         return false;
     };
-    limitSoftwareRasteriserThreads();
+    limitSoftwareRasteriserThreads(m.options.qualityLevel);
     // The fonts take some 30 ms to bake and need no GL: they bake while the window and the
     // context open. Baked for one screen pixel per window pixel, as X11 windows have; a
     // display of finer pixels bakes again in init().

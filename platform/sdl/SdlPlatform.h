@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Quality.h"
+
 #include "core/Platform.h"
 
 namespace sr {
@@ -27,6 +29,7 @@ struct WindowOptions {
     bool keepFrame = true;
     int msaa = -1;             ///< samples per pixel; -1 picks 4 on a GPU, none on a software rasteriser
     float fixedFrameSeconds = 0.0f;  ///< > 0: every frame stands for this much time (tests, recordings)
+    int qualityLevel = kDefaultQualityLevel;  ///< the level the game starts at (sizes a software rasteriser's threads)
     std::string title = "skyrain";
 };
 
@@ -54,8 +57,9 @@ public:
 
     /// True when a video display can be opened (X11 or Wayland reachable; SDL's offscreen
     /// driver only when SDL_VIDEODRIVER names it). Connects to the display; when there is
-    /// one, the connection stays for the next open().
-    static bool displayAvailable();
+    /// one, the connection stays for the next open(). `qualityLevel` is the level the game
+    /// starts at, as in WindowOptions.
+    static bool displayAvailable(int qualityLevel = kDefaultQualityLevel);
     /// Shows a message box with an OK button (no window needed); false when there is no
     /// display to show it on. For the reasons the game cannot start.
     static bool showErrorBox(const std::string& title, const std::string& message);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 #include <tuple>
+
+#include "content/ContentCache.h"
 
 #include "content/MeshBuilder.h"
 #include "content/ModelLibrary.h"
@@ -330,6 +336,54 @@ TEST_F(TextureLibraryTest, PaintingIsRepeatableAndInTableOrder) {
         for (const auto& t : again.terrainList(k)) EXPECT_EQ(t, again.texture(t->name)) << "list " << k;
 }
 
+// A library reading the content cache leaves every texture's pixels out of memory until they
+// are read, and again after a drop(). Whatever the cache holds by then, they must be the
+// pixels a library without a cache paints, and their size is known without reading them.
+TEST_F(TextureLibraryTest, PixelsFromTheCacheAreThePixelsPainted) {
+    std::string dir = "/tmp/skyrain-texture-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    ContentCache::enable(dir);
+    const std::string water = dir + "/texture-water.bin";
+    struct Case {
+        const char* what;
+        std::function<void()> beforeStart, beforeFirstRead;
+    };
+    const Case cases[] = {
+        {"an empty cache", [] {}, [] {}},
+        {"a cache filled by the first start", [] {}, [] {}},
+        {"an entry deleted after the start", [] {}, [&] { std::filesystem::remove(water); }},
+        {"an entry deleted before the start", [&] { std::filesystem::remove(water); }, [] {}},
+        {"an entry's payload damaged", [&] {
+             std::fstream f(water, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(-10, std::ios::end);
+             f.put('y');
+         }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.beforeStart();
+        const TextureLibrary cached(TextureLibrary::Mode::Paint, true);
+        c.beforeFirstRead();
+        ASSERT_EQ(cached.names(), lib().names());
+        for (const auto& name : lib().names()) {
+            const Texture& t = *cached.texture(name);
+            EXPECT_FALSE(t.pixels.resident()) << name;
+            EXPECT_EQ(t.pixels.size(), static_cast<std::size_t>(t.width) * t.height * 4) << name;
+            EXPECT_FALSE(t.pixels.resident()) << name;
+            EXPECT_TRUE(t.pixels == lib().texture(name)->pixels) << name;
+            EXPECT_TRUE(t.pixels.resident()) << name;
+            ASSERT_TRUE(cached.texture(name)->pixels.drop()) << name;
+            EXPECT_TRUE(t.pixels == lib().texture(name)->pixels) << name << " read again";
+        }
+        EXPECT_TRUE(std::filesystem::exists(water));
+    }
+    ContentCache::disable();
+    std::filesystem::remove_all(dir);
+    // Without a cache to read them back from, pixels stay.
+    EXPECT_FALSE(lib().texture("water")->pixels.drop());
+    EXPECT_TRUE(lib().texture("water")->pixels.resident());
+}
+
 TEST_F(TextureLibraryTest, WaterIsSemiTransparentBlue) {
     const auto& w = *lib().texture("water");
     double r = 0, g = 0, b = 0, a = 0;
@@ -374,8 +428,9 @@ protected:
         return instance;
     }
     static std::vector<float> floats(const AudioClip& clip) {
-        std::vector<float> out(clip.samples.size());
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = clip.sample(i);
+        const std::vector<std::int16_t> plain = clip.plain();
+        std::vector<float> out(plain.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(plain[i]) / AudioClip::kFullScale;
         return out;
     }
     static float meanStep(const std::vector<float>& s) {
@@ -442,8 +497,58 @@ TEST_F(SoundLibraryTest, SynthesisIsRepeatableAndInTableOrder) {
     for (const auto& name : lib().names()) {
         ASSERT_TRUE(again.clip(name));
         EXPECT_EQ(again.clip(name)->name, name);
-        EXPECT_TRUE(again.clip(name)->samples == lib().clip(name)->samples) << name;
+        EXPECT_TRUE(again.clip(name)->plain() == lib().clip(name)->plain()) << name;
     }
+}
+
+// A library reading the content cache keeps the music out of memory until it is asked for.
+// Whatever the cache holds by then, every clip must be the one a library without a cache
+// makes, and each clip one object however many threads ask at once.
+TEST_F(SoundLibraryTest, ClipsFromTheCacheAreTheClipsMade) {
+    std::string dir = "/tmp/skyrain-sound-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    ContentCache::enable(dir);
+    const std::string music = dir + "/music.bin";
+    auto expectSameClips = [](const SoundLibrary& got) {
+        ASSERT_EQ(got.names(), lib().names());
+        for (const auto& name : lib().names()) {
+            ASSERT_TRUE(got.clip(name)) << name;
+            EXPECT_EQ(got.clip(name)->name, name);
+            EXPECT_TRUE(got.clip(name)->plain() == lib().clip(name)->plain()) << name;
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> beforeStart, beforeFirstUse;
+    };
+    const Case cases[] = {
+        {"an empty cache", [] {}, [] {}},
+        {"a cache filled by the first start", [] {}, [] {}},
+        {"the music's entry deleted after the start", [] {}, [&] { std::filesystem::remove(music); }},
+        {"the music's entry deleted before the start", [&] { std::filesystem::remove(music); }, [] {}},
+        {"the music's payload damaged", [&] {
+             std::fstream f(music, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(-10, std::ios::end);
+             f.put('y');
+         }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.beforeStart();
+        const SoundLibrary cached(SoundLibrary::Mode::Synthesise, true);
+        c.beforeFirstUse();
+        const AudioClip* seen[2] = {};
+        std::thread a([&] { seen[0] = cached.clip("music").get(); });
+        std::thread b([&] { seen[1] = cached.clip("music").get(); });
+        a.join();
+        b.join();
+        EXPECT_EQ(seen[0], seen[1]);
+        expectSameClips(cached);
+        // Whatever was lost is in the cache again for the next start.
+        EXPECT_TRUE(std::filesystem::exists(music));
+    }
+    ContentCache::disable();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(MusicGeneratorTest, SameSeedSameTuneOtherSeedOtherTune) {

@@ -101,6 +101,33 @@ TEST(Mixer, LoopWrapsWithoutAGap) {
     EXPECT_TRUE(m.isPlaying(1));
 }
 
+// A packed clip plays from one unpacked block at a time: it must sound exactly as the same
+// clip held plainly, across block edges and the loop's seam, at any pitch.
+TEST(Mixer, PackedClipsSoundAsPlainOnes) {
+    const std::size_t n = 3 * PackedSamples::kBlock + 123;
+    std::vector<float> wave(n);
+    for (std::size_t i = 0; i < n; ++i) wave[i] = 0.6f * std::sin(static_cast<float>(i) * 0.013f) + 0.2f * std::sin(static_cast<float>(i) * 0.31f);
+    auto plain = std::make_shared<AudioClip>();
+    plain->assign(wave);
+    auto packed = std::make_shared<AudioClip>(*plain);
+    packed->pack();
+    ASSERT_TRUE(packed->samples.empty());
+    ASSERT_EQ(packed->frames(), n);
+    for (const float pitch : {1.0f, 0.37f, 1.9f, 8.0f})
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "pitch " << pitch << (loop ? ", looping" : ""));
+            Mixer a, b;
+            a.play(1, plain, 0.8f, pitch, loop);
+            b.play(1, packed, 0.8f, pitch, loop);
+            // Odd-sized periods, so that block edges fall anywhere within one.
+            for (int period = 0; period < 40; ++period) {
+                const int frames = 333 + 97 * (period % 5);
+                const auto x = mono(a, frames), y = mono(b, frames);
+                for (int i = 0; i < frames; ++i) ASSERT_EQ(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]) << "period " << period << " frame " << i;
+            }
+        }
+}
+
 TEST(Mixer, MasterVolumeZeroSilences) {
     Mixer m;
     m.setMasterVolume(0.0f);
