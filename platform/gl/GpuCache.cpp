@@ -29,7 +29,8 @@ std::uint8_t toByte(float v) {
 // ---- meshes ------------------------------------------------------------------------------
 
 MeshCache::~MeshCache() {
-    for (auto& [key, g] : entries_) release(g);
+    for (auto& entries : entries_)
+        for (auto& [key, g] : entries) release(g);
 }
 
 void MeshCache::release(GpuMesh& g) {
@@ -41,7 +42,8 @@ void MeshCache::release(GpuMesh& g) {
 
 GpuMesh* MeshCache::get(const MeshPtr& mesh, GLuint instanceBuffer, bool weld) {
     if (!mesh || mesh->vertices.empty() || mesh->triangles.size() < 3) return nullptr;
-    auto [it, fresh] = entries_.try_emplace(mesh.get());
+    // A mesh may be drawn both ways (say by a lit and an unlit material): one copy each.
+    auto [it, fresh] = entries_[weld ? 1 : 0].try_emplace(mesh.get());
     GpuMesh& g = it->second;
     const bool sameObject = !fresh && g.source.lock() == mesh;
     if (!sameObject && !fresh) release(g);
@@ -147,14 +149,15 @@ void MeshCache::upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer, bool we
 }
 
 void MeshCache::sweep() {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.source.expired()) {
-            release(it->second);
-            it = entries_.erase(it);
-        } else {
-            ++it;
+    for (auto& entries : entries_)
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->second.source.expired()) {
+                release(it->second);
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
 }
 
 std::size_t MeshCache::takeUploadedBytes() {

@@ -39,14 +39,14 @@ public:
     GpuMesh* get(const MeshPtr& mesh, GLuint instanceBuffer, bool weld = true);
     /// Frees entries whose mesh no longer exists.
     void sweep();
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return entries_[0].size() + entries_[1].size(); }
     /// Bytes uploaded since the last call (for statistics).
     std::size_t takeUploadedBytes();
 
 private:
     void upload(GpuMesh& g, const Mesh& m, GLuint instanceBuffer, bool weld);
     static void release(GpuMesh& g);
-    std::unordered_map<const Mesh*, GpuMesh> entries_;
+    std::unordered_map<const Mesh*, GpuMesh> entries_[2];  ///< by weld: corners kept, corners shared
     std::size_t uploaded_ = 0;
 };
 

@@ -624,7 +624,9 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
     // quad as big as the world, so it is drawn cut into triangles of a few dozen metres.
     const bool cut = kind == Program::WaterPlain && g.largest > kCutEdge;
     const bool facets = kind == Program::TerrainBaked;
-    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : facets ? faceted(g.mesh) : g.mesh, instanceVbo_, !facets);
+    // Lit models carry their light per corner: corners of different faces stay apart.
+    const bool ownCorners = facets || kind == Program::Lit || kind == Program::LitPlain;
+    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : facets ? faceted(g.mesh) : g.mesh, instanceVbo_, !ownCorners);
     if (!gm || g.matrices.empty()) return;
     // Per-vertex fog only holds while triangles are small next to the fog's depth. Terrain
     // chunks are big but made of small triangles.

@@ -90,8 +90,17 @@ uniform vec3 u_bands;
 out vec2 v_blend;   // x: rock by slope, y: high ground by height
 flat out vec3 v_light;
 #endif
+#ifdef LIT_CORNERS
+flat out vec3 v_light;
+#endif
 #ifdef WATER_PLAIN
-out vec4 v_sheen;   // rgb: the sky seen in the water, a: fresnel
+uniform vec4 u_color;
+uniform vec4 u_emission;
+uniform vec2 u_texScale;
+uniform vec2 u_texOffset;
+out vec2 v_waterUv;
+out vec4 v_tint;    // rgb: the texture's colour times this, a: fog amount
+out vec4 v_add;     // rgb: colour added (sky seen in the water, haze), a: alpha added
 #endif
 void main() {
     vec4 w = a_model * vec4(a_pos, 1.0);
@@ -106,13 +115,31 @@ void main() {
     v_light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
     v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
 #endif
+#ifdef LIT_CORNERS
+    // Models come with a face's normal at each of its corners (their builder and their
+    // coarser copies make them so, and they are drawn unshared), so the flat light is worked
+    // out per corner. A scale that differs per axis turns normals by its inverse.
+    vec3 s2 = vec3(dot(a_model[0].xyz, a_model[0].xyz), dot(a_model[1].xyz, a_model[1].xyz), dot(a_model[2].xyz, a_model[2].xyz));
+    vec3 nw = mat3(a_model) * (a_normal / max(s2, vec3(1e-12)));
+    float nl = length(nw);
+    v_light = lightAt(nl > 1e-12 ? nw / nl : vec3(0.0, 1.0, 0.0));
+#endif
 #ifdef WATER_PLAIN
     // The plain water is drawn cut into small triangles (see Renderer::drawGroup), so the
-    // view-angle terms change little across one and are worked out per corner.
+    // view-angle terms change little across one and are worked out per corner. Everything
+    // but the texture read is then linear in the texture's colour, so the corners hand the
+    // pixels one factor and one sum: body, sky reflection and haze already mixed.
     vec3 toCam = u_camPos - w.xyz;
     vec3 view = toCam / max(length(toCam), 0.0001);
     float k = 1.0 - max(view.y, 0.0);
-    v_sheen = vec4(mix(u_skyHorizon, u_skyTop, clamp(view.y * 2.2, 0.0, 1.0)), (k * k) * (k * k));
+    float fres = (k * k) * (k * k);
+    vec3 sheen = mix(u_skyHorizon, u_skyTop, clamp(view.y * 2.2, 0.0, 1.0));
+    float mirror = 0.15 + 0.6 * fres;
+    vec4 haze = fogAt(w.xyz);
+    vec3 body = u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0)) * (1.0 - mirror);
+    v_tint = vec4(body * (1.0 - haze.a), haze.a);
+    v_add = vec4((sheen * mirror + u_emission.rgb) * (1.0 - haze.a) + haze.rgb * haze.a, fres * 0.35);
+    v_waterUv = w.xz / 30.0 * u_texScale + u_texOffset + u_time * vec2(0.020, 0.013);
 #endif
     v_color = a_color;
     v_uv = a_uv;
@@ -164,14 +191,14 @@ vec3 flatNormal(vec3 world) {
 // No discard in the opaque shaders: it would switch off the rasteriser's early depth test,
 // which is what keeps hidden terrain behind trees from being shaded at all.
 constexpr const char* kLitFragment = R"(
+flat in vec3 v_light;
 void main() {
 #ifdef NO_TEXTURE
     vec4 albedo = v_color * u_color;
 #else
     vec4 albedo = texture(u_mainTex, v_uv * u_texScale + u_texOffset) * v_color * u_color;
 #endif
-    vec3 n = flatNormal(v_world);
-    vec3 c = albedo.rgb * lightAt(n) + u_emission.rgb;
+    vec3 c = albedo.rgb * v_light + u_emission.rgb;
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), u_alphaBlend == 1 ? albedo.a : 1.0);
 }
@@ -270,17 +297,14 @@ void main() {
 // One texture layer, the reflection from the view angle over a level surface and the haze
 // per vertex: a fraction of the detailed water's work, the same colours from afar.
 constexpr const char* kWaterPlainFragment = R"(
-in vec4 v_sheen;
+in vec2 v_waterUv;
+in vec4 v_tint;
+in vec4 v_add;
 void main() {
-    vec2 base = v_world.xz / 30.0 * u_texScale + u_texOffset;
-    vec4 tex = texture(u_mainTex, base + u_time * vec2(0.020, 0.013));
-    float fres = v_sheen.a;
     // The water plane has no vertex colours (see the terrain's note).
-    vec3 body = tex.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
-    vec3 c = mix(body, v_sheen.rgb, 0.15 + 0.6 * fres) + u_emission.rgb;
-    float a = clamp(u_color.a * tex.a + fres * 0.35, 0.0, 1.0);
-    vec4 f = fog();
-    fragColor = vec4(mix(c, f.rgb, f.a), mix(a, 1.0, f.a));
+    vec4 tex = texture(u_mainTex, v_waterUv);
+    float a = clamp(u_color.a * tex.a + v_add.a, 0.0, 1.0);
+    fragColor = vec4(tex.rgb * v_tint.rgb + v_add.rgb, mix(a, 1.0, v_tint.a));
 }
 )";
 
@@ -446,6 +470,7 @@ std::string prefix(Program p, bool pixelFog) {
     if (pixelFog) s += "#define PIXEL_FOG 1\n";
     if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
     if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
+    if (p == Program::Lit || p == Program::LitPlain) s += "#define LIT_CORNERS 1\n";
     if (p == Program::BillboardDot) s += "#define SOFT_DOT 1\n";
     if (p == Program::UiSolid) s += "#define UI_SOLID 1\n";
     if (p == Program::WaterPlain) s += "#define WATER_PLAIN 1\n";

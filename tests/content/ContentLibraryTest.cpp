@@ -538,10 +538,16 @@ TEST_F(SoundLibraryTest, ClipsFromTheCacheAreTheClipsMade) {
         const SoundLibrary cached(SoundLibrary::Mode::Synthesise, true);
         c.beforeFirstUse();
         const AudioClip* seen[2] = {};
+#ifdef __EMSCRIPTEN__
+        // The browser build has no threads to spare: the two asks come one after the other.
+        seen[0] = cached.clip("music").get();
+        seen[1] = cached.clip("music").get();
+#else
         std::thread a([&] { seen[0] = cached.clip("music").get(); });
         std::thread b([&] { seen[1] = cached.clip("music").get(); });
         a.join();
         b.join();
+#endif
         EXPECT_EQ(seen[0], seen[1]);
         expectSameClips(cached);
         // Whatever was lost is in the cache again for the next start.
