@@ -589,7 +589,10 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         const GLuint id = bakedGround(m, means);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, id);
-        glUniformMatrix4fv(p.uniform("u_groundColors"), 1, GL_FALSE, glm::value_ptr(means));
+        // The texels hold half their brightness, and every pixel is tinted by the material's
+        // colour: both go into the mean colours once here instead of into every pixel.
+        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * means;
+        glUniformMatrix4fv(p.uniform("u_groundColors"), 1, GL_FALSE, glm::value_ptr(tinted));
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
     } else {

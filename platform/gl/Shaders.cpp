@@ -87,7 +87,9 @@ out vec2 v_uv;
 out vec4 v_fog;
 #ifdef TERRAIN_BAKED
 uniform vec3 u_bands;
+uniform float u_tiling;
 out vec2 v_blend;   // x: rock by slope, y: high ground by height
+out vec3 v_ground;  // xy: detail texture coordinates, z: height across the shore band (0..1 inside)
 flat out vec3 v_light;
 #endif
 #ifdef LIT_CORNERS
@@ -114,6 +116,8 @@ void main() {
     float ny = a_color.r;
     v_light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
     v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
+    // Linear in the position, so interpolating them is exact: the pixels only clamp and ease.
+    v_ground = vec3(w.xz / u_tiling, (w.y - (u_bands.x - 1.5)) / 3.0);
 #endif
 #ifdef LIT_CORNERS
     // Models come with a face's normal at each of its corners (their builder and their
@@ -251,20 +255,20 @@ void main() {
 // reads all four at once and tints them with the mean colours by its blend weights.
 constexpr const char* kTerrainBakedFragment = R"(
 in vec2 v_blend;
+in vec3 v_ground;
 flat in vec3 v_light;
 uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
-uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high
-uniform float u_tiling;
-uniform vec3 u_bands;
+uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high, times 2 and the material's colour
 void main() {
-    vec4 detail = texture(u_tex0, v_world.xz / u_tiling) * 2.0;
-    float wLow = 1.0 - smoothstep(u_bands.x - 1.5, u_bands.x + 1.5, v_world.y);
+    vec4 detail = texture(u_tex0, v_ground.xy);
+    float t = clamp(v_ground.z, 0.0, 1.0);
+    float wLow = 1.0 - t * t * (3.0 - 2.0 * t);
     float rock = v_blend.x, high = v_blend.y;
     float soft = (1.0 - wLow) * (1.0 - rock);
     vec4 w = vec4(wLow * (1.0 - rock), (1.0 - high) * soft, rock, high * soft);
     // Terrain meshes carry no vertex colours; leaving them out saves interpolating four
     // values per pixel, which a software rasteriser pays for like arithmetic.
-    vec3 albedo = (u_groundColors * (w * detail)).rgb * u_color.rgb;
+    vec3 albedo = (u_groundColors * (w * detail)).rgb;
     vec3 c = albedo * v_light + u_emission.rgb;
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
