@@ -90,7 +90,9 @@ uniform vec3 u_bands;
 uniform float u_tiling;
 out vec2 v_blend;   // x: rock by slope, y: high ground by height
 out vec3 v_ground;  // xy: detail texture coordinates, z: height across the shore band (0..1 inside)
-flat out vec3 v_light;
+out vec3 v_lightFog;  // the light, times what the haze leaves of the ground
+out vec3 v_addFog;    // the emission left by the haze, plus the haze
+uniform vec4 u_emission;
 #endif
 #ifdef LIT_CORNERS
 flat out vec3 v_light;
@@ -114,7 +116,12 @@ void main() {
     // so the flat light is worked out once per corner, and the smooth normal's upward part,
     // which the slope wants, rides in the red channel.
     float ny = a_color.r;
-    v_light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
+    // The light is the same at the three corners, so its product with the haze's share is
+    // exact between them too, and the pixel's colour is one product and one sum.
+    vec3 light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
+    vec4 haze = fogAt(w.xyz);
+    v_lightFog = light * (1.0 - haze.a);
+    v_addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
     v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
     // Linear in the position, so interpolating them is exact: the pixels only clamp and ease.
     v_ground = vec3(w.xz / u_tiling, (w.y - (u_bands.x - 1.5)) / 3.0);
@@ -256,7 +263,8 @@ void main() {
 constexpr const char* kTerrainBakedFragment = R"(
 in vec2 v_blend;
 in vec3 v_ground;
-flat in vec3 v_light;
+in vec3 v_lightFog;
+in vec3 v_addFog;
 uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
 uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high, times 2 and the material's colour
 void main() {
@@ -269,9 +277,7 @@ void main() {
     // Terrain meshes carry no vertex colours; leaving them out saves interpolating four
     // values per pixel, which a software rasteriser pays for like arithmetic.
     vec3 albedo = (u_groundColors * (w * detail)).rgb;
-    vec3 c = albedo * v_light + u_emission.rgb;
-    vec4 f = fog();
-    fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
+    fragColor = vec4(albedo * v_lightFog + v_addFog, 1.0);
 }
 )";
 
