@@ -261,6 +261,29 @@ TEST_F(ModelLibraryTest, GenerationIsDeterministic) {
 
 // ---- Textures -------------------------------------------------------------------------
 
+// The states a content cache entry can be in between a start and the first use of what it
+// holds: each case runs `beforeStart`, makes a library that reads the cache, runs
+// `beforeFirstUse` and then reads.
+struct CacheState {
+    const char* what;
+    std::function<void()> beforeStart, beforeFirstUse;
+};
+
+std::vector<CacheState> cacheStates(const std::string& entry) {
+    auto remove = [entry] { std::filesystem::remove(entry); };
+    return {
+        {"an empty cache", [] {}, [] {}},
+        {"a cache filled by the first start", [] {}, [] {}},
+        {"the entry deleted after the start", [] {}, remove},
+        {"the entry deleted before the start", remove, [] {}},
+        {"the entry's payload damaged", [entry] {
+             std::fstream f(entry, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(-10, std::ios::end);
+             f.put('y');
+         }, [] {}},
+    };
+}
+
 class TextureLibraryTest : public ::testing::Test {
 protected:
     static const TextureLibrary& lib() {
@@ -344,26 +367,11 @@ TEST_F(TextureLibraryTest, PixelsFromTheCacheAreThePixelsPainted) {
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     ContentCache::enable(dir);
     const std::string water = dir + "/texture-water.bin";
-    struct Case {
-        const char* what;
-        std::function<void()> beforeStart, beforeFirstRead;
-    };
-    const Case cases[] = {
-        {"an empty cache", [] {}, [] {}},
-        {"a cache filled by the first start", [] {}, [] {}},
-        {"an entry deleted after the start", [] {}, [&] { std::filesystem::remove(water); }},
-        {"an entry deleted before the start", [&] { std::filesystem::remove(water); }, [] {}},
-        {"an entry's payload damaged", [&] {
-             std::fstream f(water, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(-10, std::ios::end);
-             f.put('y');
-         }, [] {}},
-    };
-    for (const Case& c : cases) {
+    for (const CacheState& c : cacheStates(water)) {
         SCOPED_TRACE(c.what);
         c.beforeStart();
         const TextureLibrary cached(TextureLibrary::Mode::Paint, true);
-        c.beforeFirstRead();
+        c.beforeFirstUse();
         ASSERT_EQ(cached.names(), lib().names());
         for (const auto& name : lib().names()) {
             const Texture& t = *cached.texture(name);
@@ -517,22 +525,7 @@ TEST_F(SoundLibraryTest, ClipsFromTheCacheAreTheClipsMade) {
             EXPECT_TRUE(got.clip(name)->plain() == lib().clip(name)->plain()) << name;
         }
     };
-    struct Case {
-        const char* what;
-        std::function<void()> beforeStart, beforeFirstUse;
-    };
-    const Case cases[] = {
-        {"an empty cache", [] {}, [] {}},
-        {"a cache filled by the first start", [] {}, [] {}},
-        {"the music's entry deleted after the start", [] {}, [&] { std::filesystem::remove(music); }},
-        {"the music's entry deleted before the start", [&] { std::filesystem::remove(music); }, [] {}},
-        {"the music's payload damaged", [&] {
-             std::fstream f(music, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(-10, std::ios::end);
-             f.put('y');
-         }, [] {}},
-    };
-    for (const Case& c : cases) {
+    for (const CacheState& c : cacheStates(music)) {
         SCOPED_TRACE(c.what);
         c.beforeStart();
         const SoundLibrary cached(SoundLibrary::Mode::Synthesise, true);
