@@ -119,9 +119,13 @@ TEST_F(MeshLodTest, CoarseCopiesKeepFacesPointingOutwards) {
         EXPECT_LE(lod->triangleCount(), previous);
         previous = lod->triangleCount();
         ASSERT_EQ(lod->colors.size(), lod->vertices.size());
+        ASSERT_EQ(lod->normals.size(), lod->vertices.size());
         for (std::size_t t = 0; t + 2 < lod->triangles.size(); t += 3) {
             const Vec3 p0 = lod->vertices[lod->triangles[t]], p1 = lod->vertices[lod->triangles[t + 1]],
                        p2 = lod->vertices[lod->triangles[t + 2]];
+            // Models are lit per corner, from the normal each corner carries: the face's own.
+            const Vec3 face = glm::normalize(glm::cross(p1 - p0, p2 - p0));
+            for (std::size_t k = 0; k < 3; ++k) EXPECT_GT(glm::dot(lod->normals[lod->triangles[t + k]], face), 0.999f);
             const Vec3 centroid = (p0 + p1 + p2) / 3.0f;
             // Every face of the foliage still looks away from the ball's middle.
             if (centroid.y > 3.0f) {
