@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <functional>
@@ -312,8 +313,14 @@ TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
     ASSERT_GT(ProgressRecord::toJson(a).size(), 30000u);
     StartMenuWorkshop::SaveIntoJson(a);
 
+    // The kill lands anywhere in the first few saves: their length sets the range, so a slow
+    // build (sanitizers, a loaded machine) still lets the writer finish some records.
+    const auto t0 = std::chrono::steady_clock::now();
+    StartMenuWorkshop::SaveIntoJson(b);
+    StartMenuWorkshop::SaveIntoJson(a);
+    const auto oneSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 2;
     std::mt19937 rng(20240607);
-    std::uniform_int_distribution<int> delayUs(0, 20000);
+    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::clamp<long long>(oneSaveUs * 6, 20000, 2000000)));
     int sawB = 0;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
