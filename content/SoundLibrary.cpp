@@ -308,7 +308,7 @@ std::uint64_t clipVersion(std::size_t i) {
     return ContentCache::hash(key, ContentCache::buildStamp());
 }
 
-std::string pack(const std::vector<const Samples*>& clips) {
+std::string pack(const std::vector<Samples*>& clips) {
     std::string out;
     for (const Samples* c : clips) {
         const std::string bytes = c->packed.toBytes();
@@ -393,11 +393,7 @@ SoundLibrary::SoundLibrary(Mode mode, bool cached)
         for (std::size_t i : later)
             if (!unpacked || !ContentCache::holds(kClips[i].name, clipVersion(i))) todo.push_back(i);
         makeClips(made, todo, caching);
-        if (cached && !unpacked) {
-            std::vector<const Samples*> out;
-            for (std::size_t i : held) out.push_back(&made[i]);
-            ContentCache::store("sounds", cacheVersion(held), pack(out));
-        }
+        if (cached && !unpacked) ContentCache::store("sounds", cacheVersion(held), pack(refs(held)));
         for (std::size_t i : later) {
             const bool fresh = std::find(todo.begin(), todo.end(), i) != todo.end();
             // A clip the cache cannot take stays in memory.

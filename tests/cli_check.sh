@@ -4,20 +4,11 @@
 set -u
 bin=$1
 version=${2:-}
+. "$(dirname "$0")/support/shell_checks.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_STATE_HOME=$tmp/state  # the log of these runs is not the player's
 fail=0
-check() { # description, expected status, command...
-  local what=$1 want=$2; shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"; local got=$?
-  if [ "$got" != "$want" ]; then
-    echo "FAIL: $what: exit $got, expected $want"; cat "$tmp/out" "$tmp/err"; fail=1
-  else
-    echo "ok: $what"
-  fi
-}
-
 says() { # file, text: the message a case must print
   grep -qF -- "$2" "$1" || { echo "FAIL: expected \"$2\" in: $(cat "$1")"; fail=1; }
 }

@@ -98,7 +98,6 @@ GLuint makeCloudTexture(bool trilinear) {
     return id;
 }
 
-// Camera::main()'s rule, applied to the world being drawn rather than the current one.
 // A vertex array of 2-D screen points in slot 0 (the sky's and the sun patch's), left bound.
 void screenPoints(GLuint& vao, GLuint& vbo, const void* data, GLsizeiptr bytes, GLenum usage) {
     glGenVertexArrays(1, &vao);
@@ -110,6 +109,7 @@ void screenPoints(GLuint& vao, GLuint& vbo, const void* data, GLsizeiptr bytes, 
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
+// Camera::main()'s rule, applied to the world being drawn rather than the current one.
 Camera* mainCamera(World& world) {
     const auto& cams = world.registry<Camera>();
     for (Camera* c : cams)

@@ -110,6 +110,9 @@ void main() {
     vec4 w = a_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = mat3(a_model) * a_normal;
+    // The haze at this corner: most programs hand it on as v_fog, the plain water and the
+    // baked terrain fold it into their colours.
+    vec4 haze = fogAt(w.xyz);
 #ifdef TERRAIN_BAKED
     // Both change slowly across a triangle; the narrow shore band stays per pixel. The mesh
     // comes with corners of its own per triangle (see facetMesh): the normal is the face's,
@@ -119,7 +122,6 @@ void main() {
     // The light is the same at the three corners, so its product with the haze's share is
     // exact between them too, and the pixel's colour is one product and one sum.
     vec3 light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
-    vec4 haze = fogAt(w.xyz);
     v_lightFog = light * (1.0 - haze.a);
     v_addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
     v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
@@ -146,7 +148,6 @@ void main() {
     float fres = (k * k) * (k * k);
     vec3 sheen = mix(u_skyHorizon, u_skyTop, clamp(view.y * 2.2, 0.0, 1.0));
     float mirror = 0.15 + 0.6 * fres;
-    vec4 haze = fogAt(w.xyz);
     vec3 body = u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0)) * (1.0 - mirror);
     v_tint = vec4(body * (1.0 - haze.a), haze.a);
     v_add = vec4((sheen * mirror + u_emission.rgb) * (1.0 - haze.a) + haze.rgb * haze.a, fres * 0.35);
@@ -157,7 +158,7 @@ void main() {
     // Fog changes slowly over a mesh: worked out per vertex it costs a fraction of the
     // per-pixel price. Meshes too big for that (see PIXEL_FOG) redo it per pixel.
 #ifndef PIXEL_FOG
-    v_fog = fogAt(w.xyz);
+    v_fog = haze;
 #else
     v_fog = vec4(0.0);
 #endif

@@ -118,6 +118,11 @@ struct SdlPlatform::Impl {
     bool fullscreen = false;
     bool drawn = false;
     bool windowDepth = false;  // the window's own framebuffer has a depth buffer to draw into
+
+    // Without screenshots the frame goes straight to the window: a software rasteriser pays
+    // a full-screen copy for the offscreen target (about a tenth of a frame). A window
+    // granted without depth bits, or drawn with several samples, draws through the target.
+    bool drawsDirect() const { return !options.keepFrame && samples == 0 && windowDepth; }
     int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
     float dpi = 96.0f;
     Uint64 lastCounter = 0;
@@ -232,10 +237,6 @@ bool onScreenVideo() {
     return asked && d == asked;
 }
 
-}  // namespace
-
-namespace {
-
 // Mesa's software rasteriser starts one shading thread per core. Past about six the frame
 // gets hardly faster (the tiles' memory traffic and the hand-over between threads grow
 // instead) while the CPU time of all threads keeps climbing: the level-12 battle at
@@ -254,10 +255,6 @@ void limitSoftwareRasteriserThreads(int quality) {
     (void)quality;
 #endif
 }
-
-}  // namespace
-
-namespace {
 
 // A display found by displayAvailable() stays connected for the open() that usually follows:
 // connecting to an X server again (atoms, input method, extensions) costs tens of ms of the
@@ -375,8 +372,7 @@ bool SdlPlatform::open(std::string* error) {
     if (!m.ui->init(ratio, why)) return fail("UI: " + why);
     // A frame drawn straight into the window (see endFrame) needs no offscreen target, whose
     // colour and depth a software rasteriser keeps in memory (7 MB at 1280 × 720).
-    const bool direct = !m.options.keepFrame && m.samples == 0 && m.windowDepth;
-    if (!direct && !m.target.ensure(m.drawableW, m.drawableH, m.samples)) return fail("could not create the frame buffer");
+    if (!m.drawsDirect() && !m.target.ensure(m.drawableW, m.drawableH, m.samples)) return fail("could not create the frame buffer");
     App::startupMark("ui renderer");
 
     if (software) {
@@ -474,10 +470,7 @@ void SdlPlatform::endFrame(World& world) {
     const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
     const bool scaledDown = sw < w && sh < h;
-    // Without screenshots the frame goes straight to the window: a software rasteriser pays
-    // a full-screen copy for the offscreen target (about a tenth of a frame).
-    // (A window granted without depth bits draws through the offscreen target as before.)
-    const bool direct = !m.options.keepFrame && m.samples == 0 && m.windowDepth;
+    const bool direct = m.drawsDirect();
     const GLuint frame = direct ? 0 : m.target.fbo;
     if (direct && m.target.fbo) m.target.release();
     if (scaledDown) {

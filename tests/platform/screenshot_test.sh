@@ -14,18 +14,11 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 77
 fi
 
-# The server picks a free display number itself and writes it to a pipe: choosing one here
-# would race with other Xvfb servers starting at the same moment (parallel test runs).
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$fifo"' EXIT
-display=""
-read -r -t 20 display <"$fifo"
-if [ -z "$display" ]; then echo "Xvfb did not start:"; cat "$out/xvfb.log"; exit 1; fi
+. "$(dirname "$0")/../support/shell_checks.sh"
+trap stop_private_xvfb EXIT
+start_private_xvfb "$out/xvfb.log" || exit 1
 
-export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 status=0
 for scene in demo gallery widgets menu workshop settings battlekind browse; do
   echo "== $scene"

@@ -11,28 +11,14 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "Xvfb is not installed (scripts/install-deps.sh installs it); skipping"
   exit 77
 fi
+. "$(dirname "$0")/../support/shell_checks.sh"
 tmp=$(mktemp -d)
-fifo=$tmp/display
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-display=""
-read -r -t 20 display <"$fifo"
-if [ -z "$display" ]; then echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; fi
-export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy SKYRAIN_NO_DIALOGS=1
+trap 'stop_private_xvfb; rm -rf "$tmp"' EXIT
+start_private_xvfb "$tmp/xvfb.log" || exit 1
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy SKYRAIN_NO_DIALOGS=1
 export XDG_STATE_HOME=$tmp/state XDG_CACHE_HOME=$tmp/cache
 
 fail=0
-check() { # description, expected status, command...
-  local what=$1 want=$2; shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"; local got=$?
-  if [ "$got" != "$want" ]; then
-    echo "FAIL: $what: exit $got, expected $want"; cat "$tmp/out" "$tmp/err"; fail=1
-  else
-    echo "ok: $what"
-  fi
-}
 complete_json() { # file: one JSON object, whole (without python3: it opens and closes)
   if command -v python3 >/dev/null 2>&1; then
     python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$1" 2>/dev/null && return
