@@ -148,10 +148,10 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
     meshes_.reset();
     textures_.reset();
-    GLuint buffers[] = {instanceVbo_, skyVbo_, effectVbo_, particleQuadVbo_, particleVbo_, skyGridVbo_, sunVbo_};
-    glDeleteBuffers(7, buffers);
-    GLuint vaos[] = {skyVao_, effectVao_, particleVao_, skyGridVao_, sunVao_};
-    glDeleteVertexArrays(5, vaos);
+    GLuint buffers[] = {instanceVbo_, effectVbo_, particleQuadVbo_, particleVbo_, skyGridVbo_, sunVbo_};
+    glDeleteBuffers(6, buffers);
+    GLuint vaos[] = {effectVao_, particleVao_, skyGridVao_, sunVao_};
+    glDeleteVertexArrays(4, vaos);
     for (const BakedGround& b : baked_) glDeleteTextures(1, &b.id);
     if (cloudTexture_) glDeleteTextures(1, &cloudTexture_);
     glDeleteTextures(4, terrainFallback_.data());
@@ -167,10 +167,6 @@ bool Renderer::init(std::string& error) {
     textures_ = std::make_unique<TextureCache>(!software_);
     meshes_ = std::make_unique<MeshCache>();
     glGenBuffers(1, &instanceVbo_);
-
-    // Full-screen triangle for the sky.
-    const float tri[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
-    screenPoints(skyVao_, skyVbo_, tri, sizeof(tri), GL_STATIC_DRAW);
 
     // Sprites, trails and clouds: plain world-space triangles.
     glGenVertexArrays(1, &effectVao_);
@@ -222,19 +218,8 @@ bool Renderer::init(std::string& error) {
     glVertexAttribDivisor(3, 1);
     glBindVertexArray(0);
 
-    // Sky grid: full-screen triangles on a coarse grid of screen points (see SkyGrid).
-    {
-        std::vector<float> grid;
-        constexpr int kCols = 24, kRows = 16;
-        auto at = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n); };
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c) {
-                const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
-                grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
-            }
-        skyGridCount_ = static_cast<GLsizei>(grid.size() / 2);
-        screenPoints(skyGridVao_, skyGridVbo_, grid.data(), static_cast<GLsizeiptr>(grid.size() * sizeof(float)), GL_STATIC_DRAW);
-    }
+    // The sky's cells of the screen, chosen each frame (see drawSky).
+    screenPoints(skyGridVao_, skyGridVbo_, nullptr, 0, GL_STREAM_DRAW);
     // The sun's patch: one quad, placed each frame.
     screenPoints(sunVao_, sunVbo_, nullptr, 12 * sizeof(float), GL_STREAM_DRAW);
     glBindVertexArray(0);
@@ -464,17 +449,34 @@ void Renderer::drawSky() {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    if (quality_.detailedShading) {
-        use(Program::Sky);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    } else {
-        use(Program::SkyGrid);
+    // A coarse grid of screen cells, drawn only where the ground may leave the sky to be seen.
+    // The sky is drawn last of the opaque scene and passes only where nothing covers it, but a
+    // software rasteriser pays for every pixel it tests: under the horizon that was most of
+    // the sky's cost, for nothing. The grid also lets the plain sky work out its haze per
+    // vertex (see SkyGrid).
+    constexpr int kCols = 24, kRows = 16;
+    auto at = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n); };
+    std::array<bool, (kCols + 1) * (kRows + 1)> hidden{};
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kCols; ++c)
+            hidden[static_cast<std::size_t>(r * (kCols + 1) + c)] = groundHides(view_, ground_, Vec2(at(c, kCols), at(r, kRows)));
+    skyPoints_.clear();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * (kCols + 1) + c);
+            if (hidden[i] && hidden[i + 1] && hidden[i + kCols + 1] && hidden[i + kCols + 2]) continue;
+            const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
+            skyPoints_.insert(skyPoints_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
+    if (!skyPoints_.empty()) {
+        use(quality_.detailedShading ? Program::Sky : Program::SkyGrid);
         glBindVertexArray(skyGridVao_);
-        glDrawArrays(GL_TRIANGLES, 0, skyGridCount_);
-        drawSun();
+        glBindBuffer(GL_ARRAY_BUFFER, skyGridVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyPoints_.size() * sizeof(float)), skyPoints_.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyPoints_.size() / 2));
+        ++stats_.drawCalls;
+        if (!quality_.detailedShading) drawSun();
     }
-    ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 }
@@ -511,6 +513,13 @@ void Renderer::collectMeshes(World& world) {
         const Mat4 m = r->transform().localToWorld();
         const Bounds& b = r->mesh->bounds;
         const Vec3 c = Vec3(m * Vec4(b.center, 1.0f));
+        if (mat->shader == ShaderKind::Terrain) {
+            // The world box of the piece, before culling: the ground out of view still hides
+            // the sky behind the ground in view.
+            const Vec3 e = glm::abs(Vec3(m[0])) * b.extents.x + glm::abs(Vec3(m[1])) * b.extents.y +
+                           glm::abs(Vec3(m[2])) * b.extents.z;
+            ground_.add(c - e, c + e);
+        }
         const float sx = glm::length(Vec3(m[0])), sy = glm::length(Vec3(m[1])), sz = glm::length(Vec3(m[2]));
         // Meshes whose bounds were never computed get a generous sphere rather than vanishing.
         const float extent = glm::length(b.extents) > 0.0f ? glm::length(b.extents) : 1e4f;
@@ -543,6 +552,7 @@ void Renderer::collectMeshes(World& world) {
         g.largest = std::max(g.largest, radius);
         g.matrices.push_back(m);
     }
+    ground_.finish();
 
     std::size_t total = 0;
     for (std::size_t i = 0; i < groupCount_; ++i) total += groups_[i].matrices.size();

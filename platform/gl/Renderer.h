@@ -137,10 +137,10 @@ private:
     float lodScale_ = 1.0f;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
-    GLuint skyVao_ = 0, skyVbo_ = 0;
     GLuint skyGridVao_ = 0, skyGridVbo_ = 0;
     GLuint sunVao_ = 0, sunVbo_ = 0;
-    GLsizei skyGridCount_ = 0;
+    std::vector<float> skyPoints_;
+    GroundCover ground_;  ///< the terrain seen this frame, for drawSky
     GLuint effectVao_ = 0, effectVbo_ = 0;
     GLsizeiptr effectCapacity_ = 0;
     GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;

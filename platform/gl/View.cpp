@@ -67,4 +67,40 @@ bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
     return true;
 }
 
+void GroundCover::add(const Vec3& boxLo, const Vec3& boxHi) {
+    const Vec2 l(boxLo.x, boxLo.z), h(boxHi.x, boxHi.z);
+    lo = any_ ? glm::min(lo, l) : l;
+    hi = any_ ? glm::max(hi, h) : h;
+    floor = any_ ? std::min(floor, boxLo.y) : boxLo.y;
+    area_ += std::max(h.x - l.x, 0.0f) * std::max(h.y - l.y, 0.0f);
+    any_ = true;
+}
+
+void GroundCover::finish() {
+    const float box = (hi.x - lo.x) * (hi.y - lo.y);
+    // A missing piece leaves a hole worth a whole piece's area; rounding leaves far less.
+    valid = any_ && box > 0.0f && std::abs(area_ - box) <= box * 1e-3f;
+    area_ = 0.0f;
+    any_ = false;
+}
+
+bool groundHides(const ViewState& v, const GroundCover& g, const Vec2& ndc) {
+    if (!g.valid) return false;
+    // A little inside every bound: the surface between vertices, rounding, the far plane.
+    constexpr float kMargin = 1.0f;
+    const Vec3& eye = v.position;
+    if (eye.x <= g.lo.x + kMargin || eye.x >= g.hi.x - kMargin || eye.y <= g.floor || eye.z <= g.lo.y + kMargin ||
+        eye.z >= g.hi.y - kMargin)
+        return false;
+    const Vec4 far = v.invViewProj * Vec4(ndc, 1.0f, 1.0f);
+    if (std::abs(far.w) < 1e-12f) return false;
+    const Vec3 dir = Vec3(far) / far.w - eye;
+    const float drop = eye.y - (g.floor - kMargin);
+    if (dir.y >= -1e-6f * glm::length(dir)) return false;
+    const float t = drop / -dir.y;  // in units of dir, which reaches the far plane at t = 1
+    if (t >= 0.98f) return false;
+    const Vec3 p = eye + dir * t;
+    return p.x > g.lo.x + kMargin && p.x < g.hi.x - kMargin && p.z > g.lo.y + kMargin && p.z < g.hi.y - kMargin;
+}
+
 }  // namespace sr::gl

@@ -34,6 +34,31 @@ ViewState makeView(const Vec3& position, const Quat& rotation, float fovDeg, flo
 /// screen. A cone reaching behind the eye gives the whole screen.
 bool coneScreenBox(const ViewState& v, const Vec3& dir, float angle, Vec2& lo, Vec2& hi);
 
+/// Ground that hides everything behind it: a rectangle of world x and z that terrain covers
+/// without a gap, its surface nowhere below `floor`. Built from the terrain pieces' boxes.
+struct GroundCover {
+    Vec2 lo{0.0f}, hi{0.0f};  ///< world (x, z) corners
+    float floor = 0.0f;
+    bool valid = false;
+
+    /// Adds one terrain piece by its world-space box.
+    void add(const Vec3& boxLo, const Vec3& boxHi);
+    /// Ends the adding: the cover holds only when the pieces fill the rectangle around them
+    /// (their areas add up to its area; pieces of a grid do not overlap).
+    void finish();
+
+private:
+    float area_ = 0.0f;
+    bool any_ = false;
+};
+
+/// True when the view ray through `ndc` (normalised device x, y) certainly meets the ground
+/// in front of the far clip: it falls below the ground's floor inside the rectangle, and the
+/// eye is over the rectangle, so the ray has crossed the surface on its way there. Whatever
+/// lies behind such a ray (the sky) is hidden. Rays through a screen rectangle whose four
+/// corners are hidden are all hidden: the set of such rays is convex.
+bool groundHides(const ViewState& v, const GroundCover& g, const Vec2& ndc);
+
 /// False when the sphere lies wholly outside one of the planes.
 bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& center, float radius);
 

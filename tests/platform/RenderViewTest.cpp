@@ -228,6 +228,55 @@ TEST(RenderView, ConeBoxHoldsTheSunsPatchAndOnlyWhatIsOnScreen) {
     EXPECT_EQ(hi, Vec2(1.0f));
 }
 
+// A 7 x 7 grid of ground pieces 100 wide around the origin, the ground between y -20 and 60.
+gl::GroundCover& groundGrid(gl::GroundCover& g, int leaveOut = -1) {
+    for (int i = 0; i < 49; ++i) {
+        if (i == leaveOut) continue;
+        const float x = static_cast<float>(i % 7 - 3) * 100.0f, z = static_cast<float>(i / 7 - 3) * 100.0f;
+        g.add(Vec3(x - 50.0f, -20.0f, z - 50.0f), Vec3(x + 50.0f, 60.0f, z + 50.0f));
+    }
+    g.finish();
+    return g;
+}
+
+TEST(RenderView, GroundHidesOnlyRaysThatMustMeetIt) {
+    struct Case {
+        const char* what;
+        Vec3 eye;
+        float pitch;  // degrees down
+        Vec2 ndc;
+        float farClip;
+        int leaveOut;
+        bool hidden;
+    } cases[] = {
+        {"looking down at the ground", {0, 100, 0}, 45, {0, 0}, 1000, -1, true},
+        {"the bottom of a level view", {0, 100, 0}, 0, {0, -0.9f}, 1000, -1, true},
+        {"the horizon of a level view", {0, 100, 0}, 0, {0, 0}, 1000, -1, false},
+        {"above the horizon", {0, 100, 0}, 0, {0.5f, 0.8f}, 1000, -1, false},
+        {"a shallow ray leaves the ground's rectangle first", {0, 100, 0}, 10, {0, 0}, 1000, -1, false},
+        {"the ground lies beyond the far clip", {0, 100, 0}, 45, {0, 0}, 100, -1, false},
+        {"the eye is off the ground's edge", {0, 100, -400}, 45, {0, 0}, 1000, -1, false},
+        {"the eye is under the ground's floor", {0, -30, 0}, 45, {0, 0}, 1000, -1, false},
+        {"a piece is missing: nothing is known", {0, 100, 0}, 45, {0, 0}, 1000, 24, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gl::ViewState v = gl::makeView(c.eye, euler(c.pitch, 0, 0), 60.0f, 0.5f, c.farClip, 16.0f / 9.0f);
+        gl::GroundCover g;
+        EXPECT_EQ(gl::groundHides(v, groundGrid(g, c.leaveOut), c.ndc), c.hidden);
+    }
+    // Built again every frame: a frame with a piece missing, then one without ground, then
+    // the whole grid again.
+    gl::GroundCover g;
+    EXPECT_FALSE(groundGrid(g, 3).valid);
+    g.finish();
+    EXPECT_FALSE(g.valid);
+    EXPECT_TRUE(groundGrid(g).valid);
+    EXPECT_FLOAT_EQ(g.floor, -20.0f);
+    EXPECT_EQ(g.lo, Vec2(-350.0f));
+    EXPECT_EQ(g.hi, Vec2(350.0f));
+}
+
 TEST_F(MeshLodTest, FacetedCopyLightsEachFaceOnItsOwnAndKeepsTheSlope) {
     // A ridge: two faces sharing an edge, with smooth normals averaged over both, and a
     // triangle with an index past the end, which is dropped.
