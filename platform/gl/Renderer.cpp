@@ -407,7 +407,6 @@ void Renderer::render(World& world, int width, int height) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (cloudsEnabled && quality_.clouds) drawClouds();
     std::sort(transparent.begin(), transparent.end(),
               [](const Group* a, const Group* b) { return a->nearest > b->nearest; });
     for (Group* g : transparent) drawGroup(*g, true);
@@ -455,33 +454,79 @@ void Renderer::drawSky() {
     // the sky's cost, for nothing. The grid also lets the plain sky work out its haze per
     // vertex (see SkyGrid).
     constexpr int kCols = 24, kRows = 16;
+    constexpr std::size_t kPoints = (kCols + 1) * (kRows + 1);
     auto at = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n); };
-    std::array<bool, (kCols + 1) * (kRows + 1)> hidden{};
+    // The cloud layer fades into the haze: past the fog's end nothing of it is left, which
+    // is everywhere below some height over the horizon. Only the cells above that line pay
+    // for the clouds. (A little margin: a cell's edge can bulge past its corners' line.)
+    setClouds();
+    const float cloudSine = clouds_ ? (cloudHeight - view_.position.y) / std::max(fogEnd_, 1.0f) - 0.05f : 2.0f;
+    std::array<bool, kPoints> hidden{}, cloudy{};
     for (int r = 0; r <= kRows; ++r)
-        for (int c = 0; c <= kCols; ++c)
-            hidden[static_cast<std::size_t>(r * (kCols + 1) + c)] = groundHides(view_, ground_, Vec2(at(c, kCols), at(r, kRows)));
-    skyPoints_.clear();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
+        for (int c = 0; c <= kCols; ++c) {
+            const Vec2 ndc(at(c, kCols), at(r, kRows));
             const std::size_t i = static_cast<std::size_t>(r * (kCols + 1) + c);
-            if (hidden[i] && hidden[i + 1] && hidden[i + kCols + 1] && hidden[i + kCols + 2]) continue;
-            const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
-            skyPoints_.insert(skyPoints_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            hidden[i] = groundHides(view_, ground_, ndc);
+            const Vec3 ray = rayThrough(view_, ndc);
+            cloudy[i] = ray.y > cloudSine * glm::length(ray);
         }
+    skyPoints_.clear();
+    std::size_t clear = 0;  // cells without clouds first, then the cloudy ones
+    for (const bool withClouds : {false, true}) {
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                const std::size_t i = static_cast<std::size_t>(r * (kCols + 1) + c);
+                const std::size_t corners[] = {i, i + 1, i + kCols + 1, i + kCols + 2};
+                if (std::all_of(std::begin(corners), std::end(corners), [&](std::size_t k) { return hidden[k]; })) continue;
+                const bool any = std::any_of(std::begin(corners), std::end(corners), [&](std::size_t k) { return cloudy[k]; });
+                if (any != withClouds) continue;
+                const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
+                skyPoints_.insert(skyPoints_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            }
+        if (!withClouds) clear = skyPoints_.size() / 2;
+    }
     if (!skyPoints_.empty()) {
-        use(quality_.detailedShading ? Program::Sky : Program::SkyGrid);
         glBindVertexArray(skyGridVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyGridVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyPoints_.size() * sizeof(float)), skyPoints_.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyPoints_.size() / 2));
-        ++stats_.drawCalls;
-        if (!quality_.detailedShading) drawSun();
+        const Program kind = quality_.detailedShading ? Program::Sky : Program::SkyGrid;
+        const auto total = static_cast<GLsizei>(skyPoints_.size() / 2), plain = static_cast<GLsizei>(clear);
+        if (plain > 0) {
+            use(kind);
+            glDrawArrays(GL_TRIANGLES, 0, plain);
+            ++stats_.drawCalls;
+        }
+        if (total > plain) {
+            setCloudUniforms(use(kind, true));
+            glDrawArrays(GL_TRIANGLES, plain, total - plain);
+            ++stats_.drawCalls;
+        }
+        if (!quality_.detailedShading) {
+            // The sun's patch reaches 14 degrees from it.
+            const bool sunInClouds = clouds_ && sunDir_.y + 0.25f > cloudSine;
+            drawSun(sunInClouds);
+        }
     }
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::drawSun() {
+void Renderer::setCloudUniforms(ShaderProgram& p) {
+    // World-anchored: the layer lies over the whole view, and the clouds drift slowly.
+    const float drift = time_ * 3.0f;
+    glUniform3f(p.uniform("u_clouds"), cloudHeight, drift, drift * 0.4f);
+}
+
+void Renderer::setClouds() {
+    // From above the layer would hide the ground.
+    clouds_ = cloudsEnabled && quality_.clouds && view_.position.y < cloudHeight - 5.0f;
+    if (!clouds_) return;
+    if (!cloudTexture_) cloudTexture_ = makeCloudTexture(!software_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+}
+
+void Renderer::drawSun(bool clouds) {
     // The glow ends where the direction is 14 degrees off the sun's (cosine 0.97): the patch is
     // the screen box of that cone, so the rest of the sky skips the sun's arithmetic.
     Vec2 lo, hi;
@@ -490,7 +535,8 @@ void Renderer::drawSun() {
     glBindVertexArray(sunVao_);
     glBindBuffer(GL_ARRAY_BUFFER, sunVbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
-    use(Program::SkySun);
+    ShaderProgram& p = use(Program::SkySun, clouds);
+    if (clouds) setCloudUniforms(p);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -661,48 +707,6 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
     ++stats_.drawCalls;
     stats_.meshInstances += count;
     stats_.triangles += static_cast<long long>(gm->indexCount / 3) * count;
-}
-
-void Renderer::drawClouds() {
-    if (view_.position.y > cloudHeight - 5.0f) return;  // from above they would hide the ground
-    if (!cloudTexture_) cloudTexture_ = makeCloudTexture(!software_);
-    const float reach = view_.farClip * 1.2f;
-    const Vec3 c(view_.position.x, cloudHeight, view_.position.z);
-    // World-anchored texture coordinates: the layer follows the camera, the clouds do not.
-    // A grid rather than one quad, so that the haze is worked out per vertex.
-    constexpr float kRepeat = 700.0f;
-    constexpr int kCells = 12;
-    const float drift = time_ * 3.0f;
-    auto vert = [&](int i, int j) {
-        const float dx = reach * (2.0f * static_cast<float>(i) / kCells - 1.0f);
-        const float dz = reach * (2.0f * static_cast<float>(j) / kCells - 1.0f);
-        EffectVertex v{};
-        v.pos[0] = c.x + dx; v.pos[1] = c.y; v.pos[2] = c.z + dz;
-        v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
-        v.uv[0] = (c.x + dx + drift) / kRepeat;
-        v.uv[1] = (c.z + dz + drift * 0.4f) / kRepeat;
-        return v;
-    };
-    effectVerts_.clear();
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i)
-            for (const auto& [a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}})
-                effectVerts_.push_back(vert(a, b));
-    ShaderProgram& p = use(Program::Ribbon);
-    glUniform1i(p.uniform("u_additive"), 0);
-    glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cloudTexture_);
-    glBindVertexArray(effectVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
-    const auto bytes = static_cast<GLsizeiptr>(effectVerts_.size() * sizeof(EffectVertex));
-    if (effectCapacity_ < bytes) effectCapacity_ = std::max<GLsizeiptr>(bytes, 4096 * sizeof(EffectVertex));
-    glBufferData(GL_ARRAY_BUFFER, effectCapacity_, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, effectVerts_.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effectVerts_.size()));
-    ++stats_.drawCalls;
-    glEnable(GL_CULL_FACE);
-    effectVerts_.clear();
 }
 
 GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {

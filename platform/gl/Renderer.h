@@ -93,8 +93,11 @@ private:
     void drawGroup(const Group& g, bool transparent);
     void bindMaterial(ShaderProgram& p, Program kind, const Material& m);
     void drawSky();
-    void drawSun();
-    void drawClouds();
+    /// The sun's patch over the grid sky, under the cloud layer when `clouds`.
+    void drawSun(bool clouds);
+    /// Whether the sky shows the cloud layer this frame (clouds_); binds its texture when it does.
+    void setClouds();
+    void setCloudUniforms(ShaderProgram& p);
     void buildSprites(World& world);
     void buildTrails(World& world);
     void drawEffects(const std::vector<EffectBatch>& batches);
@@ -146,6 +149,7 @@ private:
     GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;
     GLuint cloudTexture_ = 0;
+    bool clouds_ = false;  ///< the sky shows the cloud layer this frame
 
     QualityLevel quality_ = qualityLevel(kDefaultQualityLevel);
     struct BakedGround {

@@ -319,6 +319,27 @@ void main() {
 }
 )";
 
+// The cloud layer, a textured plane over the whole view, is part of the sky: it only shows
+// where the sky does, and drawn on its own it cost a software rasteriser a blended pass over
+// everything above the horizon, hills included. The haze it fades into is the sky's own
+// colour in that direction, so the cloud's colour over the sky is one mix.
+constexpr const char* kSkyClouds = R"(
+#ifdef SKY_CLOUDS
+uniform sampler2D u_mainTex;  // the layer's texture
+uniform vec3 u_clouds;        // x: the layer's height, yz: its drift
+// The cloud seen along `dir` (any length, upwards): its colour, and how much of the sky
+// behind it hides (its cover, less the haze between it and the eye).
+vec4 cloudAt(vec3 dir) {
+    float t = (u_clouds.x - u_camPos.y) / max(dir.y, 1e-4);
+    vec3 p = u_camPos + dir * t;
+    vec4 tex = texture(u_mainTex, (p.xz + u_clouds.yz) / 700.0);
+    return vec4(tex.rgb, dir.y > 0.0 ? tex.a * (1.0 - fogAmount(p)) : 0.0);
+}
+#else
+vec4 cloudAt(vec3 dir) { return vec4(0.0); }
+#endif
+)";
+
 // The sky on a grid of screen points: the haze gradient changes slowly and is worked out per
 // vertex; the sun's disc and glow are small, per pixel, and drawn on their own patch.
 constexpr const char* kSkyGridVertex = R"(
@@ -339,11 +360,13 @@ in vec3 v_dir;
 in vec3 v_haze;
 out vec4 fragColor;
 void main() {
+    vec4 cloud = cloudAt(v_dir);
 #ifdef SKY_SUN
-    // Added over the haze, on the small patch of screen around the sun (see Renderer::drawSun).
-    fragColor = vec4(sunDisc(normalize(v_dir)), 1.0);
+    // Added over the haze, on the small patch of screen around the sun (see Renderer::drawSun),
+    // behind the clouds.
+    fragColor = vec4(sunDisc(normalize(v_dir)) * (1.0 - cloud.a), 1.0);
 #else
-    fragColor = vec4(v_haze, 1.0);
+    fragColor = vec4(mix(v_haze, cloud.rgb, cloud.a), 1.0);
 #endif
 }
 )";
@@ -365,7 +388,8 @@ uniform mat4 u_invViewProj;
 void main() {
     vec4 p = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(p.xyz / p.w - u_camPos);
-    fragColor = vec4(skyHaze(dir) + sunDisc(dir), 1.0);
+    vec4 cloud = cloudAt(dir);
+    fragColor = vec4(mix(skyHaze(dir) + sunDisc(dir), cloud.rgb, cloud.a), 1.0);
 }
 )";
 
@@ -478,7 +502,10 @@ namespace {
 
 std::string prefix(Program p, bool pixelFog) {
     std::string s = kPrefix;
-    if (pixelFog) s += "#define PIXEL_FOG 1\n";
+    // The variant bit: the sky's programs with the cloud layer, the others with their haze
+    // worked out per pixel.
+    const bool sky = p == Program::Sky || p == Program::SkyGrid || p == Program::SkySun;
+    if (pixelFog) s += sky ? "#define SKY_CLOUDS 1\n" : "#define PIXEL_FOG 1\n";
     if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
     if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
     if (p == Program::Lit || p == Program::LitPlain) s += "#define LIT_CORNERS 1\n";
@@ -527,9 +554,9 @@ std::string fragmentSource(Program p, bool pixelFog) {
         case Program::Water: s += kMeshInputs; s += kWaterFragment; break;
         case Program::TerrainBaked: s += kMeshInputs; s += kTerrainBakedFragment; break;
         case Program::WaterPlain: s += kMeshInputs; s += kWaterPlainFragment; break;
-        case Program::Sky: s += kSkyFragment; break;
+        case Program::Sky: s += kSkyClouds; s += kSkyFragment; break;
         case Program::SkyGrid:
-        case Program::SkySun: s += kSkyGridFragment; break;
+        case Program::SkySun: s += kSkyClouds; s += kSkyGridFragment; break;
         case Program::Billboard:
         case Program::BillboardDot:
         case Program::Ribbon: s += kEffectFragment; break;

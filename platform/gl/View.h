@@ -52,6 +52,9 @@ private:
     bool any_ = false;
 };
 
+/// The view ray through `ndc` (normalised device x, y): from the eye to the far plane.
+Vec3 rayThrough(const ViewState& v, const Vec2& ndc);
+
 /// True when the view ray through `ndc` (normalised device x, y) certainly meets the ground
 /// in front of the far clip: it falls below the ground's floor inside the rectangle, and the
 /// eye is over the rectangle, so the ray has crossed the surface on its way there. Whatever
