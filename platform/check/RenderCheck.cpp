@@ -446,6 +446,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
         return 77;
     }
+    // Most programs are only built when a frame first needs them: a variant no scene here
+    // draws with (another quality level, the clouds, the benchmark's flat baseline) would
+    // fail unseen.
+    if (scene == "demo" && !platform.buildAllPrograms(error)) {
+        std::fprintf(stderr, "a program does not build: %s\n", error.c_str());
+        return 1;
+    }
     // Frames after the first ten (uploads, warm-up) are timed.
     double timed = 0.0, submit = 0.0, ui = 0.0, sim = 0.0, cpuStart = 0.0;
     // Processor time of every thread (the software rasteriser's workers included): a

@@ -264,6 +264,22 @@ bool Renderer::buildProgram(std::size_t slot, std::string& error) {
     return prog.build(vertexSource(kind, pixelFog), fragment, error);
 }
 
+bool Renderer::buildAllPrograms(std::string& error) {
+    const auto count = static_cast<std::size_t>(Program::Count);
+    for (std::size_t slot = 0; slot < kPrograms * 2; ++slot) {
+        const auto kind = static_cast<Program>(slot % count);
+        if (kind == Program::Ui || kind == Program::UiSolid) continue;  // the UI renderer's own
+        ShaderProgram& prog = slot < kPrograms ? programs_[slot] : flatPrograms_[slot - kPrograms];
+        if (prog.id()) continue;
+        std::string why;
+        if (!buildProgram(slot, why)) {
+            error = "program " + std::to_string(slot) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 ShaderProgram& Renderer::use(Program p, bool pixelFog) {
     const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
     // The flat programs take the slots after the normal ones.

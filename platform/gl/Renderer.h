@@ -49,6 +49,9 @@ public:
     static bool softwareRasteriser();
     /// Builds programs and buffers; needs a current GL 3.3 context.
     bool init(std::string& error);
+    /// Compiles every program the renderer may draw with, both variants and the flat ones
+    /// (they are otherwise built when first drawn with): false with the first failure's log.
+    bool buildAllPrograms(std::string& error);
     /// Draws the world into the bound framebuffer (width × height pixels).
     void render(World& world, int width, int height);
     const RenderStats& stats() const { return stats_; }

@@ -589,6 +589,15 @@ std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
 void SdlPlatform::setFlatShading(bool on) {
     if (impl_->renderer) impl_->renderer->flatShading = on;
 }
+
+bool SdlPlatform::buildAllPrograms(std::string& error) {
+    if (!impl_->renderer) {
+        error = "no window";
+        return false;
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    return impl_->renderer->buildAllPrograms(error);
+}
 int SdlPlatform::sceneWidth() const { return impl_->sceneW; }
 int SdlPlatform::sceneHeight() const { return impl_->sceneH; }
 

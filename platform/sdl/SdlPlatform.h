@@ -97,6 +97,9 @@ public:
     std::string rendererName() const;
     /// Benchmark baseline: the scene drawn with one trivial shader (same geometry and calls).
     void setFlatShading(bool on);
+    /// Compiles every scene program now (see Renderer::buildAllPrograms); false, with the
+    /// driver's log in `error`, when one does not build or the window is not open.
+    bool buildAllPrograms(std::string& error);
     /// Scene pixels of the last frame (below the drawable size when the quality level
     /// renders the scene at a lower scale; the HUD is always drawn at full size).
     int sceneWidth() const;
