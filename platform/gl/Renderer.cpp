@@ -259,7 +259,7 @@ bool Renderer::buildProgram(std::size_t slot, std::string& error) {
     const auto count = static_cast<std::size_t>(Program::Count);
     const auto kind = static_cast<Program>(slot % count);
     const bool pixelFog = (slot % kPrograms) >= count;
-    ShaderProgram& prog = slot < kPrograms ? programs_[slot] : flatPrograms_[slot - kPrograms];
+    ShaderProgram& prog = programAt(slot);
     const std::string fragment = slot < kPrograms ? fragmentSource(kind, pixelFog) : flatFragmentSource(kind);
     return prog.build(vertexSource(kind, pixelFog), fragment, error);
 }
@@ -269,8 +269,7 @@ bool Renderer::buildAllPrograms(std::string& error) {
     for (std::size_t slot = 0; slot < kPrograms * 2; ++slot) {
         const auto kind = static_cast<Program>(slot % count);
         if (kind == Program::Ui || kind == Program::UiSolid) continue;  // the UI renderer's own
-        ShaderProgram& prog = slot < kPrograms ? programs_[slot] : flatPrograms_[slot - kPrograms];
-        if (prog.id()) continue;
+        if (programAt(slot).id()) continue;
         std::string why;
         if (!buildProgram(slot, why)) {
             error = "program " + std::to_string(slot) + ": " + why;
@@ -284,7 +283,7 @@ ShaderProgram& Renderer::use(Program p, bool pixelFog) {
     const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
     // The flat programs take the slots after the normal ones.
     const std::size_t slot = flatShading ? i + kPrograms : i;
-    ShaderProgram& prog = flatShading ? flatPrograms_[i] : programs_[i];
+    ShaderProgram& prog = programAt(slot);
     if (!prog.id() && !buildFailed_[slot]) {
         std::string error;
         if (!buildProgram(slot, error)) {
@@ -475,32 +474,32 @@ void Renderer::drawSky() {
     // The cloud layer fades into the haze: past the fog's end nothing of it is left, which
     // is everywhere below some height over the horizon. Only the cells above that line pay
     // for the clouds. (A little margin: a cell's edge can bulge past its corners' line.)
-    setClouds();
-    const float cloudSine = clouds_ ? (cloudHeight - view_.position.y) / std::max(fogEnd_, 1.0f) - 0.05f : 2.0f;
+    const bool clouds = bindClouds();
+    const float cloudSine = clouds ? (cloudHeight - view_.position.y) / std::max(fogEnd_, 1.0f) - 0.05f : 2.0f;
     std::array<bool, kPoints> hidden{}, cloudy{};
     for (int r = 0; r <= kRows; ++r)
         for (int c = 0; c <= kCols; ++c) {
             const Vec2 ndc(at(c, kCols), at(r, kRows));
             const std::size_t i = static_cast<std::size_t>(r * (kCols + 1) + c);
-            hidden[i] = groundHides(view_, ground_, ndc);
             const Vec3 ray = rayThrough(view_, ndc);
+            hidden[i] = groundHides(view_, ground_, ray);
             cloudy[i] = ray.y > cloudSine * glm::length(ray);
         }
+    // Cells without clouds first, then the cloudy ones.
     skyPoints_.clear();
-    std::size_t clear = 0;  // cells without clouds first, then the cloudy ones
-    for (const bool withClouds : {false, true}) {
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r * (kCols + 1) + c);
-                const std::size_t corners[] = {i, i + 1, i + kCols + 1, i + kCols + 2};
-                if (std::all_of(std::begin(corners), std::end(corners), [&](std::size_t k) { return hidden[k]; })) continue;
-                const bool any = std::any_of(std::begin(corners), std::end(corners), [&](std::size_t k) { return cloudy[k]; });
-                if (any != withClouds) continue;
-                const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
-                skyPoints_.insert(skyPoints_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
-            }
-        if (!withClouds) clear = skyPoints_.size() / 2;
-    }
+    cloudyPoints_.clear();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * (kCols + 1) + c);
+            const std::size_t corners[] = {i, i + 1, i + kCols + 1, i + kCols + 2};
+            if (std::all_of(std::begin(corners), std::end(corners), [&](std::size_t k) { return hidden[k]; })) continue;
+            const bool any = std::any_of(std::begin(corners), std::end(corners), [&](std::size_t k) { return cloudy[k]; });
+            const float x0 = at(c, kCols), x1 = at(c + 1, kCols), y0 = at(r, kRows), y1 = at(r + 1, kRows);
+            std::vector<float>& to = any ? cloudyPoints_ : skyPoints_;
+            to.insert(to.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
+    const std::size_t clear = skyPoints_.size() / 2;
+    skyPoints_.insert(skyPoints_.end(), cloudyPoints_.begin(), cloudyPoints_.end());
     if (!skyPoints_.empty()) {
         glBindVertexArray(skyGridVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyGridVbo_);
@@ -519,7 +518,7 @@ void Renderer::drawSky() {
         }
         if (!quality_.detailedShading) {
             // The sun's patch reaches 14 degrees from it.
-            const bool sunInClouds = clouds_ && sunDir_.y + 0.25f > cloudSine;
+            const bool sunInClouds = clouds && sunDir_.y + 0.25f > cloudSine;
             drawSun(sunInClouds);
         }
     }
@@ -533,13 +532,13 @@ void Renderer::setCloudUniforms(ShaderProgram& p) {
     glUniform3f(p.uniform("u_clouds"), cloudHeight, drift, drift * 0.4f);
 }
 
-void Renderer::setClouds() {
+bool Renderer::bindClouds() {
     // From above the layer would hide the ground.
-    clouds_ = cloudsEnabled && quality_.clouds && view_.position.y < cloudHeight - 5.0f;
-    if (!clouds_) return;
+    if (!cloudsEnabled || !quality_.clouds || view_.position.y >= cloudHeight - 5.0f) return false;
     if (!cloudTexture_) cloudTexture_ = makeCloudTexture(!software_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+    return true;
 }
 
 void Renderer::drawSun(bool clouds) {

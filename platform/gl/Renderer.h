@@ -98,8 +98,8 @@ private:
     void drawSky();
     /// The sun's patch over the grid sky, under the cloud layer when `clouds`.
     void drawSun(bool clouds);
-    /// Whether the sky shows the cloud layer this frame (clouds_); binds its texture when it does.
-    void setClouds();
+    /// Whether the sky shows the cloud layer this frame; binds its texture when it does.
+    bool bindClouds();
     void setCloudUniforms(ShaderProgram& p);
     void buildSprites(World& world);
     void buildTrails(World& world);
@@ -110,6 +110,7 @@ private:
     Program programFor(const Material& m) const;
     /// Compiles program slot `slot` (normal ones first, then the flat ones).
     bool buildProgram(std::size_t slot, std::string& error);
+    ShaderProgram& programAt(std::size_t slot) { return slot < kPrograms ? programs_[slot] : flatPrograms_[slot - kPrograms]; }
     /// `mesh` cut until no triangle edge is longer than kCutEdge (kept per mesh version).
     const MeshPtr& finelyCut(const MeshPtr& mesh);
     static constexpr float kCutEdge = 150.0f;
@@ -145,14 +146,13 @@ private:
     GLsizeiptr instanceCapacity_ = 0;
     GLuint skyGridVao_ = 0, skyGridVbo_ = 0;
     GLuint sunVao_ = 0, sunVbo_ = 0;
-    std::vector<float> skyPoints_;
+    std::vector<float> skyPoints_, cloudyPoints_;
     GroundCover ground_;  ///< the terrain seen this frame, for drawSky
     GLuint effectVao_ = 0, effectVbo_ = 0;
     GLsizeiptr effectCapacity_ = 0;
     GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;
     GLuint cloudTexture_ = 0;
-    bool clouds_ = false;  ///< the sky shows the cloud layer this frame
 
     QualityLevel quality_ = qualityLevel(kDefaultQualityLevel);
     struct BakedGround {

@@ -89,7 +89,7 @@ Vec3 rayThrough(const ViewState& v, const Vec2& ndc) {
     return std::abs(far.w) < 1e-12f ? v.forward * v.farClip : Vec3(far) / far.w - v.position;
 }
 
-bool groundHides(const ViewState& v, const GroundCover& g, const Vec2& ndc) {
+bool groundHides(const ViewState& v, const GroundCover& g, const Vec3& dir) {
     if (!g.valid) return false;
     // A little inside every bound: the surface between vertices, rounding, the far plane.
     constexpr float kMargin = 1.0f;
@@ -97,7 +97,6 @@ bool groundHides(const ViewState& v, const GroundCover& g, const Vec2& ndc) {
     if (eye.x <= g.lo.x + kMargin || eye.x >= g.hi.x - kMargin || eye.y <= g.floor || eye.z <= g.lo.y + kMargin ||
         eye.z >= g.hi.y - kMargin)
         return false;
-    const Vec3 dir = rayThrough(v, ndc);
     const float drop = eye.y - (g.floor - kMargin);
     if (dir.y >= -1e-6f * glm::length(dir)) return false;
     const float t = drop / -dir.y;  // in units of dir, which reaches the far plane at t = 1

@@ -55,12 +55,12 @@ private:
 /// The view ray through `ndc` (normalised device x, y): from the eye to the far plane.
 Vec3 rayThrough(const ViewState& v, const Vec2& ndc);
 
-/// True when the view ray through `ndc` (normalised device x, y) certainly meets the ground
+/// True when the view ray `dir` (from the eye to the far plane, see rayThrough) certainly meets the ground
 /// in front of the far clip: it falls below the ground's floor inside the rectangle, and the
 /// eye is over the rectangle, so the ray has crossed the surface on its way there. Whatever
 /// lies behind such a ray (the sky) is hidden. Rays through a screen rectangle whose four
 /// corners are hidden are all hidden: the set of such rays is convex.
-bool groundHides(const ViewState& v, const GroundCover& g, const Vec2& ndc);
+bool groundHides(const ViewState& v, const GroundCover& g, const Vec3& dir);
 
 /// False when the sphere lies wholly outside one of the planes.
 bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& center, float radius);

@@ -263,7 +263,7 @@ TEST(RenderView, GroundHidesOnlyRaysThatMustMeetIt) {
         SCOPED_TRACE(c.what);
         const gl::ViewState v = gl::makeView(c.eye, euler(c.pitch, 0, 0), 60.0f, 0.5f, c.farClip, 16.0f / 9.0f);
         gl::GroundCover g;
-        EXPECT_EQ(gl::groundHides(v, groundGrid(g, c.leaveOut), c.ndc), c.hidden);
+        EXPECT_EQ(gl::groundHides(v, groundGrid(g, c.leaveOut), gl::rayThrough(v, c.ndc)), c.hidden);
     }
     // Built again every frame: a frame with a piece missing, then one without ground, then
     // the whole grid again.
