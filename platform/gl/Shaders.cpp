@@ -88,10 +88,12 @@ out vec4 v_fog;
 #ifdef TERRAIN_BAKED
 uniform vec3 u_bands;
 uniform float u_tiling;
-out vec2 v_blend;   // x: rock by slope, y: high ground by height
+uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high, times 2 and the material's colour
 out vec3 v_ground;  // xy: detail texture coordinates, z: height across the shore band (0..1 inside)
-out vec3 v_lightFog;  // the light, times what the haze leaves of the ground
-out vec3 v_addFog;    // the emission left by the haze, plus the haze
+out vec4 v_weights; // xyz: the grass, rock and high ground patterns' shares; w: what the shore may take
+out vec3 v_restLit; // the blend of grass, rock and high ground's colours, lit, times what the haze leaves
+out vec3 v_lowLit;  // the shore's colour, lit, times what the haze leaves
+out vec3 v_addFog;  // the emission left by the haze, plus the haze
 uniform vec4 u_emission;
 #endif
 #ifdef LIT_CORNERS
@@ -120,11 +122,20 @@ void main() {
     // which the slope wants, rides in the red channel.
     float ny = a_color.r;
     // The light is the same at the three corners, so its product with the haze's share is
-    // exact between them too, and the pixel's colour is one product and one sum.
+    // exact between them too and goes into the colours handed on.
     vec3 light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
-    v_lightFog = light * (1.0 - haze.a);
+    vec3 lightFog = light * (1.0 - haze.a);
     v_addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
-    v_blend = vec2(smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0)), smoothstep(u_bands.y, u_bands.z, w.y));
+    float rock = smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0));
+    float high = smoothstep(u_bands.y, u_bands.z, w.y);
+    // Away from the shore the blend of colours and the blend of patterns are both worked out
+    // here; a pixel only scales the colour by its pattern. Where one ground dominates, which
+    // is nearly everywhere, that is exact; across a blend the colours and the patterns cross
+    // over side by side.
+    vec3 share = vec3((1.0 - high) * (1.0 - rock), rock, high * (1.0 - rock));
+    v_weights = vec4(share, 1.0 - rock);
+    v_restLit = (u_groundColors[1].rgb * share.x + u_groundColors[2].rgb * share.y + u_groundColors[3].rgb * share.z) * lightFog;
+    v_lowLit = u_groundColors[0].rgb * lightFog;
     // Linear in the position, so interpolating them is exact: the pixels only clamp and ease.
     v_ground = vec3(w.xz / u_tiling, (w.y - (u_bands.x - 1.5)) / 3.0);
 #endif
@@ -262,23 +273,21 @@ void main() {
 // channels of one (each texel's brightness against that texture's mean colour), so a pixel
 // reads all four at once and tints them with the mean colours by its blend weights.
 constexpr const char* kTerrainBakedFragment = R"(
-in vec2 v_blend;
 in vec3 v_ground;
-in vec3 v_lightFog;
+in vec4 v_weights;
+in vec3 v_restLit;
+in vec3 v_lowLit;
 in vec3 v_addFog;
 uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
-uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high, times 2 and the material's colour
 void main() {
     vec4 detail = texture(u_tex0, v_ground.xy);
+    // The shore band is narrower than a triangle, so it stays per pixel.
     float t = clamp(v_ground.z, 0.0, 1.0);
-    float wLow = 1.0 - t * t * (3.0 - 2.0 * t);
-    float rock = v_blend.x, high = v_blend.y;
-    float soft = (1.0 - wLow) * (1.0 - rock);
-    vec4 w = vec4(wLow * (1.0 - rock), (1.0 - high) * soft, rock, high * soft);
+    float shore = (1.0 - t * t * (3.0 - 2.0 * t)) * v_weights.w;
     // Terrain meshes carry no vertex colours; leaving them out saves interpolating four
     // values per pixel, which a software rasteriser pays for like arithmetic.
-    vec3 albedo = (u_groundColors * (w * detail)).rgb;
-    fragColor = vec4(albedo * v_lightFog + v_addFog, 1.0);
+    vec3 rest = v_restLit * dot(detail.gba, v_weights.xyz);
+    fragColor = vec4(mix(rest, v_lowLit * detail.r, shore) + v_addFog, 1.0);
 }
 )";
 
