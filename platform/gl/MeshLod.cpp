@@ -92,15 +92,15 @@ MeshPtr clusterMesh(const Mesh& mesh, int cells) {
     return out;
 }
 
-int MeshLodCache::levelFor(const Mesh& mesh, float radiusPixels, float maxErrorPixels) {
+int MeshLodCache::levelFor(const Mesh& mesh, float sidePixels, float maxErrorPixels) {
     const Vec3 e = mesh.bounds.extents;
     const float largest = std::max({e.x, e.y, e.z});
     const float smallest = std::min({e.x, e.y, e.z});
     if (largest > 0.0f && smallest > 0.35f * largest) maxErrorPixels *= 2.2f;
-    // A level snaps corners by up to one cell: the object's diameter over its cell count.
+    // A level snaps corners by up to one cell: the largest side over its cell count.
     int level = 0;
     for (int l = 1; l < kLevels; ++l)
-        if (2.0f * radiusPixels / static_cast<float>(kCells[l]) <= maxErrorPixels) level = l;
+        if (sidePixels / static_cast<float>(kCells[l]) <= maxErrorPixels) level = l;
     return level;
 }
 
@@ -191,6 +191,35 @@ MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge) {
     out->recalculateBounds();
     return out;
 }
+
+MeshPtr withViewOrders(const Mesh& mesh) {
+    auto out = std::make_shared<Mesh>(mesh);
+    out->name = mesh.name + "_ordered";
+    const std::size_t n = mesh.vertices.size();
+    std::vector<std::uint32_t> tris;
+    std::vector<Vec2> centre;
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        tris.push_back(static_cast<std::uint32_t>(t));
+        const Vec3 m = mesh.vertices[a] + mesh.vertices[b] + mesh.vertices[c];
+        centre.emplace_back(m.x, m.z);
+    }
+    out->triangles.clear();
+    out->triangles.reserve(tris.size() * 3 * kViewOrders);
+    std::vector<std::size_t> order(tris.size());
+    for (int k = 0; k < kViewOrders; ++k) {
+        const Vec2 along((k & 2) ? -1.0f : 1.0f, (k & 1) ? -1.0f : 1.0f);
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t x, std::size_t y) { return glm::dot(centre[x], along) < glm::dot(centre[y], along); });
+        for (std::size_t i : order)
+            for (std::size_t c = 0; c < 3; ++c) out->triangles.push_back(mesh.triangles[tris[i] + c]);
+    }
+    return out;
+}
+
+int viewOrderFor(Vec3 towards) { return (towards.x < 0.0f ? 2 : 0) + (towards.z < 0.0f ? 1 : 0); }
 
 MeshPtr facetMesh(const Mesh& mesh) {
     auto out = std::make_shared<Mesh>();

@@ -28,15 +28,29 @@ MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge);
 /// the red channel of the colours (clamped to 0..1); uvs are kept.
 MeshPtr facetMesh(const Mesh& mesh);
 
+/// How many orders `withViewOrders` lists a mesh's triangles in.
+inline constexpr int kViewOrders = 4;
+
+/// A copy of `mesh` whose triangle list holds its triangles `kViewOrders` times over, each
+/// time sorted by their centres along one of the horizontal diagonals (+x+z, +x-z, -x+z,
+/// -x-z), lowest first. Drawn in the order that runs the way the eye looks, a height field
+/// comes nearest first, so the depth test rejects the hidden slopes behind a ridge before
+/// they are shaded.
+MeshPtr withViewOrders(const Mesh& mesh);
+
+/// The order of `withViewOrders` to draw with for a horizontal view direction `towards`
+/// (mesh space).
+int viewOrderFor(Vec3 towards);
+
 class MeshLodCache {
 public:
     static constexpr int kLevels = 5;  ///< 0 the mesh itself, then four coarser copies
     /// Grid cells across the largest side at each level (0: not simplified).
     static constexpr int kCells[kLevels] = {0, 12, 8, 5, 3};
     /// The coarsest level whose snapping error stays below `maxErrorPixels` for an object
-    /// whose bounding sphere covers `radiusPixels` on screen. Compact, blobby meshes (trees,
+    /// whose largest side spans `sidePixels` on screen. Compact, blobby meshes (trees,
     /// rocks) hide the error better than thin ones (wings), so they are allowed more.
-    static int levelFor(const Mesh& mesh, float radiusPixels, float maxErrorPixels);
+    static int levelFor(const Mesh& mesh, float sidePixels, float maxErrorPixels);
     /// The mesh for a detail level (0 = `mesh`); falls back to a finer level when a coarse
     /// copy would not save enough to be worth a separate draw.
     const MeshPtr& get(const MeshPtr& mesh, int level);

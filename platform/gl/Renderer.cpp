@@ -582,9 +582,10 @@ void Renderer::collectMeshes(World& world) {
             ground_.add(c - e, c + e);
         }
         const float sx = glm::length(Vec3(m[0])), sy = glm::length(Vec3(m[1])), sz = glm::length(Vec3(m[2]));
+        const float scale = std::max({sx, sy, sz});
         // Meshes whose bounds were never computed get a generous sphere rather than vanishing.
-        const float extent = glm::length(b.extents) > 0.0f ? glm::length(b.extents) : 1e4f;
-        const float radius = extent * std::max({sx, sy, sz});
+        const bool bounded = glm::length(b.extents) > 0.0f;
+        const float radius = (bounded ? glm::length(b.extents) : 1e4f) * scale;
         const float dist = glm::length(c - view_.position);
         // Small things in the last tenth before the far clip sit under more than 93 % haze
         // (see fogAmount in the shaders): nobody sees them go, and they are a fifth of all
@@ -595,8 +596,12 @@ void Renderer::collectMeshes(World& world) {
             continue;
         }
         // Detail by size on screen: trees far away need a handful of triangles, not hundreds.
-        const float pixels = radius / std::max(dist, view_.nearClip) * pixelsPerUnit_;
-        const int level = MeshLodCache::levelFor(*r->mesh, pixels, 2.5f * lodScale_);
+        // The coarse copies are gridded across the mesh's largest side, so that side's size
+        // on screen is what their error scales with; the bounding sphere's diameter, up to
+        // 1.7 times as long, kept objects finer than they need to be.
+        const float side = 2.0f * (bounded ? std::max({b.extents.x, b.extents.y, b.extents.z}) : 1e4f) * scale;
+        const float sidePixels = side / std::max(dist, view_.nearClip) * pixelsPerUnit_;
+        const int level = MeshLodCache::levelFor(*r->mesh, sidePixels, 2.5f * lodScale_);
         const MeshPtr& mesh = level == 0 ? r->mesh : lods_.get(r->mesh, level);
         const GroupKey key{mesh.get(), mat};
         auto [it, fresh] = groupIndex_.try_emplace(key, groupCount_);
@@ -685,7 +690,9 @@ const MeshPtr& Renderer::derived(std::unordered_map<const Mesh*, CutMesh>& cache
     return c.mesh;
 }
 
-const MeshPtr& Renderer::faceted(const MeshPtr& mesh) { return derived(facets_, mesh, facetMesh); }
+const MeshPtr& Renderer::faceted(const MeshPtr& mesh) {
+    return derived(facets_, mesh, [](const Mesh& m) { return withViewOrders(*facetMesh(m)); });
+}
 
 const MeshPtr& Renderer::finelyCut(const MeshPtr& mesh) {
     return derived(cut_, mesh, [](const Mesh& m) { return subdivideMesh(m, kCutEdge); });
@@ -718,10 +725,23 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
         glVertexAttribPointer(kAttribInstance0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                               reinterpret_cast<void*>(base + sizeof(float) * 4 * c));
     const auto count = static_cast<GLsizei>(g.matrices.size());
-    glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    // The terrain's pieces come in several orders (see withViewOrders): the one that runs
+    // the way the eye looks across the piece. Beside the eye that is where it looks; farther
+    // off, the way from the eye to the piece.
+    GLsizei indices = gm->indexCount;
+    std::size_t first = 0;
+    if (facets) {
+        indices /= kViewOrders;
+        const Mat4& at = g.matrices.front();
+        const Vec3 centre = Vec3(at * Vec4(g.mesh->bounds.center, 1.0f));
+        Vec3 towards = centre - view_.position;
+        if (glm::length(Vec2(towards.x, towards.z)) < g.largest) towards = view_.forward;
+        first = static_cast<std::size_t>(viewOrderFor(glm::transpose(glm::mat3(at)) * towards)) * static_cast<std::size_t>(indices);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)), count);
     ++stats_.drawCalls;
     stats_.meshInstances += count;
-    stats_.triangles += static_cast<long long>(gm->indexCount / 3) * count;
+    stats_.triangles += static_cast<long long>(indices / 3) * count;
 }
 
 GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {

@@ -1,6 +1,9 @@
 // The renderer's GL-free parts: the mirrored view (+X right, +Y up when looking along +Z),
 // the on-screen winding it produces, frustum culling, the simplified copies of distant
 // meshes and the window-size option.
+#include <array>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "content/MeshBuilder.h"
@@ -307,4 +310,45 @@ TEST_F(MeshLodTest, FacetedCopyLightsEachFaceOnItsOwnAndKeepsTheSlope) {
         EXPECT_NEAR(f->colors[i].x, ridge ? 3.0f / std::sqrt(10.0f) : std::sqrt(0.5f), 1e-4f);
     }
     EXPECT_EQ(f->uvs[2], Vec2(0.5f, 0));
+}
+
+TEST_F(MeshLodTest, ViewOrdersListEveryTriangleOnceNearestFirstAlongEachDiagonal) {
+    // A 6 x 6 height field of quads, and one triangle with an index past the end, dropped.
+    Mesh m;
+    const int n = 6;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) m.vertices.emplace_back(x * 10.0f, ((x * 7 + z * 3) % 5) * 2.0f, z * 10.0f);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const auto i = static_cast<std::uint32_t>(z * (n + 1) + x), row = static_cast<std::uint32_t>(n + 1);
+            m.triangles.insert(m.triangles.end(), {i, i + row, i + 1, i + 1, i + row, i + row + 1});
+        }
+    const std::size_t tris = m.triangles.size() / 3;
+    m.triangles.insert(m.triangles.end(), {0, 1, 999});
+    const MeshPtr o = gl::withViewOrders(m);
+    ASSERT_EQ(o->triangles.size(), tris * 3 * gl::kViewOrders);
+    auto key = [&](std::size_t t) {
+        return std::array<std::uint32_t, 3>{o->triangles[t], o->triangles[t + 1], o->triangles[t + 2]};
+    };
+    std::set<std::array<std::uint32_t, 3>> original;
+    for (std::size_t t = 0; t < tris * 3; t += 3)
+        original.insert({m.triangles[t], m.triangles[t + 1], m.triangles[t + 2]});
+    // Looking along each diagonal picks the order that starts at the near corner and whose
+    // triangles' centres never come back towards the eye.
+    const Vec3 looks[] = {Vec3(1, 0, 1), Vec3(1, 0, -1), Vec3(-1, 0, 1), Vec3(-1, 0, -1)};
+    for (const Vec3& look : looks) {
+        SCOPED_TRACE(testing::Message() << look.x << "," << look.z);
+        const auto k = static_cast<std::size_t>(gl::viewOrderFor(look));
+        std::set<std::array<std::uint32_t, 3>> seen;
+        float previous = -1e9f;
+        for (std::size_t t = k * tris * 3; t < (k + 1) * tris * 3; t += 3) {
+            const Vec3 c = o->vertices[o->triangles[t]] + o->vertices[o->triangles[t + 1]] + o->vertices[o->triangles[t + 2]];
+            const float along = c.x * look.x + c.z * look.z;
+            EXPECT_GE(along, previous);
+            previous = along;
+            seen.insert(key(t));
+        }
+        EXPECT_EQ(seen, original);  // each triangle once, its winding kept
+    }
+    EXPECT_EQ(o->vertices, m.vertices);
 }
