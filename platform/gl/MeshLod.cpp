@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -210,7 +211,7 @@ MeshPtr withViewOrders(const Mesh& mesh) {
     std::vector<std::size_t> order(tris.size());
     for (int k = 0; k < kViewOrders; ++k) {
         const Vec2 along((k & 2) ? -1.0f : 1.0f, (k & 1) ? -1.0f : 1.0f);
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::iota(order.begin(), order.end(), std::size_t{0});
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t x, std::size_t y) { return glm::dot(centre[x], along) < glm::dot(centre[y], along); });
         for (std::size_t i : order)

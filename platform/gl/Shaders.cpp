@@ -134,7 +134,7 @@ void main() {
     // over side by side.
     vec3 share = vec3((1.0 - high) * (1.0 - rock), rock, high * (1.0 - rock));
     v_weights = vec4(share, 1.0 - rock);
-    v_restLit = (u_groundColors[1].rgb * share.x + u_groundColors[2].rgb * share.y + u_groundColors[3].rgb * share.z) * lightFog;
+    v_restLit = (u_groundColors * vec4(0.0, share)).rgb * lightFog;
     v_lowLit = u_groundColors[0].rgb * lightFog;
     // Linear in the position, so interpolating them is exact: the pixels only clamp and ease.
     v_ground = vec3(w.xz / u_tiling, (w.y - (u_bands.x - 1.5)) / 3.0);
@@ -271,7 +271,7 @@ void main() {
 
 // The detailed look above for one texture read: the four ground textures are baked into the
 // channels of one (each texel's brightness against that texture's mean colour), so a pixel
-// reads all four at once and tints them with the mean colours by its blend weights.
+// reads all four patterns at once; their mean colours are blended at the corners.
 constexpr const char* kTerrainBakedFragment = R"(
 in vec3 v_ground;
 in vec4 v_weights;
