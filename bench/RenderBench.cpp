@@ -14,7 +14,8 @@
 // The game caps the software rasteriser at six threads (more only add CPU time); set
 // LP_NUM_THREADS to compare other counts.
 //
-// Counters (per frame): cpu_ms and flat_cpu_ms, main_cpu_ms (the main thread's share of cpu_ms), ns_per_px and flat_ns_per_px (CPU per window
+// Counters (per frame): cpu_ms and flat_cpu_ms, main_cpu_ms and flat_main_cpu_ms (the main
+// thread's share of each; the rest is the rasteriser's threads), ns_per_px and flat_ns_per_px (CPU per window
 // pixel), shading_ratio (cpu / flat), draw_calls, ui_draw_calls, triangles, scene_px (pixels
 // the scene is shaded at; below the window's at a lower render scale), submit_ms (main-thread
 // time building and issuing the scene's GL calls).
@@ -148,10 +149,10 @@ void runRenderBench(benchmark::State& state, SceneKind kind) {
         state.SkipWithError(scene.error.c_str());
         return;
     }
-    double cpu = 0, flatCpu = 0, mainCpu = 0, submit = 0, calls = 0, uiCalls = 0, tris = 0;
+    double cpu = 0, flatCpu = 0, mainCpu = 0, flatMainCpu = 0, submit = 0, calls = 0, uiCalls = 0, tris = 0;
     for (auto _ : state) {
         // Alternating keeps a change in the machine's load from favouring either side.
-        flatCpu += scene.draw(true);
+        flatCpu += scene.draw(true, &flatMainCpu);
         const double w0 = wallSeconds();
         cpu += scene.draw(false, &mainCpu);
         state.SetIterationTime(wallSeconds() - w0);
@@ -166,6 +167,7 @@ void runRenderBench(benchmark::State& state, SceneKind kind) {
     state.counters["cpu_ms"] = cpu / n * 1e3;
     state.counters["flat_cpu_ms"] = flatCpu / n * 1e3;
     state.counters["main_cpu_ms"] = mainCpu / n * 1e3;
+    state.counters["flat_main_cpu_ms"] = flatMainCpu / n * 1e3;
     state.counters["ns_per_px"] = cpu / n / px * 1e9;
     state.counters["flat_ns_per_px"] = flatCpu / n / px * 1e9;
     state.counters["shading_ratio"] = flatCpu > 0 ? cpu / flatCpu : 0.0;
