@@ -584,6 +584,18 @@ std::string flatFragmentSource(Program) {
     return s;
 }
 
+std::string scaleUpVertexSource() {
+    return std::string(kPrefix) +
+           "layout(location = 0) in vec2 a_pos;\nout vec2 v_uv;\n"
+           "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
+}
+
+std::string scaleUpFragmentSource() {
+    return std::string(kPrefix) +
+           "in vec2 v_uv;\nout vec4 fragColor;\nuniform sampler2D u_tex;\n"
+           "void main() { fragColor = texture(u_tex, v_uv); }\n";
+}
+
 ShaderProgram::~ShaderProgram() {
     if (id_) glDeleteProgram(id_);
 }

@@ -55,6 +55,10 @@ std::string fragmentSource(Program p, bool pixelFog = false);
 /// The benchmarks' baseline: one constant colour per draw (the material's), no texture, light
 /// or fog. Paired with vertexSource(p), it costs what rasterising the same triangles costs.
 std::string flatFragmentSource(Program p);
+/// A rectangle over the whole frame buffer (its corners at vertex slot 0, in clip space)
+/// showing texture unit u_tex, filtered as the texture is.
+std::string scaleUpVertexSource();
+std::string scaleUpFragmentSource();
 
 /// Attribute slots shared by every mesh VAO and the programs.
 enum Attrib : GLuint {

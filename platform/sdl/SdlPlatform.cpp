@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <malloc.h>
+#include <memory>
 #include <ctime>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/UI.h"
 #include "core/World.h"
 #include "platform/gl/Renderer.h"
+#include "platform/gl/Shaders.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
@@ -40,7 +42,8 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
 namespace {
 
 // Offscreen colour + depth target. With multisampling the scene renders into `msaaFbo`
-// and is resolved into `fbo`, which is what the window and screenshots read.
+// and is resolved into `fbo`, which is what the window and screenshots read. The colour of
+// `fbo` is a texture, so that a scene drawn below the window's size can be drawn onto it.
 struct SceneTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
@@ -49,19 +52,31 @@ struct SceneTarget {
     void release() {
         GLuint fbos[] = {fbo, msaaFbo};
         glDeleteFramebuffers(2, fbos);
-        GLuint rbs[] = {color, depth, msaaColor, msaaDepth};
-        glDeleteRenderbuffers(4, rbs);
+        glDeleteTextures(1, &color);
+        GLuint rbs[] = {depth, msaaColor, msaaDepth};
+        glDeleteRenderbuffers(3, rbs);
         *this = SceneTarget{};
     }
 
     static void attach(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h, int samples) {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-        else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (samples > 0) {
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        } else {
+            glGenTextures(1, &color);
+            glBindTexture(GL_TEXTURE_2D, color);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        }
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
@@ -96,6 +111,63 @@ struct SceneTarget {
     GLuint drawTarget() const { return msaaFbo ? msaaFbo : fbo; }
 };
 
+// Stretches a scene drawn below the window's size over the window, with a linear filter.
+// On a software rasteriser a linear blit costs about 6 ns a window pixel, as much as a
+// third of the lowest quality's frame; a textured rectangle that only reads its texture
+// draws the same picture for about an eighth less.
+struct ScaleUp {
+    std::unique_ptr<gl::ShaderProgram> program;
+    GLuint vao = 0, vbo = 0;
+    bool failed = false;
+
+    /// Draws `texture` over the whole of the bound frame buffer's `w` × `h`; false when the
+    /// program could not be built (the caller blits instead).
+    bool draw(GLuint texture, int w, int h) {
+        if (failed) return false;
+        if (!program) {
+            program = std::make_unique<gl::ShaderProgram>();
+            std::string error;
+            failed = !program->build(gl::scaleUpVertexSource(), gl::scaleUpFragmentSource(), error);
+            if (failed) {
+                std::fprintf(stderr, "skyrain: scale-up shader: %s\n", error.c_str());
+                return false;
+            }
+            const float corners[] = {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1};
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &vbo);
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glUseProgram(program->id());
+        glUniform1i(program->uniform("u_tex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDepthMask(GL_TRUE);
+        return true;
+    }
+
+    void release() {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        vao = vbo = 0;
+        program.reset();
+        failed = false;
+    }
+};
+
 }  // namespace
 
 struct SdlPlatform::Impl {
@@ -106,6 +178,7 @@ struct SdlPlatform::Impl {
     std::unique_ptr<gl::Renderer> renderer;
     std::unique_ptr<gl::UiRenderer> ui;
     SceneTarget target;
+    ScaleUp scaleUp;
     SceneTarget scaled;  // the scene at the quality level's render scale, when below 1
     int sceneW = 0, sceneH = 0;
     int samples = 0;
@@ -195,6 +268,7 @@ struct SdlPlatform::Impl {
         if (context) {
             target.release();
             scaled.release();
+            scaleUp.release();
             SDL_GL_DeleteContext(context);
             context = nullptr;
         }
@@ -483,10 +557,12 @@ void SdlPlatform::endFrame(World& world) {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scaled.fbo);
             glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        if (!m.scaleUp.draw(m.scaled.color, w, h)) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scaled.fbo);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        }
         glViewport(0, 0, w, h);
     } else {
         if (m.scaled.fbo) m.scaled.release();
