@@ -99,6 +99,11 @@ uniform vec4 u_emission;
 #ifdef LIT_CORNERS
 flat out vec3 v_light;
 #endif
+#if defined(NO_TEXTURE) && !defined(PIXEL_FOG)
+uniform vec4 u_color;
+uniform vec4 u_emission;
+out vec4 v_shaded;  // the plain model's colour: lit, with its emission, under the haze
+#endif
 #ifdef WATER_PLAIN
 uniform vec4 u_color;
 uniform vec4 u_emission;
@@ -147,6 +152,14 @@ void main() {
     vec3 nw = mat3(a_model) * (a_normal / max(s2, vec3(1e-12)));
     float nl = length(nw);
     v_light = lightAt(nl > 1e-12 ? nw / nl : vec3(0.0, 1.0, 0.0));
+#endif
+#if defined(NO_TEXTURE) && !defined(PIXEL_FOG)
+    // Without a texture everything a plain model's pixel works out is its corners' colour,
+    // the face's light (the same at its three corners) and the haze, which changes slowly:
+    // worked out per corner, the pixel only writes it, and the rasteriser sets up one
+    // value to interpolate instead of three.
+    vec4 albedo = a_color * u_color;
+    v_shaded = vec4(mix(albedo.rgb * v_light + u_emission.rgb, haze.rgb, haze.a), albedo.a);
 #endif
 #ifdef WATER_PLAIN
     // The plain water is drawn cut into small triangles (see Renderer::drawGroup), so the
@@ -214,6 +227,12 @@ vec3 flatNormal(vec3 world) {
 // No discard in the opaque shaders: it would switch off the rasteriser's early depth test,
 // which is what keeps hidden terrain behind trees from being shaded at all.
 constexpr const char* kLitFragment = R"(
+#if defined(NO_TEXTURE) && !defined(PIXEL_FOG)
+in vec4 v_shaded;
+void main() {
+    fragColor = vec4(v_shaded.rgb, u_alphaBlend == 1 ? v_shaded.a : 1.0);
+}
+#else
 flat in vec3 v_light;
 void main() {
 #ifdef NO_TEXTURE
@@ -225,6 +244,7 @@ void main() {
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), u_alphaBlend == 1 ? albedo.a : 1.0);
 }
+#endif
 )";
 
 constexpr const char* kUnlitFragment = R"(
