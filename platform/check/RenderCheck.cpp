@@ -402,14 +402,14 @@ void checkBattleKind(sr::World& world, const Image& img) {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|menu|workshop|settings|battlekind|browse [--frames N] [--out FILE.png] [--size WxH] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|menu|workshop|settings|battlekind|browse [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string scene = "demo", out;
-    int frames = 45;
+    int frames = 45, quality = -1;
     bool check = true;
     sr::WindowOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -419,6 +419,7 @@ int main(int argc, char** argv) {
         else if (a == "--frames") frames = std::max(1, std::atoi(next().c_str()));
         else if (a == "--out") out = next();
         else if (a == "--no-check") check = false;
+        else if (a == "--quality") quality = std::atoi(next().c_str());
         else if (a == "--size") {
             if (!sr::parseWindowSize(next(), options.width, options.height)) { usage(); return 2; }
         } else { usage(); return 2; }
@@ -439,6 +440,9 @@ int main(int argc, char** argv) {
     else if (scene == "gallery") sr::scenes::buildGallery(world);
     else if (menuScene) buildMenu(world, scene);
     else buildWidgets(world);
+    // A quality below full scale draws the scene small and stretches it over the window:
+    // the same checks then hold for that path.
+    if (quality >= 0) world.qualityLevel = quality;
 
     sr::SdlPlatform platform(options);
     std::string error;

@@ -26,5 +26,7 @@ for scene in demo gallery widgets menu workshop settings battlekind browse; do
   rc=$?
   [ $rc -eq 0 ] || status=1
 done
+echo "== demo at the lowest quality (scene drawn small, stretched over the window)"
+"$check" --scene demo --quality 0 --frames 45 --out "$out/demo-low.png" || status=1
 [ $status -eq 0 ] && echo "screenshots in $out"
 exit $status
