@@ -99,7 +99,7 @@ uniform vec4 u_emission;
 #ifdef LIT_CORNERS
 flat out vec3 v_light;
 #endif
-#if defined(NO_TEXTURE) && !defined(PIXEL_FOG)
+#ifdef SHADED_CORNERS
 uniform vec4 u_color;
 uniform vec4 u_emission;
 out vec4 v_shaded;  // the plain model's colour: lit, with its emission, under the haze
@@ -153,7 +153,7 @@ void main() {
     float nl = length(nw);
     v_light = lightAt(nl > 1e-12 ? nw / nl : vec3(0.0, 1.0, 0.0));
 #endif
-#if defined(NO_TEXTURE) && !defined(PIXEL_FOG)
+#ifdef SHADED_CORNERS
     // Without a texture everything a plain model's pixel works out is its corners' colour,
     // the face's light (the same at its three corners) and the haze, which changes slowly:
     // worked out per corner, the pixel only writes it, and the rasteriser sets up one
@@ -227,7 +227,7 @@ vec3 flatNormal(vec3 world) {
 // No discard in the opaque shaders: it would switch off the rasteriser's early depth test,
 // which is what keeps hidden terrain behind trees from being shaded at all.
 constexpr const char* kLitFragment = R"(
-#if defined(NO_TEXTURE) && !defined(PIXEL_FOG)
+#ifdef SHADED_CORNERS
 in vec4 v_shaded;
 void main() {
     fragColor = vec4(v_shaded.rgb, u_alphaBlend == 1 ? v_shaded.a : 1.0);
@@ -537,6 +537,8 @@ std::string prefix(Program p, bool pixelFog) {
     if (pixelFog) s += sky ? "#define SKY_CLOUDS 1\n" : "#define PIXEL_FOG 1\n";
     if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
     if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
+    // Plain models with their haze per vertex have nothing left to work out per pixel.
+    if (p == Program::LitPlain && !pixelFog) s += "#define SHADED_CORNERS 1\n";
     if (p == Program::Lit || p == Program::LitPlain) s += "#define LIT_CORNERS 1\n";
     if (p == Program::BillboardDot) s += "#define SOFT_DOT 1\n";
     if (p == Program::UiSolid) s += "#define UI_SOLID 1\n";

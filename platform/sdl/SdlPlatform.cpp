@@ -140,6 +140,8 @@ struct ScaleUp {
             glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glUseProgram(program->id());
+            glUniform1i(program->uniform("u_tex"), 0);
         }
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
@@ -148,7 +150,6 @@ struct ScaleUp {
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
         glUseProgram(program->id());
-        glUniform1i(program->uniform("u_tex"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(vao);
