@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/GameObject.h"
 #include "core/World.h"
 #include "platform/gl/GpuCache.h"
+#include "platform/gl/UiShapes.h"
 
 namespace sr::gl {
 
@@ -49,6 +51,82 @@ ImU32 col(const Vec4& c, float alphaMul = 1.0f) {
 Vec4 shade(const Vec4& c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
 
 ImVec2 iv(float x, float y) { return ImVec2(x, y); }
+
+// ImGui's AddConvexPolyFilled with the inside cut by cutConvex (see there): the same outline
+// and the same one-pixel fringe. Takes the current path.
+void fillConvexPath(ImDrawList* dl, ImU32 colour) {
+    const int n = dl->_Path.Size;
+    if (n < 3 || !(dl->Flags & ImDrawListFlags_AntiAliasedFill)) {
+        dl->PathFillConvex(colour);
+        return;
+    }
+    const ImVec2* p = dl->_Path.Data;
+    static thread_local std::vector<Vec2> outline;
+    static thread_local std::vector<int> inside;
+    outline.clear();
+    for (int i = 0; i < n; ++i) outline.emplace_back(p[i].x, p[i].y);
+    inside.clear();
+    cutConvex(outline, inside);
+
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const ImU32 clear = colour & ~IM_COL32_A_MASK;
+    dl->PrimReserve((n - 2) * 3 + n * 6, n * 2);
+    const unsigned int inner = dl->_VtxCurrentIdx, outer = inner + 1;
+    for (int corner : inside) *dl->_IdxWritePtr++ = static_cast<ImDrawIdx>(inner + (static_cast<unsigned int>(corner) << 1));
+
+    // The fringe, as ImGui lays it: inner and outer points half a fringe either side of the
+    // outline, along the mean of the two sides' normals.
+    static thread_local std::vector<ImVec2> normals;
+    normals.resize(static_cast<std::size_t>(n));
+    for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+        float dx = p[i1].x - p[i0].x, dy = p[i1].y - p[i0].y;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 > 0.0f) {
+            const float inv = 1.0f / std::sqrt(d2);
+            dx *= inv, dy *= inv;
+        }
+        normals[i0] = ImVec2(dy, -dx);
+    }
+    const float half = dl->_FringeScale * 0.5f;
+    for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+        float mx = (normals[i0].x + normals[i1].x) * 0.5f, my = (normals[i0].y + normals[i1].y) * 0.5f;
+        const float d2 = mx * mx + my * my;
+        if (d2 > 0.000001f) {
+            const float inv2 = std::min(1.0f / d2, 100.0f);
+            mx *= inv2, my *= inv2;
+        }
+        mx *= half, my *= half;
+        dl->_VtxWritePtr[0] = ImDrawVert{ImVec2(p[i1].x - mx, p[i1].y - my), uv, colour};
+        dl->_VtxWritePtr[1] = ImDrawVert{ImVec2(p[i1].x + mx, p[i1].y + my), uv, clear};
+        dl->_VtxWritePtr += 2;
+        const auto a = static_cast<unsigned int>(i0) << 1, b = static_cast<unsigned int>(i1) << 1;
+        const ImDrawIdx quad[6] = {static_cast<ImDrawIdx>(inner + b), static_cast<ImDrawIdx>(inner + a), static_cast<ImDrawIdx>(outer + a),
+                                   static_cast<ImDrawIdx>(outer + a), static_cast<ImDrawIdx>(outer + b), static_cast<ImDrawIdx>(inner + b)};
+        std::memcpy(dl->_IdxWritePtr, quad, sizeof quad);
+        dl->_IdxWritePtr += 6;
+    }
+    dl->_VtxCurrentIdx += static_cast<unsigned int>(n * 2);
+    dl->PathClear();
+}
+
+// AddRectFilled and AddCircleFilled with the inside cut by fillConvexPath.
+void fillRect(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 colour, float rounding, ImDrawFlags flags = 0) {
+    if ((colour & IM_COL32_A_MASK) == 0) return;
+    if (rounding <= 0.0f || (flags & ImDrawFlags_RoundCornersMask_) == ImDrawFlags_RoundCornersNone) {
+        dl->AddRectFilled(a, b, colour);
+        return;
+    }
+    dl->PathRect(a, b, rounding, flags);
+    fillConvexPath(dl, colour);
+}
+
+void fillCircle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 colour, int segments) {
+    if ((colour & IM_COL32_A_MASK) == 0 || radius <= 0.0f) return;
+    segments = std::clamp(segments, 3, 512);
+    constexpr float kTurn = 6.28318530718f;
+    dl->PathArcTo(centre, radius, 0.0f, kTurn * (static_cast<float>(segments) - 1.0f) / static_cast<float>(segments), segments - 1);
+    fillConvexPath(dl, colour);
+}
 
 std::string captionText(float v) {
     char buf[32];
@@ -307,15 +385,15 @@ void UiRenderer::render(World& world, TextureCache& textures, int windowW, int w
         const float rad = std::min(10.0f * scale_, rowH * 0.3f);
         const float listTop = r.y + r.h;
         const float listH = rowH * static_cast<float>(dd->options.size());
-        fg->AddRectFilled(iv(r.x + 3 * scale_, listTop + 4 * scale_), iv(r.x + r.w + 3 * scale_, listTop + listH + 4 * scale_),
+        fillRect(fg, iv(r.x + 3 * scale_, listTop + 4 * scale_), iv(r.x + r.w + 3 * scale_, listTop + listH + 4 * scale_),
                           col({0, 0, 0, 0.35f}), rad);
-        fg->AddRectFilled(iv(r.x, listTop), iv(r.x + r.w, listTop + listH), col(kField), rad);
+        fillRect(fg, iv(r.x, listTop), iv(r.x + r.w, listTop + listH), col(kField), rad);
         for (std::size_t i = 0; i < dd->options.size(); ++i) {
             const Rect row{r.x, listTop + rowH * static_cast<float>(i), r.w, rowH};
             const bool current = static_cast<int>(i) == dd->value;
             const bool hover = row.contains(mouse_);
             if (current || hover)
-                fg->AddRectFilled(iv(row.x + 2, row.y + 2), iv(row.x + row.w - 2, row.y + row.h - 2),
+                fillRect(fg, iv(row.x + 2, row.y + 2), iv(row.x + row.w - 2, row.y + row.h - 2),
                                   col(current ? kAccent : Vec4(1, 1, 1, 0.12f), current ? 0.85f : 1.0f), rad * 0.7f);
             const float pad = 14.0f * scale_;
             drawText(fg, dd->options[i], {row.x + pad, row.y, row.w - 2 * pad, row.h}, std::min(rowH * 0.55f, 28.0f * scale_),
@@ -345,7 +423,7 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
     };
 
     if (auto* panel = go.getComponent<UIPanel>(); panel && panel->isActiveAndEnabled())
-        dl->AddRectFilled(a, b, col(panel->color), panel->cornerRadius * s);
+        fillRect(dl, a, b, col(panel->color), panel->cornerRadius * s);
 
     if (auto* img = go.getComponent<UIImage>(); img && img->isActiveAndEnabled() && img->color.w > 0.0f) {
         const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
@@ -358,22 +436,22 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
                 dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)), a, fb, iv(0, 1),
                                     iv(fill, 0), col(img->color), rad);
             } else {
-                dl->AddRectFilled(a, fb, col(img->color), rad);
+                fillRect(dl, a, fb, col(img->color), rad);
             }
         }
     }
 
     if (auto* bar = go.getComponent<UIFillBar>(); bar && bar->isActiveAndEnabled()) {
         const float rad = std::min(r.h * 0.5f, 12.0f * s);
-        dl->AddRectFilled(a, b, col(bar->backColor), rad);
+        fillRect(dl, a, b, col(bar->backColor), rad);
         const float f = std::clamp(bar->shown(), 0.0f, 1.0f);
         if (f > 0.0f) {
             const float inset = std::min(2.0f * s, r.h * 0.1f);
             const ImVec2 fa = iv(r.x + inset, r.y + inset);
             const ImVec2 fbb = iv(r.x + inset + (r.w - 2 * inset) * f, r.y + r.h - inset);
-            dl->AddRectFilled(fa, fbb, col(bar->fillColor), std::max(rad - inset, 0.0f));
+            fillRect(dl, fa, fbb, col(bar->fillColor), std::max(rad - inset, 0.0f));
             // A lighter top half gives the bar some volume.
-            dl->AddRectFilled(fa, iv(fbb.x, r.y + r.h * 0.45f), col({1, 1, 1, 0.14f * bar->fillColor.w}),
+            fillRect(dl, fa, iv(fbb.x, r.y + r.h * 0.45f), col({1, 1, 1, 0.14f * bar->fillColor.w}),
                               std::max(rad - inset, 0.0f), ImDrawFlags_RoundCornersTop);
         }
         if (bar->hasCaption())
@@ -387,25 +465,25 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         const float f = range != 0.0f ? std::clamp((sl->value - sl->minValue) / range, 0.0f, 1.0f) : 0.0f;
         const float trackH = std::max(r.h * 0.28f, 6.0f * s);
         const float ty = center.y - trackH * 0.5f;
-        dl->AddRectFilled(iv(r.x, ty), iv(r.x + r.w, ty + trackH), col(kTrack, alpha), trackH * 0.5f);
+        fillRect(dl, iv(r.x, ty), iv(r.x + r.w, ty + trackH), col(kTrack, alpha), trackH * 0.5f);
         const float kx = r.x + r.w * f;
-        dl->AddRectFilled(iv(r.x, ty), iv(kx, ty + trackH), col(kAccent, alpha), trackH * 0.5f);
+        fillRect(dl, iv(r.x, ty), iv(kx, ty + trackH), col(kAccent, alpha), trackH * 0.5f);
         const float knob = std::max(r.h * 0.5f, 14.0f * s);
         const bool held = sl->interactable && pressedAt({kx - knob * 1.5f, center.y - knob * 1.5f, knob * 3, knob * 3});
-        dl->AddCircleFilled(iv(kx + 2 * s, center.y + 3 * s), knob, col({0, 0, 0, 0.3f}, alpha), 32);
-        dl->AddCircleFilled(iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col({1, 1, 1, 1}, alpha), 32);
-        dl->AddCircle(iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col(kAccent, alpha), 32, 3.0f * s);
+        fillCircle(dl, iv(kx + 2 * s, center.y + 3 * s), knob, col({0, 0, 0, 0.3f}, alpha), roundSegments(knob));
+        fillCircle(dl, iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col({1, 1, 1, 1}, alpha), roundSegments(knob * (held ? 1.08f : 1.0f)));
+        dl->AddCircle(iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col(kAccent, alpha), roundSegments(knob * (held ? 1.08f : 1.0f)), 3.0f * s);
     }
 
     if (auto* tg = go.getComponent<UIToggle>(); tg && tg->isActiveAndEnabled()) {
         const float ph = std::min(r.h * 0.8f, 40.0f * s);
         const float pw = ph * 1.85f;
         const float px = r.x, py = center.y - ph * 0.5f;
-        dl->AddRectFilled(iv(px, py), iv(px + pw, py + ph), col(tg->isOn ? kAccent : kTrack), ph * 0.5f);
+        fillRect(dl, iv(px, py), iv(px + pw, py + ph), col(tg->isOn ? kAccent : kTrack), ph * 0.5f);
         dl->AddRect(iv(px, py), iv(px + pw, py + ph), col({1, 1, 1, 0.35f}), ph * 0.5f, 0, 1.5f * s);
         const float kr = ph * 0.5f - 3.0f * s;
         const float kx = tg->isOn ? px + pw - ph * 0.5f : px + ph * 0.5f;
-        dl->AddCircleFilled(iv(kx, center.y), kr, col({1, 1, 1, 1}), 28);
+        fillCircle(dl, iv(kx, center.y), kr, col({1, 1, 1, 1}), roundSegments(kr));
         if (!tg->label.empty())
             drawText(dl, tg->label, {px + pw + 14 * s, r.y, r.w - pw - 14 * s, r.h}, std::min(r.h * 0.6f, 28.0f * s),
                      Vec4(1.0f), TextAlign::Left, true, false);
@@ -413,7 +491,7 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
 
     if (auto* dd = go.getComponent<UIDropdown>(); dd && dd->isActiveAndEnabled()) {
         const float rad = std::min(10.0f * s, r.h * 0.3f);
-        dl->AddRectFilled(a, b, col(kField), rad);
+        fillRect(dl, a, b, col(kField), rad);
         dl->AddRect(a, b, col({1, 1, 1, 0.3f}), rad, 0, 1.5f * s);
         const float pad = 14.0f * s;
         const float arrow = std::min(r.h * 0.22f, 12.0f * s);
@@ -439,9 +517,19 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         else if (hover) c = Vec4(std::min(c.x * 1.12f, 1.0f), std::min(c.y * 1.12f, 1.0f), std::min(c.z * 1.12f, 1.0f), c.w);
         const float drop = pressed ? 1.0f * s : 4.0f * s;
         const float sink = pressed ? 3.0f * s : 0.0f;
-        dl->AddRectFilled(iv(r.x, r.y + drop + sink), iv(r.x + r.w, r.y + r.h + drop), col(shade(c, 0.55f), 0.9f), rad);
-        dl->AddRectFilled(iv(r.x, r.y + sink), iv(r.x + r.w, r.y + r.h + sink), col(c), rad);
-        dl->AddRectFilled(iv(r.x + 2 * s, r.y + sink + 2 * s), iv(r.x + r.w - 2 * s, r.y + sink + r.h * 0.48f),
+        // The drop shadow shows only in a strip below the body; under an opaque body only that
+        // strip is drawn, which is most of a button's area not shaded twice. ImGui narrows
+        // the corners of a short shape, so the strip stands in only where its corners stay.
+        const ImU32 shadow = col(shade(c, 0.55f), 0.9f);
+        const float bodyBottom = r.y + r.h + sink, shadowTop = r.y + drop + sink, shadowBottom = r.y + r.h + drop;
+        const float corner = std::min({rad, r.w * 0.5f - 1.0f, (r.h - sink) * 0.5f - 1.0f});
+        const bool opaque = (col(c) & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+        if (!opaque || shadowTop + corner > bodyBottom - corner || shadowBottom - bodyBottom < 1.0f)
+            fillRect(dl, iv(r.x, shadowTop), iv(r.x + r.w, shadowBottom), shadow, rad);
+        else if (shadowBottom > bodyBottom)
+            fillRect(dl, iv(r.x, bodyBottom - corner), iv(r.x + r.w, shadowBottom), shadow, corner, ImDrawFlags_RoundCornersBottom);
+        fillRect(dl, iv(r.x, r.y + sink), iv(r.x + r.w, r.y + r.h + sink), col(c), rad);
+        fillRect(dl, iv(r.x + 2 * s, r.y + sink + 2 * s), iv(r.x + r.w - 2 * s, r.y + sink + r.h * 0.48f),
                           col({1, 1, 1, 0.10f * c.w}), std::max(rad - 2 * s, 0.0f), ImDrawFlags_RoundCornersTop);
         if (!btn->label.empty()) {
             const Vec4 tc = btn->interactable ? btn->textColor : Vec4(Vec3(btn->textColor) * 0.8f, btn->textColor.w * 0.7f);
@@ -455,20 +543,20 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         const bool held = js->fingerId != -2;
         const Vec2 c = held ? js->knobCenter : center;
         const float rad = js->radius * s;
-        dl->AddCircleFilled(iv(c.x, c.y), rad, col({1, 1, 1, held ? 0.22f : 0.14f}), 48);
-        dl->AddCircle(iv(c.x, c.y), rad, col({1, 1, 1, 0.55f}), 48, 3.0f * s);
+        fillCircle(dl, iv(c.x, c.y), rad, col({1, 1, 1, held ? 0.22f : 0.14f}), roundSegments(rad));
+        dl->AddCircle(iv(c.x, c.y), rad, col({1, 1, 1, 0.55f}), roundSegments(rad), 3.0f * s);
         const Vec2 stick = glm::clamp(js->stick, Vec2(-1.0f), Vec2(1.0f));
         const ImVec2 k = iv(c.x + stick.x * rad, c.y - stick.y * rad);
-        dl->AddCircleFilled(iv(k.x + 2 * s, k.y + 3 * s), rad * 0.42f, col({0, 0, 0, 0.25f}), 36);
-        dl->AddCircleFilled(k, rad * 0.42f, col({1, 1, 1, held ? 0.85f : 0.6f}), 36);
+        fillCircle(dl, iv(k.x + 2 * s, k.y + 3 * s), rad * 0.42f, col({0, 0, 0, 0.25f}), roundSegments(rad * 0.42f));
+        fillCircle(dl, k, rad * 0.42f, col({1, 1, 1, held ? 0.85f : 0.6f}), roundSegments(rad * 0.42f));
     }
 
     if (auto* hb = go.getComponent<UIHoldButton>(); hb && hb->isActiveAndEnabled()) {
         const float rad = std::min(r.w, r.h) * 0.5f * (hb->held ? 1.06f : 1.0f);
         const Vec4 base = hb->held ? Vec4(1.0f, 0.45f, 0.25f, 0.95f) : Vec4(0.86f, 0.22f, 0.18f, 0.78f);
-        dl->AddCircleFilled(iv(center.x + 2 * s, center.y + 4 * s), rad, col({0, 0, 0, 0.3f}), 48);
-        dl->AddCircleFilled(iv(center.x, center.y), rad, col(base), 48);
-        dl->AddCircle(iv(center.x, center.y), rad, col({1, 1, 1, hb->held ? 0.95f : 0.55f}), 48, (hb->held ? 5.0f : 3.0f) * s);
+        fillCircle(dl, iv(center.x + 2 * s, center.y + 4 * s), rad, col({0, 0, 0, 0.3f}), roundSegments(rad));
+        fillCircle(dl, iv(center.x, center.y), rad, col(base), roundSegments(rad));
+        dl->AddCircle(iv(center.x, center.y), rad, col({1, 1, 1, hb->held ? 0.95f : 0.55f}), roundSegments(rad), (hb->held ? 5.0f : 3.0f) * s);
         if (!hb->label.empty())
             drawText(dl, hb->label, {center.x - rad, center.y - rad, rad * 2, rad * 2}, std::min(rad * 0.42f, 30.0f * s),
                      Vec4(1.0f), TextAlign::Center, true, true);

@@ -1,0 +1,42 @@
+#include "platform/gl/UiShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sr::gl {
+
+void cutConvex(const std::vector<Vec2>& points, std::vector<int>& out) {
+    const int n = static_cast<int>(points.size());
+    if (n < 3) return;
+    auto side = [&](int i) { return glm::length(points[static_cast<std::size_t>((i + 1) % n)] - points[static_cast<std::size_t>(i)]); };
+    float perimeter = 0.0f;
+    for (int i = 0; i < n; ++i) perimeter += side(i);
+    // Both ends of every side much longer than the average are corners of the inner polygon.
+    const float longSide = 2.0f * perimeter / static_cast<float>(n);
+    std::vector<int> keys;
+    for (int i = 0; i < n; ++i)
+        if (side((i + n - 1) % n) > longSide || side(i) > longSide) keys.push_back(i);
+    if (keys.size() < 3) {
+        keys.clear();
+        for (int i = 0, step = std::max(1, n / 8); i < n; i += step) keys.push_back(i);
+    }
+    auto tri = [&](int a, int b, int c) { out.insert(out.end(), {a, b, c}); };
+    const int m = static_cast<int>(keys.size());
+    auto key = [&](int k) { return keys[static_cast<std::size_t>(k)]; };
+    for (int l = 0, r = m - 1; r - l >= 2;) {
+        tri(key(l), key(l + 1), key(r));
+        if (r - ++l >= 2) tri(key(l), key(r - 1), key(r)), --r;
+    }
+    for (int k = 0; k < m; ++k) {
+        const int from = key(k), to = k + 1 < m ? key(k + 1) : key(0) + n;
+        for (int i = from + 1; i < to; ++i) tri(from, i % n, (i + 1) % n);
+    }
+}
+
+int roundSegments(float radius) {
+    const float r = std::max(radius, 1.0f);
+    const float step = std::acos(std::max(1.0f - 0.5f / r, -1.0f));
+    return std::clamp(static_cast<int>(std::ceil(3.14159265f / step)), 12, 64);
+}
+
+}  // namespace sr::gl

@@ -1,0 +1,24 @@
+#pragma once
+// The geometry behind the HUD's filled shapes, apart from ImGui so that it can be checked on
+// its own.
+#include <vector>
+
+#include "core/Math.h"
+
+namespace sr::gl {
+
+/// Cuts the inside of the convex outline `points` (n >= 3, in order) into n - 2 triangles and
+/// appends their corners' indices to `out`. A fan from one point, as ImGui fills, turns a
+/// rounded rectangle into slivers across its whole width and a circle into wedges that all
+/// meet at its centre; a software rasteriser pays for every 4 x 4 block a triangle touches,
+/// so slivers cost it several times their area. Here the points where the outline leaves a
+/// straight side (or, on an outline with none, every eighth point) span a polygon that is
+/// cut back and forth across into broad triangles, and only the thin caps between it and
+/// the outline are fanned.
+void cutConvex(const std::vector<Vec2>& points, std::vector<int>& out);
+
+/// Sides enough for a circle of `radius` pixels to stray at most half a pixel from round,
+/// which a one-pixel fringe hides (12 to 64).
+int roundSegments(float radius);
+
+}  // namespace sr::gl
