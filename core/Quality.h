@@ -21,7 +21,9 @@ struct QualityLevel {
 /// window with a filtered copy, which costs a software rasteriser about what a textured
 /// full-screen surface does: a scale pays only well below 1.
 inline constexpr std::array<QualityLevel, 4> kQualityLevels{{
-    {"Low", 0.6f, false, false, false, 2.5f},
+    // Low shades a quarter of the window's pixels: its scale-up and its HUD cost the same at
+    // any scale, so the scene is what is left to cut.
+    {"Low", 0.5f, false, false, false, 2.5f},
     {"Medium", 0.75f, true, false, false, 1.6f},
     {"High", 1.0f, true, false, false, 1.0f},
     {"Ultra", 1.0f, true, true, true, 1.0f},
