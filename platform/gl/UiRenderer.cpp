@@ -471,8 +471,9 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         const float knob = std::max(r.h * 0.5f, 14.0f * s);
         const bool held = sl->interactable && pressedAt({kx - knob * 1.5f, center.y - knob * 1.5f, knob * 3, knob * 3});
         fillCircle(dl, iv(kx + 2 * s, center.y + 3 * s), knob, col({0, 0, 0, 0.3f}, alpha), roundSegments(knob));
-        fillCircle(dl, iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col({1, 1, 1, 1}, alpha), roundSegments(knob * (held ? 1.08f : 1.0f)));
-        dl->AddCircle(iv(kx, center.y), knob * (held ? 1.08f : 1.0f), col(kAccent, alpha), roundSegments(knob * (held ? 1.08f : 1.0f)), 3.0f * s);
+        const float knobNow = knob * (held ? 1.08f : 1.0f);
+        fillCircle(dl, iv(kx, center.y), knobNow, col({1, 1, 1, 1}, alpha), roundSegments(knobNow));
+        dl->AddCircle(iv(kx, center.y), knobNow, col(kAccent, alpha), roundSegments(knobNow), 3.0f * s);
     }
 
     if (auto* tg = go.getComponent<UIToggle>(); tg && tg->isActiveAndEnabled()) {
@@ -517,16 +518,17 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         else if (hover) c = Vec4(std::min(c.x * 1.12f, 1.0f), std::min(c.y * 1.12f, 1.0f), std::min(c.z * 1.12f, 1.0f), c.w);
         const float drop = pressed ? 1.0f * s : 4.0f * s;
         const float sink = pressed ? 3.0f * s : 0.0f;
-        // The drop shadow shows only in a strip below the body; under an opaque body only that
-        // strip is drawn, which is most of a button's area not shaded twice. ImGui narrows
-        // the corners of a short shape, so the strip stands in only where its corners stay.
+        // The drop shadow shows only in a strip below the body. Under an opaque body only that
+        // strip is drawn, so most of the button's area is not shaded twice. The strip starts
+        // where the body's sides stop being straight and keeps the shadow's corners; a pressed
+        // or translucent button, or one too short for that, draws the whole shadow.
         const ImU32 shadow = col(shade(c, 0.55f), 0.9f);
         const float bodyBottom = r.y + r.h + sink, shadowTop = r.y + drop + sink, shadowBottom = r.y + r.h + drop;
         const float corner = std::min({rad, r.w * 0.5f - 1.0f, (r.h - sink) * 0.5f - 1.0f});
         const bool opaque = (col(c) & IM_COL32_A_MASK) == IM_COL32_A_MASK;
         if (!opaque || shadowTop + corner > bodyBottom - corner || shadowBottom - bodyBottom < 1.0f)
             fillRect(dl, iv(r.x, shadowTop), iv(r.x + r.w, shadowBottom), shadow, rad);
-        else if (shadowBottom > bodyBottom)
+        else
             fillRect(dl, iv(r.x, bodyBottom - corner), iv(r.x + r.w, shadowBottom), shadow, corner, ImDrawFlags_RoundCornersBottom);
         fillRect(dl, iv(r.x, r.y + sink), iv(r.x + r.w, r.y + r.h + sink), col(c), rad);
         fillRect(dl, iv(r.x + 2 * s, r.y + sink + 2 * s), iv(r.x + r.w - 2 * s, r.y + sink + r.h * 0.48f),
