@@ -136,7 +136,16 @@ public:
     bool additive = false;
     bool worldSpace = true;
     bool useUnscaledTime = false;
+    /// Big puffs the camera flies through: a particle fades out as the camera comes within
+    /// its size of its centre and is gone at half that (see nearCameraFade).
+    bool fadeNearCamera = false;
     TexturePtr texture;           ///< soft round sprite if empty
+
+    /// How much of a particle of `size` shows with the camera `distance` from its centre,
+    /// for fadeNearCamera: 1 from `size` away, easing to 0 at half of it. Seen from inside,
+    /// a flat sprite would sweep across the whole view as one translucent sheet and cost a
+    /// software rasteriser a blended pass over every pixel of the window.
+    static float nearCameraFade(float distance, float size);
 
     /// Starts emitting (from the start of a loop; bursts fire again).
     void play();

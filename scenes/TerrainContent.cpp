@@ -148,6 +148,9 @@ void buildClouds(World& world) {
     e->endSize = 100.0f;
     e->startColor = Vec4(0.97f, 0.98f, 1.0f, 0.7f);
     e->endColor = Vec4(1.0f, 1.0f, 1.0f, 0.0f);
+    // The camera passes beside them and now and then through one: there it fades away
+    // rather than sweeping the view as one flat sheet.
+    e->fadeNearCamera = true;
     // The first puffs come out once the layer has its place and size.
     e->playOnAwake = false;
     go->addComponent<Clouds>();

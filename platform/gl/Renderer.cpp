@@ -962,9 +962,10 @@ void Renderer::drawParticles(World& world) {
             // p.size is the particle's own factor (born with a little jitter) on the emitter's
             // size curve.
             const float size = p.size * lerp(e->startSize, e->endSize, f);
-            const Vec4 col = glm::mix(e->startColor, e->endColor, f);
-            if (col.w <= 0.0f || size <= 0.0f) continue;
+            Vec4 col = glm::mix(e->startColor, e->endColor, f);
             const Vec3 d = pos - view_.position;
+            if (e->fadeNearCamera) col.w *= ParticleEmitter::nearCameraFade(glm::length(d), size);
+            if (col.w <= 0.0f || size <= 0.0f) continue;
             if (!sphereVisible(view_.planes, pos, size)) continue;
             ParticleInstance inst{};
             inst.centerSize[0] = pos.x; inst.centerSize[1] = pos.y; inst.centerSize[2] = pos.z;

@@ -118,6 +118,28 @@ TEST(CloudsTest, LayerIsPlacedAndSizedByTheLevel) {
     EXPECT_EQ(e->shapeScale, Vec3(600.0f, 50.0f, 600.0f));
 }
 
+TEST(CloudsTest, APuffFadesAsTheCameraEntersIt) {
+    struct Case {
+        float distance, size, shown;
+    };
+    const Case cases[] = {
+        {0.0f, 90.0f, 0.0f},    // the camera at its centre
+        {45.0f, 90.0f, 0.0f},   // half its size away: gone
+        {67.5f, 90.0f, 0.5f},   // half-way through the fade
+        {90.0f, 90.0f, 1.0f},   // its size away: whole
+        {400.0f, 90.0f, 1.0f},
+        {1.0f, 0.0f, 1.0f},     // a particle of no size has no inside
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ParticleEmitter::nearCameraFade(c.distance, c.size), c.shown, 1e-5f) << c.distance << " from " << c.size;
+    float last = 0.0f;
+    for (float d = 40.0f; d <= 100.0f; d += 0.5f) {
+        const float now = ParticleEmitter::nearCameraFade(d, 90.0f);
+        EXPECT_GE(now, last) << d;
+        last = now;
+    }
+}
+
 TEST(WaterTest, TextureScrollsWithGameTimeOnItsOwnMaterial) {
     test::TestWorld tw;
     auto shared = std::make_shared<Material>();
