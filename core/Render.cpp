@@ -110,8 +110,7 @@ void ParticleEmitter::emit(int count) {
 
 float ParticleEmitter::nearCameraFade(float distance, float size) {
     if (!(size > 0.0f)) return 1.0f;
-    const float k = std::clamp((distance - 0.5f * size) / (0.5f * size), 0.0f, 1.0f);
-    return k * k * (3.0f - 2.0f * k);
+    return glm::smoothstep(0.5f * size, size, distance);
 }
 
 void ParticleEmitter::simulate(float dt) {

@@ -608,8 +608,13 @@ std::string flatFragmentSource(Program) {
 
 std::string scaleUpVertexSource() {
     return std::string(kPrefix) +
-           "layout(location = 0) in vec2 a_pos;\nout vec2 v_uv;\n"
-           "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
+           "out vec2 v_uv;\n"
+           // One triangle over the whole view, from its vertex numbers: no buffer to keep.
+           "void main() {\n"
+           "    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+           "    v_uv = p * 0.5 + 0.5;\n"
+           "    gl_Position = vec4(p, 0.0, 1.0);\n"
+           "}\n";
 }
 
 std::string scaleUpFragmentSource() {

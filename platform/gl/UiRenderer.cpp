@@ -123,8 +123,7 @@ void fillRect(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 colour, float rounding, 
 void fillCircle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 colour, int segments) {
     if ((colour & IM_COL32_A_MASK) == 0 || radius <= 0.0f) return;
     segments = std::clamp(segments, 3, 512);
-    constexpr float kTurn = 6.28318530718f;
-    dl->PathArcTo(centre, radius, 0.0f, kTurn * (static_cast<float>(segments) - 1.0f) / static_cast<float>(segments), segments - 1);
+    dl->PathArcTo(centre, radius, 0.0f, glm::two_pi<float>() * (static_cast<float>(segments) - 1.0f) / static_cast<float>(segments), segments - 1);
     fillConvexPath(dl, colour);
 }
 

@@ -13,7 +13,8 @@ void cutConvex(const std::vector<Vec2>& points, std::vector<int>& out) {
     for (int i = 0; i < n; ++i) perimeter += side(i);
     // Both ends of every side much longer than the average are corners of the inner polygon.
     const float longSide = 2.0f * perimeter / static_cast<float>(n);
-    std::vector<int> keys;
+    static thread_local std::vector<int> keys;  // called for every HUD shape in every frame
+    keys.clear();
     for (int i = 0; i < n; ++i)
         if (side((i + n - 1) % n) > longSide || side(i) > longSide) keys.push_back(i);
     if (keys.size() < 3) {
@@ -36,7 +37,7 @@ void cutConvex(const std::vector<Vec2>& points, std::vector<int>& out) {
 int roundSegments(float radius) {
     const float r = std::max(radius, 1.0f);
     const float step = std::acos(std::max(1.0f - 0.5f / r, -1.0f));
-    return std::clamp(static_cast<int>(std::ceil(3.14159265f / step)), 12, 64);
+    return std::clamp(static_cast<int>(std::ceil(glm::pi<float>() / step)), 12, 64);
 }
 
 }  // namespace sr::gl

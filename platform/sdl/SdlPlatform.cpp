@@ -114,10 +114,11 @@ struct SceneTarget {
 // Stretches a scene drawn below the window's size over the window, with a linear filter.
 // On a software rasteriser a linear blit costs about 6 ns a window pixel, as much as a
 // third of the lowest quality's frame; a textured rectangle that only reads its texture
-// draws the same picture for about an eighth less.
+// draws the same picture for about an eighth less. Its one triangle covers the window and
+// comes from the vertex numbers alone, so the vertex array it binds is empty.
 struct ScaleUp {
     std::unique_ptr<gl::ShaderProgram> program;
-    GLuint vao = 0, vbo = 0;
+    GLuint vao = 0;
     bool failed = false;
 
     /// Draws `texture` over the whole of the bound frame buffer's `w` × `h`; false when the
@@ -132,14 +133,7 @@ struct ScaleUp {
                 std::fprintf(stderr, "skyrain: scale-up shader: %s\n", error.c_str());
                 return false;
             }
-            const float corners[] = {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1};
             glGenVertexArrays(1, &vao);
-            glGenBuffers(1, &vbo);
-            glBindVertexArray(vao);
-            glBindBuffer(GL_ARRAY_BUFFER, vbo);
-            glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
             glUseProgram(program->id());
             glUniform1i(program->uniform("u_tex"), 0);
         }
@@ -153,7 +147,7 @@ struct ScaleUp {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(vao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         glUseProgram(0);
         glDepthMask(GL_TRUE);
@@ -162,8 +156,7 @@ struct ScaleUp {
 
     void release() {
         glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(1, &vbo);
-        vao = vbo = 0;
+        vao = 0;
         program.reset();
         failed = false;
     }
