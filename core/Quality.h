@@ -14,6 +14,7 @@ struct QualityLevel {
     bool clouds;               ///< the cloud layer under the sky
     bool detailedShading;      ///< four blended ground textures with haze per pixel, the sky worked out per pixel (else one ground texture read, blend, haze and sky per vertex)
     bool waterReflections;     ///< sky reflection, fresnel and sun glint per pixel on the water (else per vertex)
+    bool groundParts;          ///< the ground cut along the shore and the waterline, so that what lies above the shore and under the water is drawn by cheaper programs (costs triangles, pays where the scene has many pixels)
     float detailDistance;      ///< factor on the distance at which models switch to coarser copies (1 = full detail)
 };
 
@@ -22,11 +23,13 @@ struct QualityLevel {
 /// full-screen surface does: a scale pays only well below 1.
 inline constexpr std::array<QualityLevel, 4> kQualityLevels{{
     // Low shades a quarter of the window's pixels: its scale-up and its HUD cost the same at
-    // any scale, so the scene is what is left to cut.
-    {"Low", 0.5f, false, false, false, 2.5f},
-    {"Medium", 0.75f, true, false, false, 1.6f},
-    {"High", 1.0f, true, false, false, 1.0f},
-    {"Ultra", 1.0f, true, true, true, 1.0f},
+    // any scale, so the scene is what is left to cut. At that scale the ground's parts cost
+    // more in triangles than they save in pixels.
+    {"Low", 0.5f, false, false, false, false, 2.5f},
+    {"Medium", 0.75f, true, false, false, true, 1.6f},
+    {"High", 1.0f, true, false, false, true, 1.0f},
+    // Ultra draws the detailed ground, which has no parts.
+    {"Ultra", 1.0f, true, true, true, false, 1.0f},
 }};
 
 /// The level World::qualityLevel starts at.

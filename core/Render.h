@@ -2,6 +2,7 @@
 // What the renderer draws, as plain components: meshes with materials, the camera, the sun,
 // particle emitters, trails and world-space sprites. The platform's renderer reads the
 // world's registries of these each frame; nothing here talks to a GPU.
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,6 +50,10 @@ public:
     float terrainTiling = 40.0f;
     /// Heights (world units) where the terrain's bands change: sand → grass → high ground.
     Vec3 terrainBands{4.0f, 40.0f, 90.0f};
+    /// Height (world units) of the water over the terrain's low ground, or -infinity for
+    /// none: ground below it is seen only through the water, which lets the renderer draw it
+    /// more cheaply.
+    float terrainWaterLevel = -std::numeric_limits<float>::infinity();
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

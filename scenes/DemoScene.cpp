@@ -211,6 +211,7 @@ DemoSceneInfo buildDemoScene(World& world, const DemoSceneOptions& o) {
     if (const MeshPtr& water = models.mesh("water_plane")) {
         auto mat = makeMaterial("water", ShaderKind::Water, Vec4(0.32f, 0.58f, 0.78f, 0.78f));
         mat->setMainTexture(textures.texture("water"));
+        terrain->terrainWaterLevel = 0.0f;
         GameObject* go = world.create("Water");
         go->setTag("Water");
         go->transform().setPosition(Vec3(0.0f, 0.0f, 0.0f));

@@ -43,6 +43,7 @@ MaterialPtr makeTerrainMaterial() {
     // that reach the clamp.
     m->terrainTiling = 45.0f;
     m->terrainBands = Vec3(3.0f, 30.0f, 60.0f);
+    m->terrainWaterLevel = 0.0f;  // the water plane's surface (see buildWater)
     return m;
 }
 

@@ -193,18 +193,92 @@ MeshPtr subdivideMesh(const Mesh& mesh, float maxEdge) {
     return out;
 }
 
-MeshPtr withViewOrders(const Mesh& mesh) {
+MeshPtr sliceMesh(const Mesh& mesh, Vec4 heightRow, std::span<const float> levels) {
+    auto out = std::make_shared<Mesh>(mesh);
+    out->name = mesh.name + "_sliced";
+    const std::size_t n = mesh.vertices.size();
+    const bool hasN = mesh.normals.size() == n, hasUv = mesh.uvs.size() == n, hasC = mesh.colors.size() == n;
+    std::vector<float> cuts;
+    for (float l : levels)
+        if (std::isfinite(l)) cuts.push_back(l);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    if (cuts.empty()) return out;
+    std::vector<float> height(n);
+    for (std::size_t i = 0; i < n; ++i) height[i] = glm::dot(heightRow, Vec4(mesh.vertices[i], 1.0f));
+    // The point where the edge p-q crosses `level`, worked out from its lower end whichever
+    // way round the triangle lists it: the neighbour across the edge gets the same point.
+    auto cut = [&](std::uint32_t p, std::uint32_t q, float level) {
+        if (height[p] > height[q]) std::swap(p, q);
+        if (height[q] == level) return q;
+        const float t = (level - height[p]) / (height[q] - height[p]);
+        const auto k = static_cast<std::uint32_t>(out->vertices.size());
+        out->vertices.push_back(glm::mix(out->vertices[p], out->vertices[q], t));
+        if (hasN) out->normals.push_back(glm::mix(out->normals[p], out->normals[q], t));
+        if (hasUv) out->uvs.push_back(glm::mix(out->uvs[p], out->uvs[q], t));
+        if (hasC) out->colors.push_back(glm::mix(out->colors[p], out->colors[q], t));
+        height.push_back(level);
+        return k;
+    };
+    std::vector<std::uint32_t> tris;
+    tris.reserve(mesh.triangles.size() * 2);
+    std::vector<std::uint32_t> poly, below, above;
+    auto emit = [&](const std::vector<std::uint32_t>& pg) {
+        for (std::size_t i = 1; i + 1 < pg.size(); ++i) tris.insert(tris.end(), {pg[0], pg[i], pg[i + 1]});
+    };
+    // Keeps a point once where a cut falls on a corner.
+    auto add = [](std::vector<std::uint32_t>& pg, std::uint32_t v) {
+        if (pg.empty() || pg.back() != v) pg.push_back(v);
+    };
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        poly.assign({a, b, c});
+        // Each level takes off the piece below it (the polygon stays convex and in order).
+        for (float level : cuts) {
+            below.clear();
+            above.clear();
+            for (std::size_t i = 0; i < poly.size(); ++i) {
+                const std::uint32_t p = poly[i], q = poly[(i + 1) % poly.size()];
+                const bool pBelow = height[p] < level, qBelow = height[q] < level;
+                add(pBelow ? below : above, p);
+                if (pBelow != qBelow) {
+                    const std::uint32_t k = cut(p, q, level);
+                    add(below, k);
+                    add(above, k);
+                }
+            }
+            for (auto* pg : {&below, &above})
+                if (pg->size() > 1 && pg->front() == pg->back()) pg->pop_back();
+            if (below.size() >= 3) emit(below);
+            poly.swap(above);
+            if (poly.size() < 3) break;
+        }
+        if (poly.size() >= 3) emit(poly);
+    }
+    out->triangles.swap(tris);
+    return out;
+}
+
+ViewOrders withViewOrders(const Mesh& mesh, Vec4 heightRow, float lower, float upper) {
     auto out = std::make_shared<Mesh>(mesh);
     out->name = mesh.name + "_ordered";
     const std::size_t n = mesh.vertices.size();
     std::vector<std::uint32_t> tris;
     std::vector<Vec2> centre;
+    // 0: wholly at or above `upper`, 1: in between, 2: wholly at or below `lower`. Corners
+    // that a cut put on a level may miss it by a rounding error.
+    std::vector<char> part;
+    const float slack = 1e-3f;
     for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
         const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
         if (a >= n || b >= n || c >= n) continue;
         tris.push_back(static_cast<std::uint32_t>(t));
         const Vec3 m = mesh.vertices[a] + mesh.vertices[b] + mesh.vertices[c];
         centre.emplace_back(m.x, m.z);
+        const float ha = glm::dot(heightRow, Vec4(mesh.vertices[a], 1.0f)), hb = glm::dot(heightRow, Vec4(mesh.vertices[b], 1.0f)),
+                    hc = glm::dot(heightRow, Vec4(mesh.vertices[c], 1.0f));
+        part.push_back(std::min({ha, hb, hc}) >= upper - slack ? 0 : std::max({ha, hb, hc}) <= lower + slack ? 2 : 1);
     }
     out->triangles.clear();
     out->triangles.reserve(tris.size() * 3 * kViewOrders);
@@ -212,12 +286,15 @@ MeshPtr withViewOrders(const Mesh& mesh) {
     for (int k = 0; k < kViewOrders; ++k) {
         const Vec2 along((k & 2) ? -1.0f : 1.0f, (k & 1) ? -1.0f : 1.0f);
         std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t x, std::size_t y) { return glm::dot(centre[x], along) < glm::dot(centre[y], along); });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            if (part[x] != part[y]) return part[x] < part[y];
+            return glm::dot(centre[x], along) < glm::dot(centre[y], along);
+        });
         for (std::size_t i : order)
             for (std::size_t c = 0; c < 3; ++c) out->triangles.push_back(mesh.triangles[tris[i] + c]);
     }
-    return out;
+    return {out, static_cast<std::size_t>(std::count(part.begin(), part.end(), char{0})),
+            static_cast<std::size_t>(std::count(part.begin(), part.end(), char{2}))};
 }
 
 int viewOrderFor(Vec3 towards) { return (towards.x < 0.0f ? 2 : 0) + (towards.z < 0.0f ? 1 : 0); }

@@ -5,7 +5,9 @@
 // clustering and kept while the source mesh lives.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "core/Mesh.h"
@@ -31,12 +33,35 @@ MeshPtr facetMesh(const Mesh& mesh);
 /// How many orders `withViewOrders` lists a mesh's triangles in.
 inline constexpr int kViewOrders = 4;
 
+/// Cuts the triangles of `mesh` that cross any of the heights `levels` along them, so that
+/// each piece lies between two neighbouring levels; a corner's height is
+/// dot(heightRow, (position, 1)), the model matrix's height row. A cut corner takes its
+/// edge's values (position, normal, colour, uv) in between, the pieces keep their triangle's
+/// winding, and the two triangles beside an edge cut it at the same point, so the surface
+/// keeps its exact shape without cracks. Levels that are not finite are ignored.
+MeshPtr sliceMesh(const Mesh& mesh, Vec4 heightRow, std::span<const float> levels);
+
+/// A mesh listed in several orders by `withViewOrders`.
+struct ViewOrders {
+    MeshPtr mesh;
+    /// Each order lists first the triangles wholly at or above the upper level (`above` of
+    /// them), then those in between, then those wholly at or below the lower level (`below`).
+    std::size_t above = 0, below = 0;
+};
+
 /// A copy of `mesh` whose triangle list holds its triangles `kViewOrders` times over, each
 /// time sorted by their centres along one of the horizontal diagonals (+x+z, +x-z, -x+z,
 /// -x-z), lowest first. Drawn in the order that runs the way the eye looks, a height field
 /// comes nearest first, so the depth test rejects the hidden slopes behind a ridge before
 /// they are shaded.
-MeshPtr withViewOrders(const Mesh& mesh);
+///
+/// Each order is split by height (see ViewOrders; heights as for sliceMesh) into parts that
+/// keep that order within them, so that each part can be drawn with a program of its own.
+/// Seen from above, ridges hide low ground more often than the other way round, so the high
+/// part comes first and keeps most of the depth test's savings.
+ViewOrders withViewOrders(const Mesh& mesh, Vec4 heightRow = Vec4(0.0f, 1.0f, 0.0f, 0.0f),
+                          float lower = -std::numeric_limits<float>::infinity(),
+                          float upper = std::numeric_limits<float>::infinity());
 
 /// The order of `withViewOrders` to draw with for a horizontal view direction `towards`
 /// (mesh space).

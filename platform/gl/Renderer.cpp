@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -409,11 +410,23 @@ void Renderer::render(World& world, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    for (std::size_t i = 0; i < opaque.size(); ++i) {
+    for (std::size_t i = 0; i < opaque.size();) {
         // One flush, after the terrain: every flush makes the rasteriser store and reload
         // the whole frame's tiles.
         if (overlap && i > 0 && rank(opaque[i - 1]) < 0 && rank(opaque[i]) >= 0) glFlush();
-        drawGroup(*opaque[i], false);
+        if (programFor(*opaque[i]->material) != Program::TerrainBaked) {
+            drawGroup(*opaque[i], false);
+            ++i;
+            continue;
+        }
+        // The baked terrain's pieces sort together: all of their ground above the shore
+        // first, nearest piece first, then all of the shore, then all of the seabed, so that
+        // one program draws each part and the ridges hide what lies low behind them.
+        std::size_t end = i;
+        while (end < opaque.size() && programFor(*opaque[end]->material) == Program::TerrainBaked) ++end;
+        for (GroundPart part : {GroundPart::Dry, GroundPart::Shore, GroundPart::Seabed})
+            for (std::size_t k = i; k < end; ++k) drawGroup(*opaque[k], false, part);
+        i = end;
     }
 
     // The sky fills what the opaque scene left uncovered.
@@ -448,8 +461,8 @@ void Renderer::render(World& world, int width, int height) {
     current_ = kNoProgram;
 
     if (frame_ % 300 == 0) {
-        for (auto* derived : {&cut_, &facets_})
-            for (auto it = derived->begin(); it != derived->end();) it = it->second.source.expired() ? derived->erase(it) : std::next(it);
+        for (auto it = cut_.begin(); it != cut_.end();) it = it->second.source.expired() ? cut_.erase(it) : std::next(it);
+        for (auto it = facets_.begin(); it != facets_.end();) it = it->second.source.expired() ? facets_.erase(it) : std::next(it);
         lods_.sweep();
         meshes_->sweep();
         textures_->sweep();
@@ -660,7 +673,7 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         glActiveTexture(GL_TEXTURE0);
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
-    } else if (kind == Program::TerrainBaked) {
+    } else if (kind == Program::TerrainBaked || kind == Program::TerrainDry || kind == Program::TerrainSeabed) {
         Mat4 means(0.0f);
         const GLuint id = bakedGround(m, means);
         glActiveTexture(GL_TEXTURE0);
@@ -690,28 +703,85 @@ const MeshPtr& Renderer::derived(std::unordered_map<const Mesh*, CutMesh>& cache
     return c.mesh;
 }
 
-const MeshPtr& Renderer::faceted(const MeshPtr& mesh) {
-    return derived(facets_, mesh, [](const Mesh& m) { return withViewOrders(*facetMesh(m)); });
+const Renderer::FacetedMesh& Renderer::faceted(const MeshPtr& mesh, Vec4 heightRow, float lower, float upper) {
+    auto [it, fresh] = facets_.try_emplace(mesh.get());
+    FacetedMesh& f = it->second;
+    if (fresh || f.source.lock() != mesh || f.version != mesh->version() || !f.orders.mesh || f.heightRow != heightRow ||
+        f.lower != lower || f.upper != upper) {
+        f.source = mesh;
+        f.version = mesh->version();
+        f.heightRow = heightRow;
+        f.lower = lower;
+        f.upper = upper;
+        const float levels[] = {lower, upper};
+        f.orders = withViewOrders(*sliceMesh(*facetMesh(*mesh), heightRow, levels), heightRow, lower, upper);
+    }
+    return f;
 }
 
 const MeshPtr& Renderer::finelyCut(const MeshPtr& mesh) {
     return derived(cut_, mesh, [](const Mesh& m) { return subdivideMesh(m, kCutEdge); });
 }
 
-void Renderer::drawGroup(const Group& g, bool transparent) {
+void Renderer::drawGroup(const Group& g, bool transparent, GroundPart part) {
     const Material& m = *g.material;
-    const Program kind = programFor(m);
+    Program kind = programFor(m);
+    if (g.matrices.empty()) return;
     // The plain water takes its haze per vertex, which needs vertices: a water plane is one
     // quad as big as the world, so it is drawn cut into triangles of a few dozen metres.
     const bool cut = kind == Program::WaterPlain && g.largest > kCutEdge;
     const bool facets = kind == Program::TerrainBaked;
+    const FacetedMesh* ground = nullptr;
+    if (facets) {
+        // The parts are cut in world heights, with the first instance's height row; a group
+        // whose instances stand at different heights is drawn whole as shore. Under the water
+        // means under the shore band too, where the shore's blend is whole.
+        const Mat4& at = g.matrices.front();
+        auto rowOf = [](const Mat4& mm) { return Vec4(mm[0][1], mm[1][1], mm[2][1], mm[3][1]); };
+        const Vec4 row = rowOf(at);
+        bool oneRow = true;
+        for (const Mat4& mm : g.matrices) oneRow = oneRow && rowOf(mm) == row;
+        const bool split = oneRow && part != GroundPart::All && quality_.groundParts;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        const float upper = split ? m.terrainBands.x + kShoreHalfBand : kInf;
+        const float lower = split ? std::min(m.terrainWaterLevel, m.terrainBands.x - kShoreHalfBand) : -kInf;
+        ground = &faceted(g.mesh, row, lower, upper);
+        if (part == GroundPart::Dry) kind = Program::TerrainDry;
+        if (part == GroundPart::Seabed) kind = Program::TerrainSeabed;
+    }
     // Lit models carry their light per corner: corners of different faces stay apart.
     const bool ownCorners = facets || kind == Program::Lit || kind == Program::LitPlain;
-    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : facets ? faceted(g.mesh) : g.mesh, instanceVbo_, !ownCorners);
-    if (!gm || g.matrices.empty()) return;
+    GpuMesh* gm = meshes_->get(cut ? finelyCut(g.mesh) : ground ? ground->orders.mesh : g.mesh, instanceVbo_, !ownCorners);
+    if (!gm) return;
+    // The terrain's pieces come in several orders (see withViewOrders): the one that runs
+    // the way the eye looks across the piece. Beside the eye that is where it looks; farther
+    // off, the way from the eye to the piece. Each order holds the ground above the shore
+    // first, then the shore, then the seabed.
+    GLsizei indices = gm->indexCount;
+    std::size_t first = 0;
+    if (ground) {
+        indices /= kViewOrders;
+        const Mat4& at = g.matrices.front();
+        const Vec3 centre = Vec3(at * Vec4(g.mesh->bounds.center, 1.0f));
+        Vec3 towards = centre - view_.position;
+        if (glm::length(Vec2(towards.x, towards.z)) < g.largest) towards = view_.forward;
+        first = static_cast<std::size_t>(viewOrderFor(glm::transpose(glm::mat3(at)) * towards)) * static_cast<std::size_t>(indices);
+        const auto dry = static_cast<GLsizei>(ground->orders.above * 3);
+        const auto seabed = static_cast<GLsizei>(ground->orders.below * 3);
+        if (part == GroundPart::Dry) indices = dry;
+        if (part == GroundPart::Shore) {
+            first += static_cast<std::size_t>(dry);
+            indices -= dry + seabed;
+        }
+        if (part == GroundPart::Seabed) {
+            first += static_cast<std::size_t>(indices - seabed);
+            indices = seabed;
+        }
+        if (indices <= 0) return;
+    }
     // Per-vertex fog only holds while triangles are small next to the fog's depth. Terrain
     // chunks are big but made of small triangles.
-    const bool smallTriangles = kind == Program::TerrainBaked || cut;
+    const bool smallTriangles = kind == Program::TerrainBaked || kind == Program::TerrainDry || kind == Program::TerrainSeabed || cut;
     ShaderProgram& p = use(kind, !smallTriangles && g.largest > 250.0f);
     bindMaterial(p, kind, m);
     if (transparent) {
@@ -725,19 +795,6 @@ void Renderer::drawGroup(const Group& g, bool transparent) {
         glVertexAttribPointer(kAttribInstance0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                               reinterpret_cast<void*>(base + sizeof(float) * 4 * c));
     const auto count = static_cast<GLsizei>(g.matrices.size());
-    // The terrain's pieces come in several orders (see withViewOrders): the one that runs
-    // the way the eye looks across the piece. Beside the eye that is where it looks; farther
-    // off, the way from the eye to the piece.
-    GLsizei indices = gm->indexCount;
-    std::size_t first = 0;
-    if (facets) {
-        indices /= kViewOrders;
-        const Mat4& at = g.matrices.front();
-        const Vec3 centre = Vec3(at * Vec4(g.mesh->bounds.center, 1.0f));
-        Vec3 towards = centre - view_.position;
-        if (glm::length(Vec2(towards.x, towards.z)) < g.largest) towards = view_.forward;
-        first = static_cast<std::size_t>(viewOrderFor(glm::transpose(glm::mat3(at)) * towards)) * static_cast<std::size_t>(indices);
-    }
     glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)), count);
     ++stats_.drawCalls;
     stats_.meshInstances += count;

@@ -93,7 +93,11 @@ private:
     void setFrameUniforms(ShaderProgram& p);
     ShaderProgram& use(Program p, bool pixelFog = false);
     void collectMeshes(World& world);
-    void drawGroup(const Group& g, bool transparent);
+    /// Which of the baked terrain's triangles a draw takes: all of them with the shore's
+    /// program, or those above the shore band (TerrainDry), those under the water
+    /// (TerrainSeabed) or those in between (TerrainBaked).
+    enum class GroundPart { All, Dry, Shore, Seabed };
+    void drawGroup(const Group& g, bool transparent, GroundPart part = GroundPart::All);
     void bindMaterial(ShaderProgram& p, Program kind, const Material& m);
     void drawSky();
     /// The sun's patch over the grid sky, under the cloud layer when `clouds`.
@@ -120,9 +124,18 @@ private:
         MeshPtr mesh;
     };
     std::unordered_map<const Mesh*, CutMesh> cut_;
-    /// Terrain with corners of its own per triangle, lit per vertex (see facetMesh).
-    const MeshPtr& faceted(const MeshPtr& mesh);
-    std::unordered_map<const Mesh*, CutMesh> facets_;
+    /// Terrain with corners of its own per triangle, lit per vertex (see facetMesh), cut at
+    /// the heights `lower` and `upper` and listed in its view orders by the parts they bound
+    /// (see sliceMesh, withViewOrders).
+    struct FacetedMesh {
+        std::weak_ptr<Mesh> source;
+        std::uint64_t version = 0;
+        Vec4 heightRow{0.0f};
+        float lower = 0.0f, upper = 0.0f;
+        ViewOrders orders;
+    };
+    const FacetedMesh& faceted(const MeshPtr& mesh, Vec4 heightRow, float lower, float upper);
+    std::unordered_map<const Mesh*, FacetedMesh> facets_;
     /// The copy `make` builds of `mesh`, kept in `cache` and made again when the mesh changes.
     template <class Make>
     const MeshPtr& derived(std::unordered_map<const Mesh*, CutMesh>& cache, const MeshPtr& mesh, Make make);

@@ -1,5 +1,6 @@
 #include "platform/gl/Shaders.h"
 
+#include <string>
 #include <vector>
 
 namespace sr::gl {
@@ -89,12 +90,21 @@ out vec4 v_fog;
 uniform vec3 u_bands;
 uniform float u_tiling;
 uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high, times 2 and the material's colour
+uniform vec4 u_emission;
+#if defined(TERRAIN_SEABED)
+out vec3 v_seabed;  // the ground's mean colour, lit, under the haze
+#else
+out vec3 v_restLit; // the blend of grass, rock and high ground's colours, lit, times what the haze leaves
+out vec3 v_addFog;  // the emission left by the haze, plus the haze
+#if defined(TERRAIN_DRY)
+out vec2 v_detailUv;
+out vec2 v_shares;  // the rock and high ground patterns' shares; grass takes the rest
+#else
 out vec3 v_ground;  // xy: detail texture coordinates, z: height across the shore band (0..1 inside)
 out vec4 v_weights; // xyz: the grass, rock and high ground patterns' shares; w: what the shore may take
-out vec3 v_restLit; // the blend of grass, rock and high ground's colours, lit, times what the haze leaves
 out vec3 v_lowLit;  // the shore's colour, lit, times what the haze leaves
-out vec3 v_addFog;  // the emission left by the haze, plus the haze
-uniform vec4 u_emission;
+#endif
+#endif
 #endif
 #ifdef LIT_CORNERS
 flat out vec3 v_light;
@@ -130,7 +140,7 @@ void main() {
     // exact between them too and goes into the colours handed on.
     vec3 light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
     vec3 lightFog = light * (1.0 - haze.a);
-    v_addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
+    vec3 addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
     float rock = smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0));
     float high = smoothstep(u_bands.y, u_bands.z, w.y);
     // Away from the shore the blend of colours and the blend of patterns are both worked out
@@ -138,11 +148,28 @@ void main() {
     // is nearly everywhere, that is exact; across a blend the colours and the patterns cross
     // over side by side.
     vec3 share = vec3((1.0 - high) * (1.0 - rock), rock, high * (1.0 - rock));
+    vec3 restLit = (u_groundColors * vec4(0.0, share)).rgb * lightFog;
+    vec3 lowLit = u_groundColors[0].rgb * lightFog;
+    float acrossShore = (w.y - (u_bands.x - SHORE_HALF_BAND)) / (2.0 * SHORE_HALF_BAND);
+#if defined(TERRAIN_SEABED)
+    // Seen only through the water, the ground's pattern does not show: its mean colours stand
+    // in, and the texels hold half their brightness against the mean (see bakedGround).
+    float t = clamp(acrossShore, 0.0, 1.0);
+    v_seabed = mix(restLit, lowLit, (1.0 - t * t * (3.0 - 2.0 * t)) * (1.0 - rock)) * 0.5 + addFog;
+#else
+    v_restLit = restLit;
+    v_addFog = addFog;
+#if defined(TERRAIN_DRY)
+    // The shares add up to one, so the pixels work out grass's from the other two.
+    v_detailUv = w.xz / u_tiling;
+    v_shares = share.yz;
+#else
     v_weights = vec4(share, 1.0 - rock);
-    v_restLit = (u_groundColors * vec4(0.0, share)).rgb * lightFog;
-    v_lowLit = u_groundColors[0].rgb * lightFog;
+    v_lowLit = lowLit;
     // Linear in the position, so interpolating them is exact: the pixels only clamp and ease.
-    v_ground = vec3(w.xz / u_tiling, (w.y - (u_bands.x - 1.5)) / 3.0);
+    v_ground = vec3(w.xz / u_tiling, acrossShore);
+#endif
+#endif
 #endif
 #ifdef LIT_CORNERS
     // Models come with a face's normal at each of its corners (their builder and their
@@ -276,7 +303,7 @@ void main() {
     // the hills rather than flickering from facet to facet.
     vec3 ns = length(v_normal) > 0.01 ? normalize(v_normal) : n;
     float h = v_world.y;
-    float wLow = 1.0 - smoothstep(u_bands.x - 1.5, u_bands.x + 1.5, h);
+    float wLow = 1.0 - smoothstep(u_bands.x - SHORE_HALF_BAND, u_bands.x + SHORE_HALF_BAND, h);
     float wHigh = smoothstep(u_bands.y, u_bands.z, h);
     vec3 ground = mix(grass, high, wHigh);
     ground = mix(ground, low, wLow);
@@ -308,6 +335,29 @@ void main() {
     // values per pixel, which a software rasteriser pays for like arithmetic.
     vec3 rest = v_restLit * dot(detail.gba, v_weights.xyz);
     fragColor = vec4(mix(rest, v_lowLit * detail.r, shore) + v_addFog, 1.0);
+}
+)";
+
+// The baked terrain where no corner of a triangle reaches down into the shore band: the
+// shore's blend, its colour and its three values per pixel drop out, and the picture stays
+// the same.
+constexpr const char* kTerrainDryFragment = R"(
+in vec2 v_detailUv;
+in vec2 v_shares;
+in vec3 v_restLit;
+in vec3 v_addFog;
+uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
+void main() {
+    vec4 detail = texture(u_tex0, v_detailUv);
+    float pattern = dot(detail.gba, vec3(1.0 - v_shares.x - v_shares.y, v_shares));
+    fragColor = vec4(v_restLit * pattern + v_addFog, 1.0);
+}
+)";
+
+constexpr const char* kTerrainSeabedFragment = R"(
+in vec3 v_seabed;
+void main() {
+    fragColor = vec4(v_seabed, 1.0);
 }
 )";
 
@@ -535,7 +585,11 @@ std::string prefix(Program p, bool pixelFog) {
     // worked out per pixel.
     const bool sky = p == Program::Sky || p == Program::SkyGrid || p == Program::SkySun;
     if (pixelFog) s += sky ? "#define SKY_CLOUDS 1\n" : "#define PIXEL_FOG 1\n";
-    if (p == Program::TerrainBaked) s += "#define TERRAIN_BAKED 1\n";
+    const bool baked = p == Program::TerrainBaked || p == Program::TerrainDry || p == Program::TerrainSeabed;
+    if (baked) s += "#define TERRAIN_BAKED 1\n";
+    if (p == Program::TerrainDry) s += "#define TERRAIN_DRY 1\n";
+    if (p == Program::TerrainSeabed) s += "#define TERRAIN_SEABED 1\n";
+    if (baked || p == Program::Terrain) s += "#define SHORE_HALF_BAND " + std::to_string(kShoreHalfBand) + "\n";
     if (p == Program::LitPlain) s += "#define NO_TEXTURE 1\n";
     // Plain models with their haze per vertex have nothing left to work out per pixel.
     if (p == Program::LitPlain && !pixelFog) s += "#define SHADED_CORNERS 1\n";
@@ -558,6 +612,8 @@ std::string vertexSource(Program p, bool pixelFog) {
         case Program::Unlit:
         case Program::Terrain:
         case Program::TerrainBaked:
+        case Program::TerrainDry:
+        case Program::TerrainSeabed:
         case Program::Water:
         case Program::WaterPlain: s += kMeshVertex; break;
         case Program::Sky: s += kSkyVertex; break;
@@ -584,6 +640,8 @@ std::string fragmentSource(Program p, bool pixelFog) {
         case Program::Terrain: s += kMeshInputs; s += kTerrainFragment; break;
         case Program::Water: s += kMeshInputs; s += kWaterFragment; break;
         case Program::TerrainBaked: s += kMeshInputs; s += kTerrainBakedFragment; break;
+        case Program::TerrainDry: s += kMeshInputs; s += kTerrainDryFragment; break;
+        case Program::TerrainSeabed: s += kMeshInputs; s += kTerrainSeabedFragment; break;
         case Program::WaterPlain: s += kMeshInputs; s += kWaterPlainFragment; break;
         case Program::Sky: s += kSkyClouds; s += kSkyFragment; break;
         case Program::SkyGrid:

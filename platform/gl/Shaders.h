@@ -26,8 +26,14 @@ enum class Program {
     UiSolid,       ///< Ui for shapes that read only the atlas's white texel: no texture read
     SkySun,        ///< the sun's disc and glow, added over SkyGrid on a patch around the sun
     BillboardDot,  ///< Billboard for the default round particle, its soft edge worked out rather than read
+    TerrainDry,    ///< TerrainBaked for ground wholly above the shore band: no shore to blend in
+    TerrainSeabed, ///< TerrainBaked for ground under the water: its mean colours per vertex, no pattern
     Count
 };
+
+/// The terrain's shore band reaches this far above and below its low band's height
+/// (Material::terrainBands.x); above it the ground shows no trace of the shore.
+inline constexpr float kShoreHalfBand = 1.5f;
 
 /// A linked program with its uniform locations looked up once.
 class ShaderProgram {

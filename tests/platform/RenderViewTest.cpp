@@ -2,6 +2,8 @@
 // the on-screen winding it produces, frustum culling, the simplified copies of distant
 // meshes and the window-size option.
 #include <array>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -325,7 +327,7 @@ TEST_F(MeshLodTest, ViewOrdersListEveryTriangleOnceNearestFirstAlongEachDiagonal
         }
     const std::size_t tris = m.triangles.size() / 3;
     m.triangles.insert(m.triangles.end(), {0, 1, 999});
-    const MeshPtr o = gl::withViewOrders(m);
+    const MeshPtr o = gl::withViewOrders(m).mesh;
     ASSERT_EQ(o->triangles.size(), tris * 3 * gl::kViewOrders);
     auto key = [&](std::size_t t) {
         return std::array<std::uint32_t, 3>{o->triangles[t], o->triangles[t + 1], o->triangles[t + 2]};
@@ -351,4 +353,136 @@ TEST_F(MeshLodTest, ViewOrdersListEveryTriangleOnceNearestFirstAlongEachDiagonal
         EXPECT_EQ(seen, original);  // each triangle once, its winding kept
     }
     EXPECT_EQ(o->vertices, m.vertices);
+}
+
+namespace {
+
+float heightOf(const Vec3& p) { return p.y; }
+
+Vec3 faceOf(const Mesh& m, std::size_t t) {
+    return glm::cross(m.vertices[m.triangles[t + 1]] - m.vertices[m.triangles[t]], m.vertices[m.triangles[t + 2]] - m.vertices[m.triangles[t]]);
+}
+
+}  // namespace
+
+TEST_F(MeshLodTest, SlicesLieBetweenNeighbouringLevelsAndCoverTheirTriangleExactly) {
+    // Cuts at heights 0 and 4 (and levels that are not finite, which do nothing).
+    const float levels[] = {4.0f, std::numeric_limits<float>::infinity(), 0.0f, std::nanf("")};
+    struct Case {
+        const char* what;
+        std::array<Vec3, 3> corners;
+        std::size_t pieces;
+    } cases[] = {
+        {"across both levels", {Vec3(0, -6, 0), Vec3(0, 10, 10), Vec3(10, 2, 0)}, 5},
+        {"across one level", {Vec3(0, 1, 0), Vec3(0, 7, 10), Vec3(10, 2, 0)}, 3},
+        {"a corner on a level", {Vec3(0, 0, 0), Vec3(0, 3, 10), Vec3(10, -3, 0)}, 2},
+        {"two corners on a level", {Vec3(0, 4, 0), Vec3(0, 4, 10), Vec3(10, 8, 0)}, 1},
+        {"between the levels", {Vec3(0, 1, 0), Vec3(0, 3, 10), Vec3(10, 2, 0)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mesh m;
+        for (const Vec3& v : c.corners) {
+            m.vertices.push_back(v);
+            m.normals.push_back(vec3::up);
+            m.uvs.emplace_back(v.x * 0.1f, v.z * 0.1f);
+            m.colors.emplace_back(v.y * 0.01f, 0.0f, 0.0f, 1.0f);
+        }
+        m.triangles = {0, 1, 2};
+        const MeshPtr s = gl::sliceMesh(m, Vec4(0, 1, 0, 0), levels);
+        ASSERT_EQ(s->triangles.size(), c.pieces * 3);
+        const Vec3 face = faceOf(m, 0);
+        float area = 0.0f;
+        for (std::size_t t = 0; t < s->triangles.size(); t += 3) {
+            const Vec3 f = faceOf(*s, t);
+            EXPECT_GT(glm::dot(f, face), 0.0f) << "piece " << t / 3 << " turned over or empty";
+            area += glm::length(f);
+            float lo = 1e9f, hi = -1e9f;
+            for (std::size_t k = 0; k < 3; ++k) {
+                lo = std::min(lo, heightOf(s->vertices[s->triangles[t + k]]));
+                hi = std::max(hi, heightOf(s->vertices[s->triangles[t + k]]));
+            }
+            const bool inSlab = hi <= 0.0f + 1e-4f || (lo >= -1e-4f && hi <= 4.0f + 1e-4f) || lo >= 4.0f - 1e-4f;
+            EXPECT_TRUE(inSlab) << "piece " << t / 3 << " spans " << lo << ".." << hi;
+        }
+        EXPECT_NEAR(area, glm::length(face), 1e-3f);
+        // A cut corner carries what its edge carries there: uv and colour follow the position.
+        for (std::size_t v = 0; v < s->vertices.size(); ++v) {
+            const Vec3& p = s->vertices[v];
+            EXPECT_NEAR(glm::length(s->uvs[v] - Vec2(p.x * 0.1f, p.z * 0.1f)), 0.0f, 1e-5f);
+            EXPECT_NEAR(s->colors[v].x, p.y * 0.01f, 1e-5f);
+            EXPECT_EQ(s->normals[v], vec3::up);
+        }
+    }
+}
+
+TEST_F(MeshLodTest, TrianglesBesideAnEdgeCutItAtTheSamePoint) {
+    // Two triangles with corners of their own sharing the edge (0,-5,0)-(0,5,10), listed
+    // the opposite way round in each: both must cut it where the other does, or the ground
+    // would open a crack along the cut.
+    Mesh m;
+    m.vertices = {Vec3(0, -5, 0), Vec3(0, 5, 10), Vec3(10, 1, 0), Vec3(0, 5, 10), Vec3(0, -5, 0), Vec3(-10, 3, 10)};
+    m.triangles = {0, 1, 2, 3, 4, 5};
+    const float levels[] = {0.31f};  // one where the two ways of working out the point differ in float
+    const MeshPtr s = gl::sliceMesh(m, Vec4(0, 1, 0, 0), levels);
+    std::vector<Vec3> onEdge[2];
+    for (std::size_t t = 0; t < s->triangles.size(); t += 3) {
+        // The first triangle lies on the +x side of the edge, the second on the -x side.
+        const float side = s->vertices[s->triangles[t]].x + s->vertices[s->triangles[t + 1]].x + s->vertices[s->triangles[t + 2]].x;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vec3& p = s->vertices[s->triangles[t + k]];
+            if (std::abs(p.x) < 1e-6f && std::abs(p.y - 0.31f) < 1e-4f) onEdge[side < 0.0f ? 1 : 0].push_back(p);
+        }
+    }
+    ASSERT_FALSE(onEdge[0].empty());
+    ASSERT_FALSE(onEdge[1].empty());
+    for (const Vec3& a : onEdge[0])
+        for (const Vec3& b : onEdge[1]) EXPECT_EQ(a, b);
+}
+
+TEST_F(MeshLodTest, ViewOrdersListHighGroundThenTheMiddleThenLowGroundEachNearestFirst) {
+    // A ramp of quads from height -10 to 10 along x, sliced at -2 and 3 and raised by 1 by
+    // the model matrix's height row (so the levels fall at -3 and 2 in the mesh).
+    Mesh m;
+    const int n = 8;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) m.vertices.emplace_back(x * 10.0f, x * 2.5f - 10.0f, z * 10.0f);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const auto i = static_cast<std::uint32_t>(z * (n + 1) + x), row = static_cast<std::uint32_t>(n + 1);
+            m.triangles.insert(m.triangles.end(), {i, i + row, i + 1, i + 1, i + row, i + row + 1});
+        }
+    const Vec4 heightRow(0, 1, 0, 1);
+    const float levels[] = {-2.0f, 3.0f};
+    const MeshPtr sliced = gl::sliceMesh(m, heightRow, levels);
+    const gl::ViewOrders o = gl::withViewOrders(*sliced, heightRow, -2.0f, 3.0f);
+    const std::size_t tris = sliced->triangles.size() / 3;
+    ASSERT_EQ(o.mesh->triangles.size(), tris * 3 * gl::kViewOrders);
+    ASSERT_GT(o.above, 0u);
+    ASSERT_GT(o.below, 0u);
+    ASSERT_LT(o.above + o.below, tris);
+    for (int k = 0; k < gl::kViewOrders; ++k) {
+        SCOPED_TRACE(k);
+        const Vec2 along((k & 2) ? -1.0f : 1.0f, (k & 1) ? -1.0f : 1.0f);
+        float previous = -1e9f;
+        for (std::size_t i = 0; i < tris; ++i) {
+            const std::size_t t = (static_cast<std::size_t>(k) * tris + i) * 3;
+            float lo = 1e9f, hi = -1e9f;
+            Vec3 c(0.0f);
+            for (std::size_t q = 0; q < 3; ++q) {
+                const Vec3& p = o.mesh->vertices[o.mesh->triangles[t + q]];
+                lo = std::min(lo, p.y + 1.0f);
+                hi = std::max(hi, p.y + 1.0f);
+                c += p;
+            }
+            const int part = i < o.above ? 0 : i >= tris - o.below ? 2 : 1;
+            if (part == 0) EXPECT_GE(lo, 3.0f - 1e-3f);
+            if (part == 2) EXPECT_LE(hi, -2.0f + 1e-3f);
+            if (part == 1) EXPECT_TRUE(lo < 3.0f - 1e-3f && hi > -2.0f + 1e-3f) << lo << ".." << hi;
+            if (i == o.above || i == tris - o.below) previous = -1e9f;  // each part starts again at the near corner
+            const float d = c.x * along.x + c.z * along.y;
+            EXPECT_GE(d, previous);
+            previous = d;
+        }
+    }
 }
