@@ -691,18 +691,6 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
     }
 }
 
-template <class Make>
-const MeshPtr& Renderer::derived(std::unordered_map<const Mesh*, CutMesh>& cache, const MeshPtr& mesh, Make make) {
-    auto [it, fresh] = cache.try_emplace(mesh.get());
-    CutMesh& c = it->second;
-    if (fresh || c.source.lock() != mesh || c.version != mesh->version() || !c.mesh) {
-        c.source = mesh;
-        c.version = mesh->version();
-        c.mesh = make(*mesh);
-    }
-    return c.mesh;
-}
-
 const Renderer::FacetedMesh& Renderer::faceted(const MeshPtr& mesh, Vec4 heightRow, float lower, float upper) {
     auto [it, fresh] = facets_.try_emplace(mesh.get());
     FacetedMesh& f = it->second;
@@ -713,14 +701,26 @@ const Renderer::FacetedMesh& Renderer::faceted(const MeshPtr& mesh, Vec4 heightR
         f.heightRow = heightRow;
         f.lower = lower;
         f.upper = upper;
-        const float levels[] = {lower, upper};
-        f.orders = withViewOrders(*sliceMesh(*facetMesh(*mesh), heightRow, levels), heightRow, lower, upper);
+        // Without a level to cut at (a quality level without parts) the copy would be the same.
+        MeshPtr facets = facetMesh(*mesh);
+        if (std::isfinite(lower) || std::isfinite(upper)) {
+            const float levels[] = {lower, upper};
+            facets = sliceMesh(*facets, heightRow, levels);
+        }
+        f.orders = withViewOrders(*facets, heightRow, lower, upper);
     }
     return f;
 }
 
 const MeshPtr& Renderer::finelyCut(const MeshPtr& mesh) {
-    return derived(cut_, mesh, [](const Mesh& m) { return subdivideMesh(m, kCutEdge); });
+    auto [it, fresh] = cut_.try_emplace(mesh.get());
+    CutMesh& c = it->second;
+    if (fresh || c.source.lock() != mesh || c.version != mesh->version() || !c.mesh) {
+        c.source = mesh;
+        c.version = mesh->version();
+        c.mesh = subdivideMesh(*mesh, kCutEdge);
+    }
+    return c.mesh;
 }
 
 void Renderer::drawGroup(const Group& g, bool transparent, GroundPart part) {

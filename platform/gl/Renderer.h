@@ -136,9 +136,6 @@ private:
     };
     const FacetedMesh& faceted(const MeshPtr& mesh, Vec4 heightRow, float lower, float upper);
     std::unordered_map<const Mesh*, FacetedMesh> facets_;
-    /// The copy `make` builds of `mesh`, kept in `cache` and made again when the mesh changes.
-    template <class Make>
-    const MeshPtr& derived(std::unordered_map<const Mesh*, CutMesh>& cache, const MeshPtr& mesh, Make make);
     /// The ground textures of a terrain material baked into one (see TerrainBaked).
     GLuint bakedGround(const Material& m, Mat4& meanColors);
 
