@@ -64,9 +64,10 @@ bool SdlAudio::open() {
         if (subsystem_) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
     if (!device_) {
+        // The subsystem stays up until the end: quitting it waits for SDL's device watcher to
+        // wake from its first sleep, which held the first frame back by 100-130 ms on every
+        // machine without a sound card.
         std::fprintf(stderr, "skyrain: no audio device (%s); playing silent\n", SDL_GetError());
-        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystem_ = false;
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);
