@@ -581,7 +581,20 @@ void Renderer::collectMeshes(World& world) {
     groupIndex_.clear();
 
     const float farClip = view_.farClip;
-    for (MeshRenderer* r : world.registry<MeshRenderer>()) {
+    const auto& renderers = world.registry<MeshRenderer>();
+    const std::size_t count = renderers.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Most renderers are culled after a handful of arithmetic: the loop's time goes on
+        // fetching each renderer and its transform from memory, one after the other. Asking
+        // for them some entries ahead lets those fetches overlap.
+        if (i + 16 < count) __builtin_prefetch(renderers[i + 16]);
+        if (i + 8 < count) {
+            // The pose spans two cache lines.
+            const Transform& t = renderers[i + 8]->transform();
+            __builtin_prefetch(&t.localPosition());
+            __builtin_prefetch(&t.localScale());
+        }
+        MeshRenderer* r = renderers[i];
         if (!r->mesh || r->mesh->vertices.empty()) continue;
         const Material* mat = r->sharedMaterial ? r->sharedMaterial.get() : &defaultMaterial_;
         const Mat4 m = r->transform().localToWorld();
