@@ -127,6 +127,38 @@ void fillCircle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 colour, int s
     fillConvexPath(dl, colour);
 }
 
+// A round drop shadow's rim beside its body (see shadowRim), with ImGui's one-pixel fringe
+// on its outer edge. False, with nothing drawn, where the rim does not apply.
+bool fillShadowRim(ImDrawList* dl, ImVec2 body, ImVec2 shadow, float radius, ImU32 colour, int segments) {
+    if ((colour & IM_COL32_A_MASK) == 0) return true;
+    static thread_local std::vector<Vec2> edge, inner;
+    const float fringe = dl->_FringeScale;
+    const Vec2 s(shadow.x, shadow.y);
+    if (!shadowRim(Vec2(body.x, body.y), s, radius, fringe, segments, edge, inner)) return false;
+    const int n = static_cast<int>(edge.size());
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const ImU32 clear = colour & ~IM_COL32_A_MASK;
+    dl->PrimReserve((n - 1) * 12, n * 3);
+    const unsigned int first = dl->_VtxCurrentIdx;
+    for (int i = 0; i < n; ++i) {
+        const Vec2 e = edge[static_cast<std::size_t>(i)];
+        const Vec2 out = (e - s) / radius * (fringe * 0.5f);
+        const Vec2 in = inner[static_cast<std::size_t>(i)];
+        dl->PrimWriteVtx(ImVec2(in.x, in.y), uv, colour);
+        dl->PrimWriteVtx(ImVec2(e.x - out.x, e.y - out.y), uv, colour);
+        dl->PrimWriteVtx(ImVec2(e.x + out.x, e.y + out.y), uv, clear);
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+        const auto a = static_cast<ImDrawIdx>(first + static_cast<unsigned int>(i) * 3), b = static_cast<ImDrawIdx>(a + 3);
+        // The strip under the rim, then its fringe.
+        const ImDrawIdx tris[12] = {a, b, static_cast<ImDrawIdx>(b + 1), a, static_cast<ImDrawIdx>(b + 1), static_cast<ImDrawIdx>(a + 1),
+                                    static_cast<ImDrawIdx>(a + 1), static_cast<ImDrawIdx>(b + 1), static_cast<ImDrawIdx>(b + 2),
+                                    static_cast<ImDrawIdx>(a + 1), static_cast<ImDrawIdx>(b + 2), static_cast<ImDrawIdx>(a + 2)};
+        for (ImDrawIdx t : tris) dl->PrimWriteIdx(t);
+    }
+    return true;
+}
+
 std::string captionText(float v) {
     char buf[32];
     if (std::fabs(v - std::round(v)) < 0.005f || std::fabs(v) >= 1000.0f)
@@ -517,19 +549,22 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         else if (hover) c = Vec4(std::min(c.x * 1.12f, 1.0f), std::min(c.y * 1.12f, 1.0f), std::min(c.z * 1.12f, 1.0f), c.w);
         const float drop = pressed ? 1.0f * s : 4.0f * s;
         const float sink = pressed ? 3.0f * s : 0.0f;
-        // The drop shadow shows only in a strip below the body. Under an opaque body only that
-        // strip is drawn, so most of the button's area is not shaded twice. The strip starts
-        // where the body's sides stop being straight and keeps the shadow's corners; a pressed
-        // or translucent button, or one too short for that, draws the whole shadow.
-        const ImU32 shadow = col(shade(c, 0.55f), 0.9f);
+        // The drop shadow shows only in a strip below the body, so only that strip is drawn
+        // and most of the button's area is not shaded twice. A translucent body, which let the
+        // shadow under it show through, takes the colour of the two layers together. The strip
+        // starts where the body's sides stop being straight and keeps the shadow's corners; a
+        // pressed button, or one too short for that, draws the whole shadow.
+        const Vec4 shadow(Vec3(shade(c, 0.55f)), c.w * 0.9f);
         const float bodyBottom = r.y + r.h + sink, shadowTop = r.y + drop + sink, shadowBottom = r.y + r.h + drop;
         const float corner = std::min({rad, r.w * 0.5f - 1.0f, (r.h - sink) * 0.5f - 1.0f});
-        const bool opaque = (col(c) & IM_COL32_A_MASK) == IM_COL32_A_MASK;
-        if (!opaque || shadowTop + corner > bodyBottom - corner || shadowBottom - bodyBottom < 1.0f)
-            fillRect(dl, iv(r.x, shadowTop), iv(r.x + r.w, shadowBottom), shadow, rad);
-        else
-            fillRect(dl, iv(r.x, bodyBottom - corner), iv(r.x + r.w, shadowBottom), shadow, corner, ImDrawFlags_RoundCornersBottom);
-        fillRect(dl, iv(r.x, r.y + sink), iv(r.x + r.w, r.y + r.h + sink), col(c), rad);
+        Vec4 body = c;
+        if (shadowTop + corner > bodyBottom - corner || shadowBottom - bodyBottom < 1.0f) {
+            fillRect(dl, iv(r.x, shadowTop), iv(r.x + r.w, shadowBottom), col(shadow), rad);
+        } else {
+            fillRect(dl, iv(r.x, bodyBottom - corner), iv(r.x + r.w, shadowBottom), col(shadow), corner, ImDrawFlags_RoundCornersBottom);
+            body = over(c, shadow);
+        }
+        fillRect(dl, iv(r.x, r.y + sink), iv(r.x + r.w, r.y + r.h + sink), col(body), rad);
         fillRect(dl, iv(r.x + 2 * s, r.y + sink + 2 * s), iv(r.x + r.w - 2 * s, r.y + sink + r.h * 0.48f),
                           col({1, 1, 1, 0.10f * c.w}), std::max(rad - 2 * s, 0.0f), ImDrawFlags_RoundCornersTop);
         if (!btn->label.empty()) {
@@ -555,8 +590,17 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
     if (auto* hb = go.getComponent<UIHoldButton>(); hb && hb->isActiveAndEnabled()) {
         const float rad = std::min(r.w, r.h) * 0.5f * (hb->held ? 1.06f : 1.0f);
         const Vec4 base = hb->held ? Vec4(1.0f, 0.45f, 0.25f, 0.95f) : Vec4(0.86f, 0.22f, 0.18f, 0.78f);
-        fillCircle(dl, iv(center.x + 2 * s, center.y + 4 * s), rad, col({0, 0, 0, 0.3f}), roundSegments(rad));
-        fillCircle(dl, iv(center.x, center.y), rad, col(base), roundSegments(rad));
+        // Only the shadow's rim beside the body is drawn, and the body takes the colour of
+        // the two layers: the whole shadow under the translucent body cost a second layer
+        // over the HUD's largest shape.
+        const Vec4 shadow{0, 0, 0, 0.3f};
+        const ImVec2 shadowAt = iv(center.x + 2 * s, center.y + 4 * s);
+        Vec4 body = base;
+        if (fillShadowRim(dl, iv(center.x, center.y), shadowAt, rad, col(shadow), roundSegments(rad)))
+            body = over(base, shadow);
+        else
+            fillCircle(dl, shadowAt, rad, col(shadow), roundSegments(rad));
+        fillCircle(dl, iv(center.x, center.y), rad, col(body), roundSegments(rad));
         dl->AddCircle(iv(center.x, center.y), rad, col({1, 1, 1, hb->held ? 0.95f : 0.55f}), roundSegments(rad), (hb->held ? 5.0f : 3.0f) * s);
         if (!hb->label.empty())
             drawText(dl, hb->label, {center.x - rad, center.y - rad, rad * 2, rad * 2}, std::min(rad * 0.42f, 30.0f * s),

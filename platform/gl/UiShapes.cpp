@@ -40,4 +40,31 @@ int roundSegments(float radius) {
     return std::clamp(static_cast<int>(std::ceil(glm::pi<float>() / step)), 12, 64);
 }
 
+Vec4 over(const Vec4& top, const Vec4& under) {
+    const float a = top.w + under.w * (1.0f - top.w);
+    if (a <= 0.0f) return Vec4(0.0f);
+    return {(Vec3(top) * top.w + Vec3(under) * (under.w * (1.0f - top.w))) / a, a};
+}
+
+bool shadowRim(Vec2 body, Vec2 shadow, float radius, float fringe, int segments, std::vector<Vec2>& edge,
+               std::vector<Vec2>& inner) {
+    edge.clear();
+    inner.clear();
+    const Vec2 offset = shadow - body;
+    const float d = glm::length(offset);
+    if (radius <= 0.0f || d < 1e-3f || d >= 0.5f * radius) return false;
+    // A point of the shadow's outline in direction u lies outside the body's circle where
+    // u . offset / d > -d / (2 radius): a little over half of the outline.
+    const float half = std::acos(-d / (2.0f * radius));
+    const float mid = std::atan2(offset.y, offset.x);
+    const int steps = std::max(2, static_cast<int>(std::ceil(static_cast<float>(segments) * half / glm::pi<float>())));
+    for (int i = 0; i <= steps; ++i) {
+        const float a = mid - half + 2.0f * half * static_cast<float>(i) / static_cast<float>(steps);
+        const Vec2 u(std::cos(a), std::sin(a));
+        edge.push_back(shadow + radius * u);
+        inner.push_back(body + std::max(radius - fringe, 0.0f) * u);
+    }
+    return true;
+}
+
 }  // namespace sr::gl

@@ -21,4 +21,19 @@ void cutConvex(const std::vector<Vec2>& points, std::vector<int>& out);
 /// which a one-pixel fringe hides (12 to 64).
 int roundSegments(float radius);
 
+/// `top` drawn over `under` (straight alpha, as the HUD blends) as one colour: wherever both
+/// cover, one layer of it gives the same picture as the two, for one layer's pixels. Zero
+/// where neither covers.
+Vec4 over(const Vec4& top, const Vec4& under);
+
+/// The rim of a round drop shadow that shows beside its body: the circle of `radius` round
+/// `shadow` less the same circle round `body`. Fills `edge` with points on the shadow's
+/// outline, from where it leaves the body's to where it meets it again, and `inner` with as
+/// many points `fringe` inside the body's outline, so that the strip between the two rows
+/// reaches under the body's own fringe and leaves no seam. Steps as fine as a circle of
+/// `segments` sides. False, with nothing filled, when the body does not cover most of the
+/// shadow (offset of half the radius or more) or the shadow is not offset at all.
+bool shadowRim(Vec2 body, Vec2 shadow, float radius, float fringe, int segments, std::vector<Vec2>& edge,
+               std::vector<Vec2>& inner);
+
 }  // namespace sr::gl
