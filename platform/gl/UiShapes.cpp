@@ -57,13 +57,18 @@ bool shadowRim(Vec2 body, Vec2 shadow, float radius, float fringe, int segments,
     // u . offset / d > -d / (2 radius): a little over half of the outline.
     const float half = std::acos(-d / (2.0f * radius));
     const float mid = std::atan2(offset.y, offset.x);
-    const int steps = std::max(2, static_cast<int>(std::ceil(static_cast<float>(segments) * half / glm::pi<float>())));
-    for (int i = 0; i <= steps; ++i) {
-        const float a = mid - half + 2.0f * half * static_cast<float>(i) / static_cast<float>(steps);
+    auto add = [&](float a) {
         const Vec2 u(std::cos(a), std::sin(a));
         edge.push_back(shadow + radius * u);
         inner.push_back(body + std::max(radius - fringe, 0.0f) * u);
-    }
+    };
+    // Between its ends the rim takes the corners of the whole shadow's circle (every
+    // 1/segments of a turn from angle 0, as ImGui lays them), so its edge falls where that
+    // circle's did, pixel for pixel.
+    const float from = mid - half, to = mid + half, step = glm::two_pi<float>() / static_cast<float>(std::max(segments, 3));
+    add(from);
+    for (float k = std::floor(from / step) + 1.0f; k * step < to; k += 1.0f) add(k * step);
+    add(to);
     return true;
 }
 
