@@ -48,13 +48,17 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
             s.z != 0 ? unrotated.z / s.z : 0.0f};
 }
 
-Mat4 Transform::localToWorld() const {
+Mat4 Transform::localMatrix() const {
     // Translation, rotation and scale written straight into one matrix: the numbers of
     // multiplying the three out, for a fraction of the work (the renderer asks for thousands
     // of these a frame).
     const glm::mat3 r = glm::mat3_cast(localRotation_);
-    const Mat4 m(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f), Vec4(r[2] * localScale_.z, 0.0f),
-                 Vec4(localPosition_, 1.0f));
+    return {Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f), Vec4(r[2] * localScale_.z, 0.0f),
+            Vec4(localPosition_, 1.0f)};
+}
+
+Mat4 Transform::localToWorld() const {
+    const Mat4 m = localMatrix();
     return parent_ ? parent_->localToWorld() * m : m;
 }
 

@@ -71,6 +71,8 @@ public:
 
     /// World matrix: translation · rotation · scale, through the parent chain.
     Mat4 localToWorld() const;
+    /// The matrix relative to the parent alone; localToWorld() is the parent's times this.
+    Mat4 localMatrix() const;
     /// Converts a point from local to world space and back.
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;

@@ -581,6 +581,10 @@ void Renderer::collectMeshes(World& world) {
     groupIndex_.clear();
 
     const float farClip = view_.farClip;
+    // Nearly every renderer has a parent, and they come in long runs under the same one: the
+    // parent's world matrix is worked out once a run instead of again for every child.
+    const Transform* lastParent = nullptr;
+    Mat4 parentWorld(1.0f);
     const auto& renderers = world.registry<MeshRenderer>();
     const std::size_t count = renderers.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -597,7 +601,13 @@ void Renderer::collectMeshes(World& world) {
         MeshRenderer* r = renderers[i];
         if (!r->mesh || r->mesh->vertices.empty()) continue;
         const Material* mat = r->sharedMaterial ? r->sharedMaterial.get() : &defaultMaterial_;
-        const Mat4 m = r->transform().localToWorld();
+        const Transform& t = r->transform();
+        const Transform* parent = t.parent();
+        if (parent && parent != lastParent) {
+            parentWorld = parent->localToWorld();
+            lastParent = parent;
+        }
+        const Mat4 m = parent ? parentWorld * t.localMatrix() : t.localMatrix();
         const Bounds& b = r->mesh->bounds;
         const Vec3 c = Vec3(m * Vec4(b.center, 1.0f));
         if (mat->shader == ShaderKind::Terrain) {
