@@ -64,10 +64,11 @@ bool shadowRim(Vec2 body, Vec2 shadow, float radius, float fringe, int segments,
     };
     // Between its ends the rim takes the corners of the whole shadow's circle (every
     // 1/segments of a turn from angle 0, as ImGui lays them), so its edge falls where that
-    // circle's did, pixel for pixel.
+    // circle's did.
     const float from = mid - half, to = mid + half, step = glm::two_pi<float>() / static_cast<float>(std::max(segments, 3));
     add(from);
-    for (float k = std::floor(from / step) + 1.0f; k * step < to; k += 1.0f) add(k * step);
+    for (int k = static_cast<int>(std::floor(from / step)) + 1; static_cast<float>(k) * step < to; ++k)
+        add(static_cast<float>(k) * step);
     add(to);
     return true;
 }

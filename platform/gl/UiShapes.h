@@ -31,8 +31,8 @@ Vec4 over(const Vec4& top, const Vec4& under);
 /// outline, from where it leaves the body's to where it meets it again, and `inner` with as
 /// many points `fringe` inside the body's outline, so that the strip between the two rows
 /// reaches under the body's own fringe and leaves no seam. The edge keeps the corners of a
-/// circle of `segments` sides. False, with nothing filled, when the body does not cover most of the
-/// shadow (offset of half the radius or more) or the shadow is not offset at all.
+/// circle of `segments` sides. False, with nothing filled, when the body does not cover most
+/// of the shadow (offset of half the radius or more) or the shadow is not offset at all.
 bool shadowRim(Vec2 body, Vec2 shadow, float radius, float fringe, int segments, std::vector<Vec2>& edge,
                std::vector<Vec2>& inner);
 
