@@ -214,6 +214,11 @@ int run(const sr::Options& opt) {
         const bool opened = sdl->open(&error);
         // Whatever the outcome, the world is this thread's again from here.
         if (sceneWork.valid()) {
+            // A first start generates its content, and the window is ready long before the
+            // scene: the wait goes on compiling the programs the first frame would compile.
+            if (opened)
+                while (sceneWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready && sdl->buildNextProgram()) {
+                }
             sceneWork.get();
             sceneBuilt = true;
         }

@@ -280,6 +280,23 @@ bool Renderer::buildAllPrograms(std::string& error) {
     return true;
 }
 
+bool Renderer::buildNextProgram() {
+    const auto count = static_cast<std::size_t>(Program::Count);
+    for (std::size_t slot = 0; slot < kPrograms; ++slot) {
+        const auto kind = static_cast<Program>(slot % count);
+        if (kind == Program::Ui || kind == Program::UiSolid) continue;  // the UI renderer's own
+        if (programAt(slot).id() || buildFailed_[slot]) continue;
+        std::string error;
+        if (!buildProgram(slot, error)) {
+            // As in use(): drawing with program 0 draws nothing; one line says why.
+            buildFailed_[slot] = true;
+            std::fprintf(stderr, "skyrain: shader %zu: %s\n", slot, error.c_str());
+        }
+        return true;
+    }
+    return false;
+}
+
 ShaderProgram& Renderer::use(Program p, bool pixelFog) {
     const std::size_t i = static_cast<std::size_t>(p) + (pixelFog ? static_cast<std::size_t>(Program::Count) : 0);
     // The flat programs take the slots after the normal ones.

@@ -341,6 +341,8 @@ bool SdlPlatform::displayAvailable(int qualityLevel) {
     return ok;
 }
 
+bool SdlPlatform::buildNextProgram() { return isOpen() && impl_->renderer->buildNextProgram(); }
+
 bool SdlPlatform::isOpen() const { return impl_->window != nullptr && impl_->renderer != nullptr; }
 
 bool SdlPlatform::open(std::string* error) {

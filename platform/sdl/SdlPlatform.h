@@ -69,6 +69,9 @@ public:
     /// device only means silence. Touches no world and no settings (those are read when the
     /// platform is made), so a scene may be built on another thread meanwhile.
     bool open(std::string* error = nullptr);
+    /// After open(), while something else makes the first frame wait: compiles one more of
+    /// the renderer's programs. False when none is left.
+    bool buildNextProgram();
     bool isOpen() const;
     /// Closes the window, the GL context and the renderers now (the driver writes its shader
     /// cache as it goes); the sound device stays until the platform itself goes, since

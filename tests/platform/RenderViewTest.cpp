@@ -476,9 +476,13 @@ TEST_F(MeshLodTest, ViewOrdersListHighGroundThenTheMiddleThenLowGroundEachNeares
                 c += p;
             }
             const int part = i < o.above ? 0 : i >= tris - o.below ? 2 : 1;
-            if (part == 0) EXPECT_GE(lo, 3.0f - 1e-3f);
-            if (part == 2) EXPECT_LE(hi, -2.0f + 1e-3f);
-            if (part == 1) EXPECT_TRUE(lo < 3.0f - 1e-3f && hi > -2.0f + 1e-3f) << lo << ".." << hi;
+            if (part == 0) {
+                EXPECT_GE(lo, 3.0f - 1e-3f);
+            } else if (part == 2) {
+                EXPECT_LE(hi, -2.0f + 1e-3f);
+            } else {
+                EXPECT_TRUE(lo < 3.0f - 1e-3f && hi > -2.0f + 1e-3f) << lo << ".." << hi;
+            }
             if (i == o.above || i == tris - o.below) previous = -1e9f;  // each part starts again at the near corner
             const float d = c.x * along.x + c.z * along.y;
             EXPECT_GE(d, previous);
