@@ -128,6 +128,9 @@ bool isTransparent(const Material& m) {
     }
 }
 
+// The UI renderer builds and keeps its own.
+bool uiProgram(Program p) { return p == Program::Ui || p == Program::UiSolid; }
+
 }  // namespace
 
 bool Renderer::softwareRasteriser() {
@@ -269,7 +272,7 @@ bool Renderer::buildAllPrograms(std::string& error) {
     const auto count = static_cast<std::size_t>(Program::Count);
     for (std::size_t slot = 0; slot < kPrograms * 2; ++slot) {
         const auto kind = static_cast<Program>(slot % count);
-        if (kind == Program::Ui || kind == Program::UiSolid) continue;  // the UI renderer's own
+        if (uiProgram(kind)) continue;
         if (programAt(slot).id()) continue;
         std::string why;
         if (!buildProgram(slot, why)) {
@@ -284,7 +287,7 @@ bool Renderer::buildNextProgram() {
     const auto count = static_cast<std::size_t>(Program::Count);
     for (std::size_t slot = 0; slot < kPrograms; ++slot) {
         const auto kind = static_cast<Program>(slot % count);
-        if (kind == Program::Ui || kind == Program::UiSolid) continue;  // the UI renderer's own
+        if (uiProgram(kind)) continue;
         if (programAt(slot).id() || buildFailed_[slot]) continue;
         std::string error;
         if (!buildProgram(slot, error)) {
@@ -478,8 +481,9 @@ void Renderer::render(World& world, int width, int height) {
     current_ = kNoProgram;
 
     if (frame_ % 300 == 0) {
-        for (auto it = cut_.begin(); it != cut_.end();) it = it->second.source.expired() ? cut_.erase(it) : std::next(it);
-        for (auto it = facets_.begin(); it != facets_.end();) it = it->second.source.expired() ? facets_.erase(it) : std::next(it);
+        const auto gone = [](const auto& entry) { return entry.second.source.expired(); };
+        std::erase_if(cut_, gone);
+        std::erase_if(facets_, gone);
         lods_.sweep();
         meshes_->sweep();
         textures_->sweep();
@@ -713,7 +717,7 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         glActiveTexture(GL_TEXTURE0);
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
-    } else if (kind == Program::TerrainBaked || kind == Program::TerrainDry || kind == Program::TerrainSeabed) {
+    } else if (drawsBakedGround(kind)) {
         Mat4 means(0.0f);
         const GLuint id = bakedGround(m, means);
         glActiveTexture(GL_TEXTURE0);
@@ -821,7 +825,7 @@ void Renderer::drawGroup(const Group& g, bool transparent, GroundPart part) {
     }
     // Per-vertex fog only holds while triangles are small next to the fog's depth. Terrain
     // chunks are big but made of small triangles.
-    const bool smallTriangles = kind == Program::TerrainBaked || kind == Program::TerrainDry || kind == Program::TerrainSeabed || cut;
+    const bool smallTriangles = facets || cut;
     ShaderProgram& p = use(kind, !smallTriangles && g.largest > 250.0f);
     bindMaterial(p, kind, m);
     if (transparent) {

@@ -585,7 +585,7 @@ std::string prefix(Program p, bool pixelFog) {
     // worked out per pixel.
     const bool sky = p == Program::Sky || p == Program::SkyGrid || p == Program::SkySun;
     if (pixelFog) s += sky ? "#define SKY_CLOUDS 1\n" : "#define PIXEL_FOG 1\n";
-    const bool baked = p == Program::TerrainBaked || p == Program::TerrainDry || p == Program::TerrainSeabed;
+    const bool baked = drawsBakedGround(p);
     if (baked) s += "#define TERRAIN_BAKED 1\n";
     if (p == Program::TerrainDry) s += "#define TERRAIN_DRY 1\n";
     if (p == Program::TerrainSeabed) s += "#define TERRAIN_SEABED 1\n";

@@ -31,6 +31,9 @@ enum class Program {
     Count
 };
 
+/// The programs that draw the baked ground: the shore's and its two cheaper parts.
+inline bool drawsBakedGround(Program p) { return p == Program::TerrainBaked || p == Program::TerrainDry || p == Program::TerrainSeabed; }
+
 /// The terrain's shore band reaches this far above and below its low band's height
 /// (Material::terrainBands.x); above it the ground shows no trace of the shore.
 inline constexpr float kShoreHalfBand = 1.5f;
