@@ -187,9 +187,17 @@ struct SdlPlatform::Impl {
     bool windowDepth = false;  // the window's own framebuffer has a depth buffer to draw into
 
     // Without screenshots the frame goes straight to the window: a software rasteriser pays
-    // a full-screen copy for the offscreen target (about a tenth of a frame). A window
-    // granted without depth bits, or drawn with several samples, draws through the target.
-    bool drawsDirect() const { return !options.keepFrame && samples == 0 && windowDepth; }
+    // a full-screen copy for the offscreen target (about a tenth of a frame). A scene drawn
+    // below the window's size has a depth buffer of its own, so its scale-up and the HUD
+    // need none from the window. A full-size scene on a window granted without depth bits,
+    // or drawn with several samples, draws through the target.
+    bool drawsDirect(bool scaledDown) const {
+        return !options.keepFrame && (scaledDown || (samples == 0 && windowDepth));
+    }
+    /// The scene's pixels per window pixel on each axis at `quality`.
+    float sceneScale(int quality) const {
+        return std::clamp(qualityLevel(quality).renderScale * seen.renderScale, 0.25f, 1.0f);
+    }
     int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
     float dpi = 96.0f;
     Uint64 lastCounter = 0;
@@ -383,8 +391,14 @@ bool SdlPlatform::open(std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Drawn straight into the window (see keepFrame), the scene needs the window's own depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m.options.keepFrame ? 0 : 24);
+    // Drawn straight into the window (see keepFrame), a full-size scene needs the window's
+    // own depth. A game that starts below full scale asks for none: its window then holds
+    // only colour, and Mesa's software rasteriser sets up rectangles as rectangles (not as
+    // triangle pairs) only in a frame buffer of colour alone. The lowest level's frame costs
+    // about 5 % fewer instructions so, the middle one 3 %, and the window keeps 3.7 MB less
+    // at 1280 x 720. Switched to full scale later, the game draws through the target.
+    const bool scaledStart = m.sceneScale(m.options.qualityLevel) < 1.0f;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m.options.keepFrame || scaledStart ? 0 : 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     // The first window fits the screen's usable area (no taskbar or dock under it).
@@ -442,7 +456,8 @@ bool SdlPlatform::open(std::string* error) {
     if (!m.ui->init(ratio, why)) return fail("UI: " + why);
     // A frame drawn straight into the window (see endFrame) needs no offscreen target, whose
     // colour and depth a software rasteriser keeps in memory (7 MB at 1280 × 720).
-    if (!m.drawsDirect() && !m.target.ensure(m.drawableW, m.drawableH, m.samples)) return fail("could not create the frame buffer");
+    if (!m.drawsDirect(scaledStart) && !m.target.ensure(m.drawableW, m.drawableH, m.samples))
+        return fail("could not create the frame buffer");
     App::startupMark("ui renderer");
 
     if (software) {
@@ -536,11 +551,11 @@ void SdlPlatform::endFrame(World& world) {
     const int w = m.drawableW, h = m.drawableH;
     // A lower render scale shades fewer scene pixels; the frame is scaled up with a linear
     // filter before the HUD is drawn over it at full size, so text and widgets stay sharp.
-    const float scale = std::clamp(qualityLevel(world.qualityLevel).renderScale * m.seen.renderScale, 0.25f, 1.0f);
+    const float scale = m.sceneScale(world.qualityLevel);
     const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
     const bool scaledDown = sw < w && sh < h;
-    const bool direct = m.drawsDirect();
+    const bool direct = m.drawsDirect(scaledDown);
     const GLuint frame = direct ? 0 : m.target.fbo;
     if (direct && m.target.fbo) m.target.release();
     if (scaledDown) {
