@@ -43,6 +43,9 @@
 
 namespace {
 
+// A count the caller set is theirs to compare; one the game set for a level is not.
+const bool gThreadsSetOutside = std::getenv("LP_NUM_THREADS") != nullptr;
+
 double processCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -81,6 +84,10 @@ struct RenderBenchScene {
     }
 
     bool open(SceneKind kind, int quality) {
+        // The game sets the driver's thread count for the level it starts at, but keeps a
+        // value already there: without this, every level after the first would run with the
+        // first one's count. The driver reads it again with each new display connection.
+        if (!gThreadsSetOutside) unsetenv("LP_NUM_THREADS");
         if (!sr::SdlPlatform::displayAvailable(quality)) {
             error = "no display (run under Xvfb)";
             return false;

@@ -733,6 +733,10 @@ bool ShaderProgram::build(const std::string& vertex, const std::string& fragment
         glDeleteProgram(prog);
         return false;
     }
+    // A shader flagged for deletion lives on while attached, and with it the driver's copy of
+    // its source and compiled form; the linked program needs neither.
+    glDetachShader(prog, vs);
+    glDetachShader(prog, fs);
     if (id_) glDeleteProgram(id_);
     id_ = prog;
     locations_.clear();
