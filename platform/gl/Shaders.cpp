@@ -112,7 +112,7 @@ flat out vec3 v_light;
 #ifdef SHADED_CORNERS
 uniform vec4 u_color;
 uniform vec4 u_emission;
-out vec4 v_shaded;  // the plain model's colour: lit, with its emission, under the haze
+flat out vec4 v_shaded;  // the plain model's colour: lit, with its emission, under the haze
 #endif
 #ifdef WATER_PLAIN
 uniform vec4 u_color;
@@ -183,8 +183,9 @@ void main() {
 #ifdef SHADED_CORNERS
     // Without a texture everything a plain model's pixel works out is its corners' colour,
     // the face's light (the same at its three corners) and the haze, which changes slowly:
-    // worked out per corner, the pixel only writes it, and the rasteriser sets up one
-    // value to interpolate instead of three.
+    // worked out per corner, the pixel only writes it. A face's corners share their colour
+    // and light (see LIT_CORNERS), and the haze changes little across a model's triangle, so
+    // one corner's value serves the face: nothing is interpolated at all.
     vec4 albedo = a_color * u_color;
     v_shaded = vec4(mix(albedo.rgb * v_light + u_emission.rgb, haze.rgb, haze.a), albedo.a);
 #endif
@@ -255,7 +256,7 @@ vec3 flatNormal(vec3 world) {
 // which is what keeps hidden terrain behind trees from being shaded at all.
 constexpr const char* kLitFragment = R"(
 #ifdef SHADED_CORNERS
-in vec4 v_shaded;
+flat in vec4 v_shaded;
 void main() {
     fragColor = vec4(v_shaded.rgb, u_alphaBlend == 1 ? v_shaded.a : 1.0);
 }
