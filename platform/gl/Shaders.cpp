@@ -482,9 +482,9 @@ uniform mat4 u_viewProj;
 uniform vec3 u_camRight;
 uniform vec3 u_camUp;
 out vec3 v_world;
-out vec4 v_color;
+flat out vec4 v_color;
 out vec2 v_uv;
-out vec4 v_fog;
+flat out vec4 v_fog;
 void main() {
     float c = cos(a_spin), s = sin(a_spin);
     vec2 r = vec2(c * a_corner.x - s * a_corner.y, s * a_corner.x + c * a_corner.y);
@@ -492,7 +492,9 @@ void main() {
     v_world = w;
     v_color = a_color;
     v_uv = a_corner * 0.5 + 0.5;
-    v_fog = fogAt(w);
+    // The haze at the particle's centre: the same at its four corners, as its colour is, so
+    // the pixels take both as they are instead of interpolating them.
+    v_fog = fogAt(a_centerSize.xyz);
     gl_Position = u_viewProj * vec4(w, 1.0);
 }
 )";
@@ -524,9 +526,14 @@ void main() {
 // a clear texel is simply blended in: a discard would cost every pixel a test.
 constexpr const char* kEffectFragment = R"(
 in vec3 v_world;
+#ifdef BILLBOARD
+flat in vec4 v_color;
+flat in vec4 v_fog;
+#else
 in vec4 v_color;
-in vec2 v_uv;
 in vec4 v_fog;
+#endif
+in vec2 v_uv;
 out vec4 fragColor;
 uniform sampler2D u_mainTex;
 uniform int u_additive;
@@ -595,6 +602,7 @@ std::string prefix(Program p, bool pixelFog) {
     // Plain models with their haze per vertex have nothing left to work out per pixel.
     if (p == Program::LitPlain && !pixelFog) s += "#define SHADED_CORNERS 1\n";
     if (p == Program::Lit || p == Program::LitPlain) s += "#define LIT_CORNERS 1\n";
+    if (p == Program::Billboard || p == Program::BillboardDot) s += "#define BILLBOARD 1\n";
     if (p == Program::BillboardDot) s += "#define SOFT_DOT 1\n";
     if (p == Program::UiSolid) s += "#define UI_SOLID 1\n";
     if (p == Program::WaterPlain) s += "#define WATER_PLAIN 1\n";
