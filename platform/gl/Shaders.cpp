@@ -729,6 +729,11 @@ bool ShaderProgram::build(const std::string& vertex, const std::string& fragment
     glAttachShader(prog, vs);
     glAttachShader(prog, fs);
     glLinkProgram(prog);
+    // The linked program needs neither shader. An attached one outlives its deletion, and with
+    // it the driver's copy of its source and compiled form, so both go now. Detached first:
+    // WebGL forgets a deleted shader's name, and detaching it after that is an error.
+    glDetachShader(prog, vs);
+    glDetachShader(prog, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
@@ -742,10 +747,6 @@ bool ShaderProgram::build(const std::string& vertex, const std::string& fragment
         glDeleteProgram(prog);
         return false;
     }
-    // A shader flagged for deletion lives on while attached, and with it the driver's copy of
-    // its source and compiled form; the linked program needs neither.
-    glDetachShader(prog, vs);
-    glDetachShader(prog, fs);
     if (id_) glDeleteProgram(id_);
     id_ = prog;
     locations_.clear();
