@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/WindowSupport.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
 #include "core/Prefs.h"
@@ -21,6 +22,7 @@
 namespace {
 
 void BM_FirstMenuFrame(benchmark::State& state) {
+    bench::forgetGameThreadCount();
     if (!sr::SdlPlatform::displayAvailable()) return state.SkipWithError("no display (run under Xvfb)");
     char dir[] = "/tmp/skyrain-bench-XXXXXX";
     if (!mkdtemp(dir)) return state.SkipWithError("no temporary directory");

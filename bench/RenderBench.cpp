@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/WindowSupport.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
 #include "core/Prefs.h"
@@ -42,9 +43,6 @@
 #include "scenes/DemoScene.h"
 
 namespace {
-
-// A count the caller set is theirs to compare; one the game set for a level is not.
-const bool gThreadsSetOutside = std::getenv("LP_NUM_THREADS") != nullptr;
 
 double processCpuSeconds() {
     timespec ts{};
@@ -84,10 +82,7 @@ struct RenderBenchScene {
     }
 
     bool open(SceneKind kind, int quality) {
-        // The game sets the driver's thread count for the level it starts at, but keeps a
-        // value already there: without this, every level after the first would run with the
-        // first one's count. The driver reads it again with each new display connection.
-        if (!gThreadsSetOutside) unsetenv("LP_NUM_THREADS");
+        bench::forgetGameThreadCount();
         if (!sr::SdlPlatform::displayAvailable(quality)) {
             error = "no display (run under Xvfb)";
             return false;

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/WindowSupport.h"
+
 extern char** environ;
 
 namespace {
@@ -44,8 +46,8 @@ std::string tempDir(const char* tag) {
 
 // The game turns LP_NUM_THREADS down for its driver in its own environment; other benchmarks
 // in this process (those opening a window) set it here too. The child is started with the
-// environment a player's shell would give it: the variable only when it was there at launch.
-const bool gThreadsSetOutside = std::getenv("LP_NUM_THREADS") != nullptr;
+// environment a player's shell would give it: the variable only when it was there at launch
+// (bench::gThreadsSetOutside).
 
 double now() {
     timespec ts{};
@@ -82,7 +84,7 @@ Launch launch(const std::string& exe, bool headless, bool battle, const std::str
     for (char** e = environ; *e; ++e) {
         const std::string var = *e;
         if (var.rfind("XDG_CACHE_HOME=", 0) == 0 || var.rfind("SKYRAIN_STARTUP_TRACE=", 0) == 0) continue;
-        if (!gThreadsSetOutside && var.rfind("LP_NUM_THREADS=", 0) == 0) continue;
+        if (!bench::gThreadsSetOutside && var.rfind("LP_NUM_THREADS=", 0) == 0) continue;
         env.push_back(var);
     }
     env.push_back("XDG_CACHE_HOME=" + cacheDir);

@@ -19,6 +19,7 @@
 #include "aircraft/PlaneController.h"
 #include "battle/GameManager_S.h"
 #include "bench/BenchSupport.h"
+#include "bench/WindowSupport.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/Enemy_Air.h"
 #include "combat/Missiles.h"
@@ -164,6 +165,7 @@ void ThreatBench_HeadlessFrame(benchmark::State& state) {
 BENCHMARK(ThreatBench_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void ThreatBench_RenderedFrame(benchmark::State& state) {
+    bench::forgetGameThreadCount();
     if (!sr::SdlPlatform::displayAvailable()) {
         state.SkipWithError("no display (run under Xvfb)");
         return;
