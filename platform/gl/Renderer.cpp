@@ -718,13 +718,17 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
     } else if (drawsBakedGround(kind)) {
-        Mat4 means(0.0f);
-        const GLuint id = bakedGround(m, means);
+        const BakedGround& baked = bakedGround(m);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, id);
+        glBindTexture(GL_TEXTURE_2D, baked.id);
         // The texels hold half their brightness, and every pixel is tinted by the material's
         // colour: both go into the mean colours once here instead of into every pixel.
-        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * means;
+        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * baked.meanColors;
+        // The mip level a texel would be read from at one unit's distance, face on; no fade
+        // where the texture has its levels.
+        const float tiling = std::max(m.terrainTiling, 0.01f);
+        const float lodAtUnit = std::log2(static_cast<float>(baked.size) / tiling / std::max(pixelsPerUnit_, 1e-3f));
+        glUniform2f(p.uniform("u_patternFade"), lodAtUnit, software_ ? 1.0f : 0.0f);
         glUniformMatrix4fv(p.uniform("u_groundColors"), 1, GL_FALSE, glm::value_ptr(tinted));
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
@@ -845,7 +849,7 @@ void Renderer::drawGroup(const Group& g, bool transparent, GroundPart part) {
     stats_.triangles += static_cast<long long>(indices / 3) * count;
 }
 
-GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
+const Renderer::BakedGround& Renderer::bakedGround(const Material& m) {
     const auto& slots = Material::terrainSlots();
     std::array<TexturePtr, 4> tex;
     for (std::size_t i = 0; i < 4 && i < slots.size(); ++i) {
@@ -867,10 +871,7 @@ GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
         bool same = true;
         for (std::size_t i = 0; i < 4; ++i)
             same = same && b.sources[i] == tex[i].get() && (!tex[i] || b.versions[i] == tex[i]->version());
-        if (same) {
-            meanColors = b.meanColors;
-            return b.id;
-        }
+        if (same) return b;
     }
     // Each texel keeps its brightness against its texture's mean colour (halved, so that
     // twice the mean still fits a byte); the shader multiplies it back onto the mean colour.
@@ -882,6 +883,7 @@ GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
     // a few dozen metres of the camera only: 512 texels look the same and hold a quarter.
     size = std::min(size, 512);
     BakedGround b;
+    b.size = size;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4, 128);
     for (std::size_t i = 0; i < 4; ++i) {
         Vec3 mean(kFallback[i][0] / 255.0f, kFallback[i][1] / 255.0f, kFallback[i][2] / 255.0f);
@@ -925,12 +927,18 @@ GLuint Renderer::bakedGround(const Material& m, Mat4& meanColors) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    uploadMipLevels(size, size, px.data());
-    meanColors = b.meanColors;
+    // A software rasteriser spends more on choosing a mip level than on the filtering itself
+    // (about a third of the ground's pixel cost): it reads the one level, and the corners fade
+    // the pattern where coarser levels would have smoothed it (see u_patternFade).
+    if (software_) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        uploadMipLevels(size, size, px.data());
+    }
     baked_.push_back(b);
-    return baked_.back().id;
+    return baked_.back();
 }
 
 void Renderer::buildSprites(World& world) {

@@ -140,8 +140,6 @@ private:
     };
     const FacetedMesh& faceted(const MeshPtr& mesh, Vec4 heightRow, float lower, float upper);
     std::unordered_map<const Mesh*, FacetedMesh> facets_;
-    /// The ground textures of a terrain material baked into one (see TerrainBaked).
-    GLuint bakedGround(const Material& m, Mat4& meanColors);
 
     static constexpr std::size_t kPrograms = static_cast<std::size_t>(Program::Count) * 2;
     std::array<ShaderProgram, kPrograms> programs_;  ///< per-vertex fog, then per-pixel fog
@@ -174,9 +172,12 @@ private:
         std::array<std::uint64_t, 4> versions{};
         std::array<std::weak_ptr<Texture>, 4> alive;
         GLuint id = 0;
+        int size = 1;  ///< texels along each side
         Mat4 meanColors{0.0f};
     };
     std::vector<BakedGround> baked_;
+    /// The ground textures of a terrain material baked into one (see TerrainBaked).
+    const BakedGround& bakedGround(const Material& m);
     ViewState view_;
     Vec3 sunDir_{0.0f, 1.0f, 0.0f};
     Vec3 sunColor_{1.0f};

@@ -91,6 +91,7 @@ uniform vec3 u_bands;
 uniform float u_tiling;
 uniform mat4 u_groundColors;  // columns: mean colour of low, grass, rock, high, times 2 and the material's colour
 uniform vec4 u_emission;
+uniform vec2 u_patternFade;   // x: the pattern's mip level at one unit face on, y: 1 to fade it
 #if defined(TERRAIN_SEABED)
 out vec3 v_seabed;  // the ground's mean colour, lit, under the haze
 #else
@@ -103,6 +104,7 @@ out vec2 v_shares;  // the rock and high ground patterns' shares; grass takes th
 out vec3 v_ground;  // xy: detail texture coordinates, z: height across the shore band (0..1 inside)
 out vec4 v_weights; // xyz: the grass, rock and high ground patterns' shares; w: what the shore may take
 out vec3 v_lowLit;  // the shore's colour, lit, times what the haze leaves
+out vec2 v_fade;    // the pattern's contrast, and what it gives up to its mean
 #endif
 #endif
 #endif
@@ -138,7 +140,8 @@ void main() {
     float ny = a_color.r;
     // The light is the same at the three corners, so its product with the haze's share is
     // exact between them too and goes into the colours handed on.
-    vec3 light = lightAt(length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0));
+    vec3 face = length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
+    vec3 light = lightAt(face);
     vec3 lightFog = light * (1.0 - haze.a);
     vec3 addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
     float rock = smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0));
@@ -157,8 +160,25 @@ void main() {
     float t = clamp(acrossShore, 0.0, 1.0);
     v_seabed = mix(restLit, lowLit, (1.0 - t * t * (3.0 - 2.0 * t)) * (1.0 - rock)) * 0.5 + addFog;
 #else
+    // Read from its one level, the pattern would sparkle where a mip chain smooths it: its
+    // contrast fades with the level that would be read here (the texel's footprint grows with
+    // the distance and the slant), towards its mean, which the texels hold as one half. From
+    // two pixels a texel it loses a fifth a level, gone at 64: faster than the levels' own
+    // contrast falls, which keeps the grain of the finer texels out of the hills beyond.
+    vec3 toEye = u_camPos - w.xyz;
+    float dist = max(length(toEye), 1e-3);
+    float facing = max(abs(dot(face, toEye)) / dist, 0.08);
+    float lod = u_patternFade.x + log2(dist / facing);
+    float keep = mix(1.0, clamp(1.2 - 0.2 * lod, 0.0, 1.0), u_patternFade.y);
+#if defined(TERRAIN_DRY)
+    // keep * pattern + (1 - keep) / 2: the first part scales the colour, the rest is added.
+    v_restLit = restLit * keep;
+    v_addFog = addFog + restLit * (0.5 - 0.5 * keep);
+#else
     v_restLit = restLit;
     v_addFog = addFog;
+    v_fade = vec2(keep, 0.5 - 0.5 * keep);
+#endif
 #if defined(TERRAIN_DRY)
     // The shares add up to one, so the pixels work out grass's from the other two.
     v_detailUv = w.xz / u_tiling;
@@ -326,9 +346,10 @@ in vec4 v_weights;
 in vec3 v_restLit;
 in vec3 v_lowLit;
 in vec3 v_addFog;
+in vec2 v_fade;
 uniform sampler2D u_tex0;   // r low, g grass, b rock, a high: brightness / 2 against the mean
 void main() {
-    vec4 detail = texture(u_tex0, v_ground.xy);
+    vec4 detail = texture(u_tex0, v_ground.xy) * v_fade.x + v_fade.y;
     // The shore band is narrower than a triangle, so it stays per pixel.
     float t = clamp(v_ground.z, 0.0, 1.0);
     float shore = (1.0 - t * t * (3.0 - 2.0 * t)) * v_weights.w;
