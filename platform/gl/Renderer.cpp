@@ -283,11 +283,36 @@ bool Renderer::buildAllPrograms(std::string& error) {
     return true;
 }
 
-bool Renderer::buildNextProgram() {
+bool Renderer::drawsWith(const QualityLevel& q, Program kind, bool variant) {
+    switch (kind) {
+        // The detailed ground's chunks are too big for haze per vertex; the water plane too.
+        case Program::Terrain: return q.detailedShading && variant;
+        case Program::Water: return q.waterReflections && variant;
+        case Program::TerrainBaked: return !q.detailedShading && !variant;
+        case Program::TerrainDry:
+        case Program::TerrainSeabed: return !q.detailedShading && q.groundParts && !variant;
+        case Program::WaterPlain: return !q.waterReflections && !variant;
+        // The sky's variant is the one under the clouds.
+        case Program::Sky: return q.detailedShading && (q.clouds || !variant);
+        case Program::SkyGrid:
+        case Program::SkySun: return !q.detailedShading && (q.clouds || !variant);
+        case Program::Ribbon: return variant;
+        case Program::Ui:
+        case Program::UiSolid:
+        case Program::Count: return false;
+        // Models: haze per pixel only on a few very big ones, built when first drawn.
+        default: return !variant;
+    }
+}
+
+bool Renderer::buildNextProgram(int qualityLevelIndex) {
+    const QualityLevel& q = qualityLevel(qualityLevelIndex);
     const auto count = static_cast<std::size_t>(Program::Count);
     for (std::size_t slot = 0; slot < kPrograms; ++slot) {
         const auto kind = static_cast<Program>(slot % count);
-        if (uiProgram(kind)) continue;
+        // Every linked program holds on to about a megabyte of the driver's for the rest of
+        // the run: a first start's long wait built all of them, some 24 MB, half never drawn.
+        if (!drawsWith(q, kind, slot >= count)) continue;
         if (programAt(slot).id() || buildFailed_[slot]) continue;
         std::string error;
         if (!buildProgram(slot, error)) {

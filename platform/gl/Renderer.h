@@ -52,10 +52,14 @@ public:
     /// Compiles every program the renderer may draw with, both variants and the flat ones
     /// (they are otherwise built when first drawn with): false with the first failure's log.
     bool buildAllPrograms(std::string& error);
-    /// Compiles one more of the programs the game draws with (not the flat ones), so that a
-    /// wait before the first frame can take over the compiling the first frame would do.
-    /// False once every one is built or has failed (a failure says why on stderr, once).
-    bool buildNextProgram();
+    /// Compiles one more of the programs that frames at quality level `qualityLevelIndex` draw
+    /// with (not the flat ones), so that a wait before the first frame can take over the
+    /// compiling the first frame would do. False once every one is built or has failed (a
+    /// failure says why on stderr, once).
+    bool buildNextProgram(int qualityLevelIndex);
+    /// Whether frames at quality level `q` draw with `kind` (its variant: haze per pixel, or
+    /// the sky's under the clouds), as far as that is known before the scene is seen.
+    static bool drawsWith(const QualityLevel& q, Program kind, bool variant);
     /// Draws the world into the bound framebuffer (width × height pixels).
     void render(World& world, int width, int height);
     const RenderStats& stats() const { return stats_; }

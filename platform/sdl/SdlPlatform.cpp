@@ -349,7 +349,7 @@ bool SdlPlatform::displayAvailable(int qualityLevel) {
     return ok;
 }
 
-bool SdlPlatform::buildNextProgram() { return isOpen() && impl_->renderer->buildNextProgram(); }
+bool SdlPlatform::buildNextProgram() { return isOpen() && impl_->renderer->buildNextProgram(impl_->options.qualityLevel); }
 
 bool SdlPlatform::isOpen() const { return impl_->window != nullptr && impl_->renderer != nullptr; }
 
