@@ -163,7 +163,7 @@ void main() {
     // Read from its one level, the pattern would sparkle where a mip chain smooths it: its
     // contrast fades with the level that would be read here (the texel's footprint grows with
     // the distance and the slant), towards its mean, which the texels hold as one half. From
-    // two pixels a texel it loses a fifth a level, gone at 64: faster than the levels' own
+    // two texels a pixel it loses a fifth per level, gone at 64: faster than the levels' own
     // contrast falls, which keeps the grain of the finer texels out of the hills beyond.
     vec3 toEye = u_camPos - w.xyz;
     float dist = max(length(toEye), 1e-3);
