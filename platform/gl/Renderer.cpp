@@ -755,7 +755,7 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         const float lodAtUnit = std::log2(static_cast<float>(baked.size) / tiling / std::max(pixelsPerUnit_, 1e-3f));
         glUniform2f(p.uniform("u_patternFade"), lodAtUnit, software_ ? 1.0f : 0.0f);
         glUniformMatrix4fv(p.uniform("u_groundColors"), 1, GL_FALSE, glm::value_ptr(tinted));
-        glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
+        glUniform1f(p.uniform("u_tiling"), tiling);
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
     } else {
         auto it = m.textures.find(kMainTex);

@@ -174,16 +174,13 @@ void main() {
     // keep * pattern + (1 - keep) / 2: the first part scales the colour, the rest is added.
     v_restLit = restLit * keep;
     v_addFog = addFog + restLit * (0.5 - 0.5 * keep);
-#else
-    v_restLit = restLit;
-    v_addFog = addFog;
-    v_fade = vec2(keep, 0.5 - 0.5 * keep);
-#endif
-#if defined(TERRAIN_DRY)
     // The shares add up to one, so the pixels work out grass's from the other two.
     v_detailUv = w.xz / u_tiling;
     v_shares = share.yz;
 #else
+    v_restLit = restLit;
+    v_addFog = addFog;
+    v_fade = vec2(keep, 0.5 - 0.5 * keep);
     v_weights = vec4(share, 1.0 - rock);
     v_lowLit = lowLit;
     // Linear in the position, so interpolating them is exact: the pixels only clamp and ease.
