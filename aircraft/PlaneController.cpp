@@ -6,10 +6,10 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "battle/GameManager_S.h"
-#include "camera/m_cameraController.h"
+#include "battle/BattleManager.h"
+#include "camera/ChaseCamera.h"
 #include "combat/TargetPosition.h"
-#include "combat/bomb.h"
+#include "combat/Bomb.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Input.h"
@@ -47,23 +47,23 @@ void PlaneController::onEnable() {
     if (planeRB) planeRB->setUseGravity(false);
 
     // The manager's rule, so the stats always belong to the model that was copied.
-    const toSave record = StartMenuWorkshop::ReadFromJSON();
-    const GameManager_S* gm = GameManager_S::thisgam.get();
-    const std::size_t index = GameManager_S::planeIndex(record, gm ? &gm->Planes : nullptr);
-    if (index < record.AllUpgrades.size()) myDetails = record.AllUpgrades[index];
+    const ProgressData record = StartMenuWorkshop::ReadFromJSON();
+    const BattleManager* gm = BattleManager::instance.get();
+    const std::size_t index = BattleManager::planeIndex(record, gm ? &gm->Planes : nullptr);
+    if (index < record.aircraft.size()) aircraftData = record.aircraft[index];
 
     StartPlane();
 
     if (sr::GameObject* holder = world().find("cameraHolder")) {
-        cc = holder->getComponent<m_cameraController>();
+        cc = holder->getComponent<ChaseCamera>();
         if (cc) cc->pl = &gameObject();
     }
     yAxis = sr::Prefs::getInt("yAxisInverted", -1);
 }
 
 float PlaneController::stat(int k, float fallback) const {
-    if (k < 0 || static_cast<std::size_t>(k) >= myDetails.Saddas.size()) return fallback;
-    return static_cast<float>(ProgressRecord::statValue(myDetails.Saddas[static_cast<std::size_t>(k)]));
+    if (k < 0 || static_cast<std::size_t>(k) >= aircraftData.upgrades.size()) return fallback;
+    return static_cast<float>(ProgressRecord::statValue(aircraftData.upgrades[static_cast<std::size_t>(k)]));
 }
 
 void PlaneController::StartPlane() {
@@ -82,14 +82,14 @@ void PlaneController::StartPlane() {
 
     if (auto* smoke = gameObject().getComponent<sr::ParticleEmitter>()) smoke->stop();
 
-    panikingAlready = false;
+    panicking = false;
     HoldButton = false;
 
     // One drain per aircraft: a restart in place replaces the running one.
     if (drainFuelId_) stopSequence(drainFuelId_);
     drainFuelId_ = startSequence(drainFuel());
 
-    if (auto gm = GameManager_S::thisgam.get()) {
+    if (auto gm = BattleManager::instance.get()) {
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(1.0f);
         // Full health shows no damage: a restart after a loss must not keep the last flash
         // (a hit of 100 or more leaves the screen red, as the flash never fades it).
@@ -104,7 +104,7 @@ void PlaneController::lateUpdate() {
 
     // 1. Forward motion, replacing whatever the physics step left.
     if (Health > 0.0f && planeRB) {
-        const float boost = GameManager_S::currentPowerUp == 3 ? 2000.0f : 600.0f;
+        const float boost = BattleManager::currentPowerUp == 3 ? 2000.0f : 600.0f;
         planeRB->setVelocity(transform().forward() * (speed + boost) * fixedStep);
     }
 
@@ -132,16 +132,16 @@ void PlaneController::lateUpdate() {
     sr::Physics::raycast(transform().localPosition(), sr::vec3::down, RayGoingDown, -1.0f);
     if (!RayGoingDown) RayGoingDown = sr::RaycastHit{};
     RayGoingDownObject = RayGoingDown ? &RayGoingDown.collider->gameObject() : nullptr;
-    if (RayGoingDown && RayGoingDown.distance < 20.0f && !panikingAlready &&
+    if (RayGoingDown && RayGoingDown.distance < 20.0f && !panicking &&
         !RayGoingDown.collider->gameObject().compareTag("Bomb")) {
-        panikingAlready = true;
+        panicking = true;
         startSequence(SoundPanicAlert());
     }
 
     // 6. Bomb-impact predictor: where a bomb released now would land, from the fall time
     // sqrt(2d/g) over the height d the probe measured.
-    if (auto gm = GameManager_S::thisgam.get()) {
-        if (sr::GameObject* marker = gm->TargerIndicator.get()) {
+    if (auto gm = BattleManager::instance.get()) {
+        if (sr::GameObject* marker = gm->TargetIndicator.get()) {
             const sr::Vec3 v = planeRB ? planeRB->velocity() : sr::vec3::zero;
             const float d = RayGoingDown.distance;
             marker->transform().setPosition(transform().position() + transform().forward() +
@@ -165,7 +165,7 @@ void PlaneController::CheckIfInside() {
 
 void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
     const float before = Health;
-    if (GameManager_S::currentPowerUp != 2) Health -= Damage;
+    if (BattleManager::currentPowerUp != 2) Health -= Damage;
     BattleStats::healthLost += before - Health;
 
     startSequence(showHud());
@@ -174,7 +174,7 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
     auto* smoke = gameObject().getComponent<sr::ParticleEmitter>();
     if (smoke) smoke->rate = (maximum - Health) * 0.5f;
 
-    GameManager_S* gm = GameManager_S::thisgam.get();
+    BattleManager* gm = BattleManager::instance.get();
     if (gm) {
         gm->UpdateMoney(-2 * truncated(Damage));
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(Health / maximum);
@@ -189,13 +189,13 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
         }
     }
 
-    if (Health <= 0.0f && GameManager_S::CurrentPlayMode == 0) PlaneIsKil(cause);
+    if (Health <= 0.0f && BattleManager::CurrentPlayMode == 0) destroyAircraft(cause);
 }
 
 sr::Sequence PlaneController::showHud() {
     // Fades from opaque to the health lost, one hundredth every 0.05 s, and stays there.
     for (int i = 100; static_cast<float>(i) > maxHealth() - Health; --i) {
-        GameManager_S* gm = GameManager_S::thisgam.get();
+        BattleManager* gm = BattleManager::instance.get();
         sr::GameObject* hud = gm ? gm->DamageHud.get() : nullptr;
         if (auto* image = hud ? hud->getComponent<sr::UIImage>() : nullptr)
             image->color.w = static_cast<float>(i) / 100.0f;
@@ -203,13 +203,13 @@ sr::Sequence PlaneController::showHud() {
     }
 }
 
-void PlaneController::PlaneIsKil(std::string_view cause) {
+void PlaneController::destroyAircraft(std::string_view cause) {
     // Two contacts of one physics step, or a hit in the frame of a crash, must not lose the
     // aircraft twice (two explosions, two record writes).
     if (gameObject().destroyPending()) return;
     if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
 
-    GameManager_S* gm = GameManager_S::thisgam.get();
+    BattleManager* gm = BattleManager::instance.get();
     if (gm && gm->tempBuildingExplode)
         world().instantiate(*gm->tempBuildingExplode, transform().position(), sr::identityQuat());
     if (gm) gm->playSlot(3);
@@ -218,7 +218,7 @@ void PlaneController::PlaneIsKil(std::string_view cause) {
                                                          (transform().forward() - transform().up()) * (speed / 20.0f));
     if (gm) {
         gm->ChangePlayMode(2);
-        StartMenuWorkshop::SaveIntoJson(gm->myDetails);
+        StartMenuWorkshop::SaveIntoJson(gm->progress);
     }
     if (planeRB) planeRB->setUseGravity(true);
     shakeCamera(0.3f);
@@ -227,34 +227,34 @@ void PlaneController::PlaneIsKil(std::string_view cause) {
 
 void PlaneController::onTriggerEnter(sr::Collider& other) {
     const sr::GameObject& o = other.gameObject();
-    if (o.compareTag("terrain")) PlaneIsKil("terrain");
-    else if (o.compareTag("Water")) PlaneIsKil("water");
+    if (o.compareTag("terrain")) destroyAircraft("terrain");
+    else if (o.compareTag("Water")) destroyAircraft("water");
 }
 
 // ---- fuel ------------------------------------------------------------------------------------
 
 sr::Sequence PlaneController::drainFuel() {
     auto showFuel = [this] {
-        if (GameManager_S* gm = GameManager_S::thisgam.get(); gm && gm->FuelIndiicator)
-            gm->FuelIndiicator->setFraction(fuel / maxFuel());
+        if (BattleManager* gm = BattleManager::instance.get(); gm && gm->FuelIndicator)
+            gm->FuelIndicator->setFraction(fuel / maxFuel());
     };
     // Normal burn: faster the more damaged the aircraft is.
     while (fuel >= 5.0f) {
         fuel -= (1.0f - Health / maxHealth()) / 30.0f + 0.012f;
         showFuel();
         co_await sr::WaitForSeconds{0.1f};
-        if (GameManager_S::CurrentPlayMode != 0) co_await sr::NextFrame{};
+        if (BattleManager::CurrentPlayMode != 0) co_await sr::NextFrame{};
     }
     // Reserve: a beep and a little damage every second.
     while (fuel >= 0.0f && fuel < 5.0f) {
         fuel -= 0.03f;
         showFuel();
-        if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->playSlot(5);
+        if (BattleManager* gm = BattleManager::instance.get()) gm->playSlot(5);
         co_await sr::WaitForSeconds{1.0f};
         DecrementHealth(2.0f, "fuel");
-        if (GameManager_S::CurrentPlayMode != 0) co_await sr::NextFrame{};
+        if (BattleManager::CurrentPlayMode != 0) co_await sr::NextFrame{};
     }
-    if (GameManager_S::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
+    if (BattleManager::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
 }
 
 // ---- bomb bay ------------------------------------------------------------------------------
@@ -275,7 +275,7 @@ sr::Sequence PlaneController::BombDropper(int b_index) {
     while (true) {
         if (!HoldButton) {
             if (sr::Prefs::getInt("LDC", 0) == 1)
-                if (m_cameraController* cam = cc.get())
+                if (ChaseCamera* cam = cc.get())
                     cam->transform().setEulerAngles(sr::Vec3(10.0f, cam->transform().eulerAngles().y, 0.0f));
             HoldButton = false;
             startSequence(BombRefill());
@@ -284,15 +284,15 @@ sr::Sequence PlaneController::BombDropper(int b_index) {
         if (NoOfBomb0 > 0.0f) {
             // Paused with the button held: one more bomb after a frame, then the interval
             // below waits for play to resume.
-            if (GameManager_S::CurrentPlayMode != 0) co_await sr::NextFrame{};
+            if (BattleManager::CurrentPlayMode != 0) co_await sr::NextFrame{};
             if (sr::GameObject* b = releaseBomb(b_index)) {
-                if (GameManager_S::currentPowerUp == 1) electrify(*b);
+                if (BattleManager::currentPowerUp == 1) electrify(*b);
             }
             NoOfBomb0 -= 1.0f;
-            GameManager_S* gm = GameManager_S::thisgam.get();
+            BattleManager* gm = BattleManager::instance.get();
             // Divided by 20, not by the capacity: a large bay shows above full after a drop.
             if (gm && gm->bomb0Indicator) gm->bomb0Indicator->setFraction(NoOfBomb0 / 20.0f);
-            if (sr::GameObject* predictor = gm ? gm->TargerIndicator.get() : nullptr)
+            if (sr::GameObject* predictor = gm ? gm->TargetIndicator.get() : nullptr)
                 if (auto* marker = predictor->getComponentInChildren<TargetPosition>()) marker->SpawnMe();
         }
         co_await sr::WaitForSeconds{bomb0DropDelay};
@@ -302,7 +302,7 @@ sr::Sequence PlaneController::BombDropper(int b_index) {
 void PlaneController::electrify(sr::GameObject& b) {
     if (auto* trail = b.getComponentInChildren<sr::Trail>(true))
         trail->gradient = {sr::Vec4(0.0f, 0.0f, 1.0f, 1.0f), sr::Vec4(1.0f, 0.0f, 0.0f, 0.6f)};
-    if (auto* bm = b.getComponent<bomb>(); bm && bm->bombType == 0) bm->m_blastRadius = 40;
+    if (auto* bm = b.getComponent<Bomb>(); bm && bm->bombType == 0) bm->m_blastRadius = 40;
 }
 
 sr::Sequence PlaneController::BombRefill() {
@@ -310,7 +310,7 @@ sr::Sequence PlaneController::BombRefill() {
         const float capacity = bayCapacity();
         if (NoOfBomb0 >= capacity) co_return;
         NoOfBomb0 += 1.0f;
-        if (GameManager_S* gm = GameManager_S::thisgam.get(); gm && gm->bomb0Indicator)
+        if (BattleManager* gm = BattleManager::instance.get(); gm && gm->bomb0Indicator)
             gm->bomb0Indicator->setFraction(NoOfBomb0 / capacity);
         co_await sr::WaitForSeconds{bomb0DropDelay};
     }
@@ -327,7 +327,7 @@ sr::Sequence PlaneController::DeployFlares() {
     for (int i = 0; i < kFlaresPerSalvo; ++i) {
         PlaneController* plane = self.get();
         if (!plane || plane->gameObject().destroyPending()) co_return;
-        GameManager_S* gm = GameManager_S::thisgam.get();
+        BattleManager* gm = BattleManager::instance.get();
         if (gm && gm->flares) {
             const sr::Transform& t = plane->transform();
             sr::GameObject* flare = sr::World::current().instantiate(*gm->flares, t.position(), sr::identityQuat());
@@ -347,10 +347,10 @@ sr::Sequence PlaneController::SoundPanicAlert() {
         // since (a bomb, a pooled building): read it only through the handle.
         const sr::GameObject* ground = RayGoingDownObject.get();
         if (!RayGoingDown || !ground || RayGoingDown.distance >= 20.0f || ground->compareTag("Bomb")) {
-            panikingAlready = false;
+            panicking = false;
             co_return;
         }
-        if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->playSlot(5);
+        if (BattleManager* gm = BattleManager::instance.get()) gm->playSlot(5);
         co_await sr::WaitForSeconds{RayGoingDown.distance / 40.0f};
     }
 }

@@ -5,7 +5,7 @@
 // turned), keeps itself inside the play area and under its ceiling, and places the
 // bomb-impact predictor ahead of itself every frame. It takes every hit through
 // DecrementHealth, burns fuel, drops and refills its bomb bay, throws flares and beeps when
-// the ground comes close; it is lost through PlaneIsKil.
+// the ground comes close; it is lost through destroyAircraft.
 #include <string_view>
 #include <vector>
 
@@ -19,7 +19,7 @@ namespace sr {
 class GameObject;
 class SoundEmitter;
 }
-class m_cameraController;
+class ChaseCamera;
 
 class PlaneController : public sr::Behaviour {
 public:
@@ -44,7 +44,7 @@ public:
     /// Where bombs appear.
     sr::ObjectRef instantiatePos;
     /// A ground-proximity alert is running.
-    bool panikingAlready = false;
+    bool panicking = false;
     /// The latest downward probe; all zero when it hit nothing. Its collider pointer is only
     /// good for the frame of the probe: read the hit object through RayGoingDownObject.
     sr::RaycastHit RayGoingDown;
@@ -52,8 +52,8 @@ public:
     /// that object has been destroyed (or pooled) since.
     sr::ObjectRef RayGoingDownObject;
     /// This aircraft's entry of the progress record.
-    convToArray myDetails;
-    sr::Ref<m_cameraController> cc;
+    AircraftData aircraftData;
+    sr::Ref<ChaseCamera> cc;
     /// Stick pitch sign, -1 or 1.
     int yAxis = -1;
     /// The bomb button is held.
@@ -76,7 +76,7 @@ public:
     void DecrementHealth(float Damage, std::string_view cause = "damage");
     /// Loses the aircraft: explosion, defeat, record written, destroyed at the end of the
     /// frame. A second call in the same frame does nothing.
-    void PlaneIsKil(std::string_view cause = "damage");
+    void destroyAircraft(std::string_view cause = "damage");
     /// Drops one special bomb (1 nuclear, 2 split) with no count, power-up or mark.
     void DropABomb(int index);
 
@@ -104,7 +104,7 @@ public:
     /// object and plays PowerUpEnd at the aircraft.
     sr::Sequence PowerDown();
     /// Starts PowerDown on this aircraft.
-    void Startpowerdown();
+    void startPowerDown();
 
     /// Flares launched per salvo and the wait between them.
     static constexpr int kFlaresPerSalvo = 20;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -65,7 +65,7 @@ void BM_BattleFrameLevel12With20Bombs(benchmark::State& state) {
         auto step = [&] { battle.frame(); };
         for (int i = 0; i < 240; ++i) step();  // past the mission population at 2 s
         const sr::Template* bombTemplate = nullptr;
-        if (auto* gm = GameManager_S::thisgam.get())
+        if (auto* gm = BattleManager::instance.get())
             if (auto* plane = gm->ActivePlane.get())
                 if (auto* pc = plane->getComponent<PlaneController>(); pc && !pc->bombs.empty()) bombTemplate = pc->bombs[0];
         if (!bombTemplate) {

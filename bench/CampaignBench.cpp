@@ -11,7 +11,7 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
@@ -78,7 +78,7 @@ void BM_RestartInPlaceLevel12(benchmark::State& state) {
         state.ResumeTiming();
 
         // The restart and the frame it happens in (the old trees leave at that frame's end).
-        if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->Buttons("Restart");
+        if (BattleManager* gm = BattleManager::instance.get()) gm->runCommand("Restart");
         battle->step();
 
         state.PauseTiming();

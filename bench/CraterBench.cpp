@@ -12,8 +12,8 @@
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "scenes/TerrainContent.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
 
 namespace {
 
@@ -22,24 +22,24 @@ void BM_MakeCraterAtFourChunkCorner(benchmark::State& state) {
     sr::World world;
     physics.attach(world);
     sr::Random::initState(7);
-    auto* grid = sr::scenes::buildTerrainSystem(world)->getComponent<InfiniteTerrainChunkey>();
-    for (const auto& ref : grid->alt) ref->getComponent<ProceduralMesh>()->treesNum = 0;
+    auto* grid = sr::scenes::buildTerrainSystem(world)->getComponent<ChunkGrid>();
+    for (const auto& ref : grid->alt) ref->getComponent<TerrainChunk>()->treesNum = 0;
     world.frame(1.0f / 60.0f);
 
     // Cells (0, 0), (0, 1), (1, 0), (1, 1) meet at the far corner of cell (0, 0).
     const int side = 2 * grid->l + 1;
     auto cell = [&](int a, int i) {
-        return grid->alt[static_cast<std::size_t>((a + grid->l) * side + (i + grid->l))]->getComponent<ProceduralMesh>();
+        return grid->alt[static_cast<std::size_t>((a + grid->l) * side + (i + grid->l))]->getComponent<TerrainChunk>();
     };
-    std::vector<ProceduralMesh*> four{cell(0, 0), cell(0, 1), cell(1, 0), cell(1, 1)};
+    std::vector<TerrainChunk*> four{cell(0, 0), cell(0, 1), cell(1, 0), cell(1, 1)};
     std::vector<std::vector<sr::Vec3>> undug;
-    for (ProceduralMesh* c : four) undug.push_back(c->meshData.vertices);
+    for (TerrainChunk* c : four) undug.push_back(c->meshData.vertices);
     // The corner vertex of cell (0, 0) is its column 12 of row 0 (the +x, +z corner).
     const sr::Vec3 corner = four[0]->transform().position() + four[0]->meshData.vertices[12];
 
     long long dug = 0;
     for (auto _ : state) {
-        InfiniteTerrainChunkey::makeCrater(corner, 40.0f);
+        ChunkGrid::makeCrater(corner, 40.0f);
         state.PauseTiming();
         for (std::size_t k = 0; k < four.size(); ++k) {
             dug += four[k]->meshData.vertices != undug[k];

@@ -13,29 +13,29 @@
 #include <memory>
 #include <vector>
 
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "bench/BenchSupport.h"
-#include "combat/Enemy_b.h"
-#include "combat/m_nav.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "scenes/TerrainContent.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
 
 namespace {
 
 struct PopulationScene {
     sr::BulletPhysics physics;
     sr::World world;
-    InfiniteTerrainChunkey* grid = nullptr;
+    ChunkGrid* grid = nullptr;
     explicit PopulationScene(bool withPhysics) {
         if (withPhysics) physics.attach(world);
         sr::Random::initState(3);
-        grid = sr::scenes::buildTerrainSystem(world)->getComponent<InfiniteTerrainChunkey>();
+        grid = sr::scenes::buildTerrainSystem(world)->getComponent<ChunkGrid>();
         // The chunks' own first tree placement: let it run, then clear it away, so that each
         // iteration places the full mission and all trees.
         world.frame(1.0f / 60.0f);
@@ -45,7 +45,7 @@ struct PopulationScene {
         std::vector<sr::GameObject*> out;
         world.forEachObject([&](sr::GameObject& go) {
             if (go.destroyPending()) return;
-            if (go.compareTag("tree") || go.getComponent<Enemy_b>() || go.getComponent<m_nav>()) out.push_back(&go);
+            if (go.compareTag("tree") || go.getComponent<GroundTarget>() || go.getComponent<GroundVehicle>()) out.push_back(&go);
         });
         return out;
     }
@@ -56,10 +56,10 @@ struct PopulationScene {
     double missionSeconds = 0.0;
     void populate() {
         const auto t0 = std::chrono::steady_clock::now();
-        grid->SpawnShits();
+        grid->spawnMission();
         missionSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         for (const auto& ref : grid->alt)
-            if (auto* chunk = ref->getComponent<ProceduralMesh>()) grid->startSequence(chunk->SpawnTrees());
+            if (auto* chunk = ref->getComponent<TerrainChunk>()) grid->startSequence(chunk->SpawnTrees());
     }
 };
 

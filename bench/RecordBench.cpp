@@ -39,14 +39,14 @@ private:
 };
 
 // What a player a few hours in has: four aircraft, levels bought here and there.
-toSave realisticRecord() {
-    toSave r;
+ProgressData realisticRecord() {
+    ProgressData r;
     for (int i = 0; i < 4; ++i) {
-        convToArray plane;
-        plane.MyPrice = i * 2500;
+        AircraftData plane;
+        plane.price = i * 2500;
         for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k)
-            plane.Saddas.push_back({{3 + k, 60 + 20 * k + 15 * i, 100 + 25 * k, 40 + 10 * i}, (i * 3 + k) % 11});
-        r.AllUpgrades.push_back(plane);
+            plane.upgrades.push_back({{3 + k, 60 + 20 * k + 15 * i, 100 + 25 * k, 40 + 10 * i}, (i * 3 + k) % 11});
+        r.aircraft.push_back(plane);
     }
     r.maxValues = {100, 40, 250, 300, 15, 300, 30};
     r.TotalMoney = 12840;
@@ -59,12 +59,12 @@ toSave realisticRecord() {
 
 static void BM_RecordReadParse(benchmark::State& state) {
     BenchDataDir dir;
-    const toSave record = realisticRecord();
-    const toSave previousDefault = StartMenuWorkshop::defaultRecord();
+    const ProgressData record = realisticRecord();
+    const ProgressData previousDefault = StartMenuWorkshop::defaultRecord();
     StartMenuWorkshop::setDefaultRecord(record);
     StartMenuWorkshop::SaveIntoJson(record);
     for (auto _ : state) {
-        toSave r = StartMenuWorkshop::ReadFromJSON();
+        ProgressData r = StartMenuWorkshop::ReadFromJSON();
         benchmark::DoNotOptimize(r.TotalMoney);
     }
     StartMenuWorkshop::setDefaultRecord(previousDefault);
@@ -82,7 +82,7 @@ static void BM_RecordParseOnly(benchmark::State& state) {
 BENCHMARK(BM_RecordParseOnly)->Unit(benchmark::kMicrosecond);
 
 static void BM_RecordSerialise(benchmark::State& state) {
-    const toSave record = realisticRecord();
+    const ProgressData record = realisticRecord();
     for (auto _ : state) {
         std::string s = ProgressRecord::toJson(record);
         benchmark::DoNotOptimize(s.data());
@@ -93,7 +93,7 @@ BENCHMARK(BM_RecordSerialise)->Unit(benchmark::kMicrosecond);
 // Includes the backup copy and the fsyncs: the price of one workshop action's write.
 static void BM_RecordWrite(benchmark::State& state) {
     BenchDataDir dir;
-    toSave record = realisticRecord();
+    ProgressData record = realisticRecord();
     StartMenuWorkshop::SaveIntoJson(record);
     for (auto _ : state) {
         ++record.TotalMoney;

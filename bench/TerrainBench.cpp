@@ -12,8 +12,8 @@
 #include "core/Random.h"
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ void BM_TerrainStartUp(benchmark::State& state) {
         benchmark::DoNotOptimize(system);
         state.PauseTiming();
         vertices = 0;
-        for (const auto& ref : system->getComponent<InfiniteTerrainChunkey>()->alt)
-            vertices += ref->getComponent<ProceduralMesh>()->mesh_gl->vertices.size();
+        for (const auto& ref : system->getComponent<ChunkGrid>()->alt)
+            vertices += ref->getComponent<TerrainChunk>()->mesh_gl->vertices.size();
         scene.reset();
         state.ResumeTiming();
     }
@@ -53,8 +53,8 @@ void BM_TerrainRebuild(benchmark::State& state) {
     const bool withPhysics = state.range(0) != 0;
     Scene scene(withPhysics);
     sr::Random::initState(7);
-    auto* grid = sr::scenes::buildTerrainSystem(scene.world)->getComponent<InfiniteTerrainChunkey>();
-    for (const auto& ref : grid->alt) ref->getComponent<ProceduralMesh>()->treesNum = 0;
+    auto* grid = sr::scenes::buildTerrainSystem(scene.world)->getComponent<ChunkGrid>();
+    for (const auto& ref : grid->alt) ref->getComponent<TerrainChunk>()->treesNum = 0;
     for (auto _ : state) {
         grid->reBuildTerrain();
         state.PauseTiming();
@@ -69,8 +69,8 @@ BENCHMARK(BM_TerrainRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_TerrainChunkCreateShape(benchmark::State& state) {
     Scene scene(true);
     sr::Random::initState(7);
-    auto* grid = sr::scenes::buildTerrainSystem(scene.world)->getComponent<InfiniteTerrainChunkey>();
-    ProceduralMesh* chunk = grid->alt[17]->getComponent<ProceduralMesh>();
+    auto* grid = sr::scenes::buildTerrainSystem(scene.world)->getComponent<ChunkGrid>();
+    TerrainChunk* chunk = grid->alt[17]->getComponent<TerrainChunk>();
     for (auto _ : state) chunk->CreateShape();
 }
 BENCHMARK(BM_TerrainChunkCreateShape)->Unit(benchmark::kMicrosecond);

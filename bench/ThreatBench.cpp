@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "bench/WindowSupport.h"
 #include "combat/AntiAircraftLauncher.h"
-#include "combat/Enemy_Air.h"
-#include "combat/Missiles.h"
-#include "combat/m_nav.h"
+#include "combat/EnemyAircraft.h"
+#include "combat/Missile.h"
+#include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -99,11 +99,11 @@ struct Load {
 
     void count(sr::World& world) {
         ++frames;
-        missilesFlying += static_cast<double>(Missiles::inFlight(world).size());
+        missilesFlying += static_cast<double>(Missile::inFlight(world).size());
         for (auto& b : bombs) bombsFalling += b ? 1.0 : 0.0;
         for (auto& a : aircraft) enemyAircraft += a ? 1.0 : 0.0;
         world.forEachObject([&](sr::GameObject& go) {
-            if (go.getComponent<m_nav>()) ++vehicles;
+            if (go.getComponent<GroundVehicle>()) ++vehicles;
             if (go.getComponent<AntiAircraftLauncher>()) ++launchers;
         });
     }

@@ -1,7 +1,7 @@
 #include "combat/AntiAircraftLauncher.h"
 
 #include "battle/BattleStats.h"
-#include "combat/Missiles.h"
+#include "combat/Missile.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -44,7 +44,7 @@ void AntiAircraftLauncher::launch() {
     if (maxMissile > 0 && !isInfinite) --maxMissile;
     if (!missile) return;
     sr::GameObject* copy = world().instantiate(*missile, transform().position(), transform().rotation());
-    if (copy->getComponent<Missiles>()) ++BattleStats::missilesLaunched;
+    if (copy->getComponent<Missile>()) ++BattleStats::missilesLaunched;
 }
 
 sr::Sequence AntiAircraftLauncher::launchWithDelay() {

@@ -1,7 +1,7 @@
 #include "combat/CarpetBomb.h"
 
 #include "battle/BattleStats.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Random.h"
@@ -15,7 +15,7 @@ void CarpetBomb::start() {
 void CarpetBomb::spawns() {
     sr::World& w = world();
     const sr::Vec3 here = transform().position();
-    const GameManager_S* gm = GameManager_S::thisgam.get();
+    const BattleManager* gm = BattleManager::instance.get();
     if (gm && gm->tempBulletExplodeParticle) w.instantiate(*gm->tempBulletExplodeParticle, here, sr::identityQuat());
 
     const float h = sr::Time::fixedDeltaTime();

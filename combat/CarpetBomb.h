@@ -6,7 +6,7 @@
 
 class CarpetBomb : public sr::Behaviour {
 public:
-    sr::TemplateRef bombToSpawn = nullptr;  ///< one sub-bomb (carries `bomb`)
+    sr::TemplateRef bombToSpawn = nullptr;  ///< one sub-bomb (carries `Bomb`)
     int NoOfBomb = 7;
 
     void start() override;

@@ -8,7 +8,7 @@ namespace sr::content {
 
 namespace {
 
-// ald per kind: gain per level, value at level 0, price of the first level, price step.
+// coefficients per kind: gain per level, value at level 0, price of the first level, price step.
 using Kind = std::array<int, 4>;
 
 struct Aircraft {
@@ -74,13 +74,13 @@ constexpr std::array<int, ProgressRecord::kUpgradeKinds> kMaxValues{250, 40, 200
 
 }  // namespace
 
-toSave defaultRecord() {
-    toSave r;
+ProgressData defaultRecord() {
+    ProgressData r;
     for (const Aircraft& a : kAircraft) {
-        convToArray plane;
-        plane.MyPrice = a.price;
-        for (const Kind& k : a.kinds) plane.Saddas.push_back(Datas{{k[0], k[1], k[2], k[3]}, 0});
-        r.AllUpgrades.push_back(std::move(plane));
+        AircraftData plane;
+        plane.price = a.price;
+        for (const Kind& k : a.kinds) plane.upgrades.push_back(UpgradeData{{k[0], k[1], k[2], k[3]}, 0});
+        r.aircraft.push_back(std::move(plane));
     }
     r.maxValues.assign(kMaxValues.begin(), kMaxValues.end());
     r.TotalMoney = 0;

@@ -7,7 +7,7 @@
 namespace sr::content {
 
 /// The record a first run starts from: four aircraft, aircraft 0 owned and selected, no money.
-toSave defaultRecord();
+ProgressData defaultRecord();
 
 /// Registers the default record with the start menu (and any other one-time content set-up).
 /// Call once at start-up, before a scene is loaded.

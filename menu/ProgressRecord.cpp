@@ -19,24 +19,24 @@
 using Json = nlohmann::ordered_json;
 using ParsedJson = nlohmann::json;
 
-bool operator==(const Datas& a, const Datas& b) {
-    return a.ald == b.ald && a.level == b.level;
+bool operator==(const UpgradeData& a, const UpgradeData& b) {
+    return a.coefficients == b.coefficients && a.level == b.level;
 }
 
-bool operator==(const convToArray& a, const convToArray& b) {
-    return a.Saddas == b.Saddas && a.MyPrice == b.MyPrice;
+bool operator==(const AircraftData& a, const AircraftData& b) {
+    return a.upgrades == b.upgrades && a.price == b.price;
 }
 
-bool operator==(const toSave& a, const toSave& b) {
-    return a.AllUpgrades == b.AllUpgrades && a.maxValues == b.maxValues &&
+bool operator==(const ProgressData& a, const ProgressData& b) {
+    return a.aircraft == b.aircraft && a.maxValues == b.maxValues &&
            a.TotalMoney == b.TotalMoney && a.totalPlanesUnlocked == b.totalPlanesUnlocked &&
            a.SelectedPlane == b.SelectedPlane;
 }
 
 namespace {
 
-int coefficient(const Datas& d, std::size_t i) {
-    return i < d.ald.size() ? d.ald[i] : 0;
+int coefficient(const UpgradeData& d, std::size_t i) {
+    return i < d.coefficients.size() ? d.coefficients[i] : 0;
 }
 
 // base + step * level without signed overflow: a hand-edited record must not be undefined
@@ -86,11 +86,11 @@ bool readIntArray(const ParsedJson& v, std::vector<int>& out) {
 
 // Each reader walks the object's own keys, so unknown keys fall through and absent keys keep
 // the constructor value.
-bool readDatas(const ParsedJson& v, Datas& out) {
+bool readDatas(const ParsedJson& v, UpgradeData& out) {
     if (!v.is_object()) return false;
     for (const auto& [key, value] : v.items()) {
         if (key == "ald") {
-            if (!readIntArray(value, out.ald)) return false;
+            if (!readIntArray(value, out.coefficients)) return false;
         } else if (key == "level") {
             if (!readInt(value, out.level)) return false;
         }
@@ -98,16 +98,16 @@ bool readDatas(const ParsedJson& v, Datas& out) {
     return true;
 }
 
-bool readAircraft(const ParsedJson& v, convToArray& out) {
+bool readAircraft(const ParsedJson& v, AircraftData& out) {
     if (!v.is_object()) return false;
     for (const auto& [key, value] : v.items()) {
         if (key == "Saddas") {
             if (!value.is_array()) return false;
-            out.Saddas.assign(value.size(), Datas{});
+            out.upgrades.assign(value.size(), UpgradeData{});
             for (std::size_t i = 0; i < value.size(); ++i)
-                if (!readDatas(value[i], out.Saddas[i])) return false;
+                if (!readDatas(value[i], out.upgrades[i])) return false;
         } else if (key == "MyPrice") {
-            if (!readInt(value, out.MyPrice)) return false;
+            if (!readInt(value, out.price)) return false;
         }
     }
     return true;
@@ -123,7 +123,7 @@ enum : unsigned {
     kHasAll = 31
 };
 
-bool readRecord(const ParsedJson& v, toSave& out, unsigned* keys = nullptr) {
+bool readRecord(const ParsedJson& v, ProgressData& out, unsigned* keys = nullptr) {
     if (!v.is_object()) return false;
     if (keys) {
         *keys = 0;
@@ -136,9 +136,9 @@ bool readRecord(const ParsedJson& v, toSave& out, unsigned* keys = nullptr) {
     for (const auto& [key, value] : v.items()) {
         if (key == "AllUpgrades") {
             if (!value.is_array()) return false;
-            out.AllUpgrades.assign(value.size(), convToArray{});
+            out.aircraft.assign(value.size(), AircraftData{});
             for (std::size_t i = 0; i < value.size(); ++i)
-                if (!readAircraft(value[i], out.AllUpgrades[i])) return false;
+                if (!readAircraft(value[i], out.aircraft[i])) return false;
         } else if (key == "maxValues") {
             if (!readIntArray(value, out.maxValues)) return false;
         } else if (key == "TotalMoney") {
@@ -152,14 +152,14 @@ bool readRecord(const ParsedJson& v, toSave& out, unsigned* keys = nullptr) {
     return true;
 }
 
-bool writeRecord(const std::string& path, const toSave& record) {
+bool writeRecord(const std::string& path, const ProgressData& record) {
     return sr::Files::writeTextAtomic(path, ProgressRecord::toJson(record));
 }
 
-std::optional<toSave> parseWithKeys(std::string_view json, unsigned& keys) {
+std::optional<ProgressData> parseWithKeys(std::string_view json, unsigned& keys) {
     const ParsedJson doc = ParsedJson::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) return std::nullopt;
-    toSave record;
+    ProgressData record;
     if (!readRecord(doc, record, &keys)) return std::nullopt;
     return record;
 }
@@ -189,42 +189,42 @@ std::string format(const char* fmt, Args... args) {
 // True when the backup holds something the main file does not: a top-level key, an aircraft,
 // an upgrade kind or a coefficient. Such a main file was cut short or emptied, and the
 // backup is the better record even though the main one parses.
-bool lacksWhatBackupHas(const toSave& main, unsigned mainKeys, const toSave& bak, unsigned bakKeys) {
+bool lacksWhatBackupHas(const ProgressData& main, unsigned mainKeys, const ProgressData& bak, unsigned bakKeys) {
     if ((bakKeys & ~mainKeys) != 0) return true;
-    if (main.AllUpgrades.size() < bak.AllUpgrades.size() || main.maxValues.size() < bak.maxValues.size()) return true;
-    for (std::size_t i = 0; i < bak.AllUpgrades.size(); ++i) {
-        const auto& m = main.AllUpgrades[i].Saddas;
-        const auto& b = bak.AllUpgrades[i].Saddas;
+    if (main.aircraft.size() < bak.aircraft.size() || main.maxValues.size() < bak.maxValues.size()) return true;
+    for (std::size_t i = 0; i < bak.aircraft.size(); ++i) {
+        const auto& m = main.aircraft[i].upgrades;
+        const auto& b = bak.aircraft[i].upgrades;
         if (m.size() < b.size()) return true;
         for (std::size_t k = 0; k < b.size(); ++k)
-            if (m[k].ald.size() < b[k].ald.size()) return true;
+            if (m[k].coefficients.size() < b[k].coefficients.size()) return true;
     }
     return false;
 }
 
 } // namespace
 
-int ProgressRecord::statValue(const Datas& d) {
+int ProgressRecord::statValue(const UpgradeData& d) {
     return linear(coefficient(d, 1), coefficient(d, 0), d.level);
 }
 
-int ProgressRecord::upgradeCost(const Datas& d) {
+int ProgressRecord::upgradeCost(const UpgradeData& d) {
     return linear(coefficient(d, 2), coefficient(d, 3), d.level);
 }
 
-std::string ProgressRecord::toJson(const toSave& record) {
+std::string ProgressRecord::toJson(const ProgressData& record) {
     Json upgrades = Json::array();
-    for (const convToArray& plane : record.AllUpgrades) {
+    for (const AircraftData& plane : record.aircraft) {
         Json saddas = Json::array();
-        for (const Datas& d : plane.Saddas) {
+        for (const UpgradeData& d : plane.upgrades) {
             Json e = Json::object();
-            e["ald"] = intArray(d.ald);
+            e["ald"] = intArray(d.coefficients);
             e["level"] = d.level;
             saddas.push_back(std::move(e));
         }
         Json p = Json::object();
         p["Saddas"] = std::move(saddas);
-        p["MyPrice"] = plane.MyPrice;
+        p["MyPrice"] = plane.price;
         upgrades.push_back(std::move(p));
     }
     Json doc = Json::object();
@@ -236,58 +236,58 @@ std::string ProgressRecord::toJson(const toSave& record) {
     return doc.dump();
 }
 
-std::optional<toSave> ProgressRecord::parse(std::string_view json) {
+std::optional<ProgressData> ProgressRecord::parse(std::string_view json) {
     unsigned keys = 0;
     return parseWithKeys(json, keys);
 }
 
-void ProgressRecord::clampForUse(toSave& record, std::size_t aircraftKnown) {
-    for (convToArray& plane : record.AllUpgrades)
-        for (Datas& d : plane.Saddas) d.level = std::clamp(d.level, 0, kMaxLevel);
+void ProgressRecord::clampForUse(ProgressData& record, std::size_t aircraftKnown) {
+    for (AircraftData& plane : record.aircraft)
+        for (UpgradeData& d : plane.upgrades) d.level = std::clamp(d.level, 0, kMaxLevel);
     const auto count = [](std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, 1u << 30)); };
-    const int entries = count(record.AllUpgrades.size());
+    const int entries = count(record.aircraft.size());
     const int known = std::max(entries, count(aircraftKnown));
     record.totalPlanesUnlocked = std::clamp(record.totalPlanesUnlocked, 0, std::max(0, known - 1));
     record.SelectedPlane = std::clamp(record.SelectedPlane, 0, std::max(0, entries - 1));
 }
 
-bool ProgressRecord::isComplete(const toSave& record) {
-    if (record.AllUpgrades.empty()) return false;
+bool ProgressRecord::isComplete(const ProgressData& record) {
+    if (record.aircraft.empty()) return false;
     if (record.maxValues.size() < kUpgradeKinds) return false;
     if (record.SelectedPlane < 0 ||
-        static_cast<std::size_t>(record.SelectedPlane) >= record.AllUpgrades.size())
+        static_cast<std::size_t>(record.SelectedPlane) >= record.aircraft.size())
         return false;
-    for (const convToArray& plane : record.AllUpgrades) {
-        if (plane.Saddas.size() < kUpgradeKinds) return false;
+    for (const AircraftData& plane : record.aircraft) {
+        if (plane.upgrades.size() < kUpgradeKinds) return false;
         for (int k = 0; k < kUpgradeKinds; ++k)
-            if (plane.Saddas[k].ald.size() < kCoefficients) return false;
+            if (plane.upgrades[k].coefficients.size() < kCoefficients) return false;
     }
     return true;
 }
 
-void ProgressRecord::fillFrom(toSave& record, const toSave& defaults) {
-    if (defaults.AllUpgrades.empty()) return;  // nothing to fill from; the caller broke the contract
-    if (record.AllUpgrades.empty()) record.AllUpgrades.push_back(defaults.AllUpgrades.front());
-    for (std::size_t i = 0; i < record.AllUpgrades.size(); ++i) {
-        const convToArray& source = defaults.AllUpgrades[std::min(i, defaults.AllUpgrades.size() - 1)];
-        std::vector<Datas>& kinds = record.AllUpgrades[i].Saddas;
-        const std::size_t wanted = std::min<std::size_t>(kUpgradeKinds, source.Saddas.size());
+void ProgressRecord::fillFrom(ProgressData& record, const ProgressData& defaults) {
+    if (defaults.aircraft.empty()) return;  // nothing to fill from; the caller broke the contract
+    if (record.aircraft.empty()) record.aircraft.push_back(defaults.aircraft.front());
+    for (std::size_t i = 0; i < record.aircraft.size(); ++i) {
+        const AircraftData& source = defaults.aircraft[std::min(i, defaults.aircraft.size() - 1)];
+        std::vector<UpgradeData>& kinds = record.aircraft[i].upgrades;
+        const std::size_t wanted = std::min<std::size_t>(kUpgradeKinds, source.upgrades.size());
         for (std::size_t k = 0; k < wanted; ++k) {
             if (k >= kinds.size()) {
-                kinds.push_back(source.Saddas[k]);
+                kinds.push_back(source.upgrades[k]);
                 continue;
             }
-            std::vector<int>& ald = kinds[k].ald;
-            const std::vector<int>& from = source.Saddas[k].ald;
-            for (std::size_t j = ald.size(); j < std::min<std::size_t>(kCoefficients, from.size()); ++j)
-                ald.push_back(from[j]);
+            std::vector<int>& coefficients = kinds[k].coefficients;
+            const std::vector<int>& from = source.upgrades[k].coefficients;
+            for (std::size_t j = coefficients.size(); j < std::min<std::size_t>(kCoefficients, from.size()); ++j)
+                coefficients.push_back(from[j]);
         }
     }
     for (std::size_t j = record.maxValues.size();
          j < std::min<std::size_t>(kUpgradeKinds, defaults.maxValues.size()); ++j)
         record.maxValues.push_back(defaults.maxValues[j]);
     if (record.SelectedPlane < 0 ||
-        static_cast<std::size_t>(record.SelectedPlane) >= record.AllUpgrades.size())
+        static_cast<std::size_t>(record.SelectedPlane) >= record.aircraft.size())
         record.SelectedPlane = 0;
 }
 
@@ -295,25 +295,25 @@ std::string ProgressRecord::backupPath(const std::string& path) {
     return path + ".bak";
 }
 
-toSave ProgressRecord::load(const std::string& path, const toSave& defaults) {
-    toSave result = loadUnclamped(path, defaults);
-    clampForUse(result, defaults.AllUpgrades.size());
+ProgressData ProgressRecord::load(const std::string& path, const ProgressData& defaults) {
+    ProgressData result = loadUnclamped(path, defaults);
+    clampForUse(result, defaults.aircraft.size());
     return result;
 }
 
-toSave ProgressRecord::loadUnclamped(const std::string& path, const toSave& defaults) {
+ProgressData ProgressRecord::loadUnclamped(const std::string& path, const ProgressData& defaults) {
     using sr::Files;
     Files::ReadFailure why{};
     const auto text = Files::readText(path, kMaxFileBytes, &why);
     if (why == Files::ReadFailure::Missing) return defaults;  // first run: nothing to repair
 
     unsigned keys = 0;
-    std::optional<toSave> record = text ? parseWithKeys(*text, keys) : std::nullopt;
+    std::optional<ProgressData> record = text ? parseWithKeys(*text, keys) : std::nullopt;
     if (record && isComplete(*record) && keys == kHasAll) return *record;
 
     // Something is wrong or missing; the previous good write may know better.
     unsigned bakKeys = 0;
-    std::optional<toSave> backup;
+    std::optional<ProgressData> backup;
     if (const auto bak = Files::readText(backupPath(path), kMaxFileBytes)) backup = parseWithKeys(*bak, bakKeys);
 
     if (record && !(backup && lacksWhatBackupHas(*record, keys, *backup, bakKeys))) {
@@ -334,7 +334,7 @@ toSave ProgressRecord::loadUnclamped(const std::string& path, const toSave& defa
     }
 
     // Unreadable, not a record at all, or poorer than the backup.
-    toSave recovered = defaults;
+    ProgressData recovered = defaults;
     const char* source = "the default record";
     if (backup) {
         fillFrom(*backup, defaults);
@@ -361,7 +361,7 @@ toSave ProgressRecord::loadUnclamped(const std::string& path, const toSave& defa
     return recovered;
 }
 
-bool ProgressRecord::save(const std::string& path, const toSave& record) {
+bool ProgressRecord::save(const std::string& path, const ProgressData& record) {
     using sr::Files;
     Files::ReadFailure why{};
     const auto old = Files::readText(path, kMaxFileBytes, &why);

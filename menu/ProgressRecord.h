@@ -10,71 +10,71 @@
 #include <vector>
 
 // One upgrade kind of one aircraft.
-struct Datas {
-    std::vector<int> ald;  // per-level gain, value at level 0, first price, price step per level
+struct UpgradeData {
+    std::vector<int> coefficients;  // per-level gain, value at level 0, first price, price step per level
     int level = 0;         // levels bought, 0 to 10
 };
 
 // One aircraft: its upgrade kinds (index = kind) and its purchase price.
-struct convToArray {
-    std::vector<Datas> Saddas;
-    int MyPrice = 0;
+struct AircraftData {
+    std::vector<UpgradeData> upgrades;
+    int price = 0;
 };
 
 // The whole record.
-struct toSave {
-    std::vector<convToArray> AllUpgrades;  // index = aircraft index
+struct ProgressData {
+    std::vector<AircraftData> aircraft;  // index = aircraft index
     std::vector<int> maxValues;            // full scale of each kind's workshop bar
     int TotalMoney = 0;
     int totalPlanesUnlocked = 0;           // highest owned aircraft index
     int SelectedPlane = 0;
 };
 
-bool operator==(const Datas& a, const Datas& b);
-bool operator==(const convToArray& a, const convToArray& b);
-bool operator==(const toSave& a, const toSave& b);
+bool operator==(const UpgradeData& a, const UpgradeData& b);
+bool operator==(const AircraftData& a, const AircraftData& b);
+bool operator==(const ProgressData& a, const ProgressData& b);
 
 class ProgressRecord {
 public:
     /// Upgrade kinds every aircraft carries: speed, handling, altitude, health, blast radius,
     /// fuel, bomb-bay capacity.
     static constexpr int kUpgradeKinds = 7;
-    /// Coefficients every upgrade kind carries in ald.
+    /// Coefficients every upgrade kind carries.
     static constexpr int kCoefficients = 4;
     /// Highest level of an upgrade kind.
     static constexpr int kMaxLevel = 10;
     /// Largest record file read; a bigger one is damaged (a real record is a few kilobytes).
     static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-    /// Performance value of the kind: ald[1] + ald[0] * level. Missing coefficients count as 0;
+    /// Performance value of the kind: coefficients[1] + coefficients[0] * level. Missing coefficients count as 0;
     /// the result saturates at the int range instead of overflowing.
-    static int statValue(const Datas& d);
-    /// Price of the next level: ald[2] + ald[3] * level, with the same rules as statValue.
-    static int upgradeCost(const Datas& d);
+    static int statValue(const UpgradeData& d);
+    /// Price of the next level: coefficients[2] + coefficients[3] * level, with the same rules as statValue.
+    static int upgradeCost(const UpgradeData& d);
 
     /// The record's file form: compact JSON, keys in field order, integers only.
-    static std::string toJson(const toSave& record);
+    static std::string toJson(const ProgressData& record);
     /// Strict parse of the file form: nullopt unless the text is one JSON object whose known
     /// keys hold the right types (integers; those beyond the int range read as its nearest
     /// end). Unknown keys are ignored; missing keys keep the constructor values. Does not
     /// check that entries are complete.
-    static std::optional<toSave> parse(std::string_view json);
+    static std::optional<ProgressData> parse(std::string_view json);
 
     /// True when every index the game reads exists: at least one aircraft, kUpgradeKinds
-    /// Saddas with kCoefficients ald each on every aircraft, kUpgradeKinds maxValues and a
+    /// upgrades with kCoefficients coefficients each on every aircraft, kUpgradeKinds maxValues and a
     /// SelectedPlane that indexes an aircraft.
-    static bool isComplete(const toSave& record);
+    static bool isComplete(const ProgressData& record);
     /// Fills what isComplete misses from defaults (the same aircraft index of defaults, or its
     /// last aircraft beyond its end): missing kinds, missing coefficients, missing maxValues,
     /// an empty aircraft list gets defaults' first aircraft; a SelectedPlane without an entry
     /// becomes 0. Everything present is kept. defaults must itself be complete.
-    static void fillFrom(toSave& record, const toSave& defaults);
+    static void fillFrom(ProgressData& record, const ProgressData& defaults);
 
     /// Brings what the game reads into the ranges it can use: levels 0..kMaxLevel,
     /// SelectedPlane within the aircraft list, totalPlanesUnlocked within the aircraft the
     /// game knows (the list, or aircraftKnown when that is longer: the workshop appends the
     /// default entries of owned aircraft the list lacks).
-    static void clampForUse(toSave& record, std::size_t aircraftKnown = 0);
+    static void clampForUse(ProgressData& record, std::size_t aircraftKnown = 0);
 
     /// Path of the backup of the record file at path: path + ".bak".
     static std::string backupPath(const std::string& path);
@@ -85,14 +85,14 @@ public:
     /// aside likewise and rewritten with the entries filled from defaults. Each repair prints
     /// one line to stderr, once per run. The result is clampForUse'd; the file is not
     /// rewritten for that.
-    static toSave load(const std::string& path, const toSave& defaults);
+    static ProgressData load(const std::string& path, const ProgressData& defaults);
     /// Writes the record to path atomically. The file it replaces becomes the backup (a hard
     /// link where possible, so it takes no room) when it parses, or is kept aside as damaged
     /// when it does not (and is never overwritten if that fails). When the disk is full an
     /// older backup is dropped so that the newest progress is kept. False, with one line to
     /// stderr naming the system's reason, when the record could not be written.
-    static bool save(const std::string& path, const toSave& record);
+    static bool save(const std::string& path, const ProgressData& record);
 
 private:
-    static toSave loadUnclamped(const std::string& path, const toSave& defaults);
+    static ProgressData loadUnclamped(const std::string& path, const ProgressData& defaults);
 };

@@ -16,7 +16,7 @@
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
-#include "menu/SingletonMusic.h"
+#include "menu/BackgroundMusic.h"
 
 using sr::GameObject;
 
@@ -28,11 +28,11 @@ const sr::Vec4 kNotChosen{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Enough to fly and to fill gaps before the content layer registers the real record: one
 // aircraft, every kind at level 0, bar scales at about the level-10 values.
-toSave builtInRecord() {
-    toSave r;
-    convToArray plane;
-    plane.MyPrice = 0;
-    plane.Saddas = {
+ProgressData builtInRecord() {
+    ProgressData r;
+    AircraftData plane;
+    plane.price = 0;
+    plane.upgrades = {
         {{4, 60, 100, 50}, 0},    // speed
         {{2, 20, 100, 50}, 0},    // handling
         {{10, 150, 100, 50}, 0},  // altitude
@@ -41,32 +41,32 @@ toSave builtInRecord() {
         {{20, 100, 100, 50}, 0},  // maximum fuel
         {{2, 10, 150, 75}, 0},    // bomb-bay capacity
     };
-    r.AllUpgrades.push_back(std::move(plane));
+    r.aircraft.push_back(std::move(plane));
     r.maxValues = {100, 40, 250, 300, 15, 300, 30};
     return r;
 }
 
-toSave& registered() {
-    static toSave record = builtInRecord();
+ProgressData& registered() {
+    static ProgressData record = builtInRecord();
     return record;
 }
 
 // The entry of aircraft b: the record's own, or the default's for an aircraft the stored
 // list has not reached yet (the list may also have been replaced by an older backup between
 // two actions). Nothing is written for it.
-const convToArray* entryFor(const toSave& record, const toSave& defaults, int b) {
+const AircraftData* entryFor(const ProgressData& record, const ProgressData& defaults, int b) {
     if (b < 0) return nullptr;
     const auto i = static_cast<std::size_t>(b);
-    if (i < record.AllUpgrades.size()) return &record.AllUpgrades[i];
-    if (i < defaults.AllUpgrades.size()) return &defaults.AllUpgrades[i];
+    if (i < record.aircraft.size()) return &record.aircraft[i];
+    if (i < defaults.aircraft.size()) return &defaults.aircraft[i];
     return nullptr;
 }
 
 // Appends the default entries up to index b, one at a time, so that the list never has gaps.
-void extendTo(toSave& record, const toSave& defaults, int b) {
-    while (b >= 0 && static_cast<std::size_t>(b) >= record.AllUpgrades.size() &&
-           record.AllUpgrades.size() < defaults.AllUpgrades.size())
-        record.AllUpgrades.push_back(defaults.AllUpgrades[record.AllUpgrades.size()]);
+void extendTo(ProgressData& record, const ProgressData& defaults, int b) {
+    while (b >= 0 && static_cast<std::size_t>(b) >= record.aircraft.size() &&
+           record.aircraft.size() < defaults.aircraft.size())
+        record.aircraft.push_back(defaults.aircraft[record.aircraft.size()]);
 }
 
 template <class T>
@@ -78,16 +78,16 @@ T* findInChildren(sr::GameObject* go) {
 
 // ---- the record's entry points --------------------------------------------------------------
 
-toSave StartMenuWorkshop::ReadFromJSON() { return ProgressRecord::load(recordPath(), defaultRecord()); }
+ProgressData StartMenuWorkshop::ReadFromJSON() { return ProgressRecord::load(recordPath(), defaultRecord()); }
 
-void StartMenuWorkshop::SaveIntoJson(const toSave& md) { ProgressRecord::save(recordPath(), md); }
+void StartMenuWorkshop::SaveIntoJson(const ProgressData& md) { ProgressRecord::save(recordPath(), md); }
 
-void StartMenuWorkshop::setDefaultRecord(toSave record) {
+void StartMenuWorkshop::setDefaultRecord(ProgressData record) {
     ProgressRecord::fillFrom(record, builtInRecord());
     registered() = std::move(record);
 }
 
-const toSave& StartMenuWorkshop::defaultRecord() { return registered(); }
+const ProgressData& StartMenuWorkshop::defaultRecord() { return registered(); }
 
 std::string StartMenuWorkshop::recordPath() { return sr::Files::dataDir() + "/fileData.json"; }
 
@@ -124,18 +124,18 @@ void StartMenuWorkshop::onEnable() {
     sr::Prefs::setInt("Playmode", 1);
     sr::Prefs::setInt("StartDifficulty", 1);
 
-    toSave record = ReadFromJSON();
+    ProgressData record = ReadFromJSON();
     record.maxValues = ts.maxValues;
-    tfAmILookinAt = std::clamp(record.SelectedPlane, 0, std::max(aircraftCount() - 1, 0));
+    browsed_ = std::clamp(record.SelectedPlane, 0, std::max(aircraftCount() - 1, 0));
     showAircraft(record);
     SaveIntoJson(record);
-    updateUpgrade(tfAmILookinAt);
+    updateUpgrade(browsed_);
 }
 
 void StartMenuWorkshop::update() {
     GameObject* rig = cameraHolder.get();
     if (!rig) return;
-    const sr::Vec3 target(100.0f * static_cast<float>(tfAmILookinAt), 15.0f, 0.0f);
+    const sr::Vec3 target(100.0f * static_cast<float>(browsed_), 15.0f, 0.0f);
     rig->transform().setPosition(sr::slerp(rig->transform().position(), target, 0.05f));
 }
 
@@ -188,12 +188,12 @@ void StartMenuWorkshop::LevelSelector(int index) {
     colourSelectors(difficultyselectors, index);
 }
 
-void StartMenuWorkshop::setSenstivity(float value) { sr::Prefs::setFloat("Senstivity", value); }
+void StartMenuWorkshop::setSensitivity(float value) { sr::Prefs::setFloat("Senstivity", value); }
 
 void StartMenuWorkshop::SetMusic(float value) {
     sr::Prefs::setFloat("Music", value);
     if (GameObject* go = world().find("BackgroundMusicAllScene"))
-        if (auto* music = go->getComponent<SingletonMusic>()) music->SetAudioVolume();
+        if (auto* music = go->getComponent<BackgroundMusic>()) music->SetAudioVolume();
 }
 
 void StartMenuWorkshop::SetSFX(float value) {
@@ -247,62 +247,62 @@ int StartMenuWorkshop::aircraftCount() const {
     return holder ? static_cast<int>(holder->transform().childCount()) : 0;
 }
 
-std::string StartMenuWorkshop::statusLabel(const toSave& record, int b) {
+std::string StartMenuWorkshop::statusLabel(const ProgressData& record, int b) {
     if (b == record.SelectedPlane) return "Selected";
     if (b < record.SelectedPlane || b <= record.totalPlanesUnlocked) return "Select";
-    const convToArray* e = entryFor(record, defaultRecord(), b);
-    return e ? std::to_string(e->MyPrice) : std::string();
+    const AircraftData* e = entryFor(record, defaultRecord(), b);
+    return e ? std::to_string(e->price) : std::string();
 }
 
-void StartMenuWorkshop::showAircraft(const toSave& record) {
-    const auto b = static_cast<std::size_t>(tfAmILookinAt);
+void StartMenuWorkshop::showAircraft(const ProgressData& record) {
+    const auto b = static_cast<std::size_t>(browsed_);
     if (auto* name = planeName.get()) name->text = b < planeNames.size() ? planeNames[b] : std::string();
-    if (auto* price = PlanePrice.get()) price->text = statusLabel(record, tfAmILookinAt);
+    if (auto* price = PlanePrice.get()) price->text = statusLabel(record, browsed_);
 }
 
 void StartMenuWorkshop::PlaneSelector(const std::string& whatPressed) {
-    toSave record = ReadFromJSON();
+    ProgressData record = ReadFromJSON();
     if (whatPressed == "up") {
-        if (tfAmILookinAt > 0) --tfAmILookinAt;
+        if (browsed_ > 0) --browsed_;
     } else if (whatPressed == "down") {
-        if (tfAmILookinAt < aircraftCount() - 1) {
-            extendTo(record, ts, tfAmILookinAt + 1);
-            ++tfAmILookinAt;
+        if (browsed_ < aircraftCount() - 1) {
+            extendTo(record, ts, browsed_ + 1);
+            ++browsed_;
         }
     }
     showAircraft(record);
     SaveIntoJson(record);
-    updateUpgrade(tfAmILookinAt);
+    updateUpgrade(browsed_);
 }
 
 void StartMenuWorkshop::ChooseThePlane() {
-    toSave record = ReadFromJSON();
-    const int b = tfAmILookinAt;
+    ProgressData record = ReadFromJSON();
+    const int b = browsed_;
     if (b > record.totalPlanesUnlocked) {
         // The entry must exist before it can be selected; after a repair it may not yet.
         extendTo(record, ts, b);
-        const convToArray* e = entryFor(record, ts, b);
-        if (e && static_cast<std::size_t>(b) < record.AllUpgrades.size() && record.TotalMoney >= e->MyPrice) {
-            record.TotalMoney -= e->MyPrice;
+        const AircraftData* e = entryFor(record, ts, b);
+        if (e && static_cast<std::size_t>(b) < record.aircraft.size() && record.TotalMoney >= e->price) {
+            record.TotalMoney -= e->price;
             record.SelectedPlane = b;
             record.totalPlanesUnlocked = b;
         }
     } else {
         extendTo(record, ts, b);
-        if (static_cast<std::size_t>(b) < record.AllUpgrades.size()) record.SelectedPlane = b;
+        if (static_cast<std::size_t>(b) < record.aircraft.size()) record.SelectedPlane = b;
     }
     if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
-    if (auto* money = monney.get()) money->text = std::to_string(record.TotalMoney);
+    if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
     SaveIntoJson(record);
     updateUpgrade(record.SelectedPlane);
 }
 
 void StartMenuWorkshop::Upgrade(int index) {
     if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return;
-    toSave record = ReadFromJSON();
+    ProgressData record = ReadFromJSON();
     const auto s = static_cast<std::size_t>(record.SelectedPlane);
-    if (s >= record.AllUpgrades.size() || static_cast<std::size_t>(index) >= record.AllUpgrades[s].Saddas.size()) return;
-    Datas& d = record.AllUpgrades[s].Saddas[static_cast<std::size_t>(index)];
+    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return;
+    UpgradeData& d = record.aircraft[s].upgrades[static_cast<std::size_t>(index)];
     const int cost = ProgressRecord::upgradeCost(d);
     if (d.level <= 9 && record.TotalMoney > cost) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
@@ -321,12 +321,12 @@ void StartMenuWorkshop::Upgrade(int index) {
 }
 
 void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
-    const toSave record = ReadFromJSON();
-    const convToArray* entry = entryFor(record, ts, tplaneIndex);
+    const ProgressData record = ReadFromJSON();
+    const AircraftData* entry = entryFor(record, ts, tplaneIndex);
     for (std::size_t i = 0; i < upgradeIndicators.size(); ++i) {
         GameObject* indicator = upgradeIndicators[i].get();
-        if (!indicator || !entry || i >= entry->Saddas.size()) continue;
-        const Datas& d = entry->Saddas[i];
+        if (!indicator || !entry || i >= entry->upgrades.size()) continue;
+        const UpgradeData& d = entry->upgrades[i];
         const int v = ProgressRecord::statValue(d);
         if (auto* bar = findInChildren<sr::UIFillBar>(indicator)) {
             const int full = i < record.maxValues.size() ? record.maxValues[i] : 0;
@@ -339,5 +339,5 @@ void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
             if (auto* caption = findInChildren<sr::UIText>(&button->gameObject())) caption->text = button->label;
         }
     }
-    if (auto* money = monney.get()) money->text = std::to_string(record.TotalMoney);
+    if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
 }

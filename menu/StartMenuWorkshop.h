@@ -26,15 +26,15 @@ public:
     /// Reads the progress record from the data directory's "/fileData.json"; never fails:
     /// a missing file gives the default record, a damaged one the backup or the default
     /// (see ProgressRecord::load). The caller owns the returned copy.
-    static toSave ReadFromJSON();
+    static ProgressData ReadFromJSON();
     /// Replaces the record file with md atomically, keeping the previous file as the backup.
-    static void SaveIntoJson(const toSave& md);
+    static void SaveIntoJson(const ProgressData& md);
 
     /// Registers the game's default record (one entry per aircraft on the stand); entries it
     /// lacks are completed from the built-in record so readers can always index it.
-    static void setDefaultRecord(toSave record);
+    static void setDefaultRecord(ProgressData record);
     /// The registered default record, or a built-in one-aircraft record before registration.
-    static const toSave& defaultRecord();
+    static const ProgressData& defaultRecord();
     /// Full path of the record file in the current data directory.
     static std::string recordPath();
 
@@ -55,12 +55,12 @@ public:
     /// Battle-kind and difficulty buttons; each carries an image whose colour marks the choice.
     std::vector<sr::ObjectRef> playmodeSelectors;
     std::vector<sr::ObjectRef> difficultyselectors;
-    sr::Ref<sr::UIText> monney;
+    sr::Ref<sr::UIText> moneyText;
     sr::Ref<sr::UIText> planeName;
     sr::Ref<sr::UIText> PlanePrice;
     std::vector<std::string> planeNames;
     /// The default record (written when no file exists; authoritative bar scales).
-    toSave ts = defaultRecord();
+    ProgressData ts = defaultRecord();
     /// Outside links opened by "Reddit", "Rate", "Discord" and "Twitter".
     std::string RedditURL = "https://www.reddit.com/r/skyrain/";
     std::string RateURL = "https://github.com/skyrain-game/skyrain";
@@ -76,7 +76,7 @@ public:
     void StartMenuButton(const std::string& but);
     void PlaymodeSelector(int index);
     void LevelSelector(int index);
-    void setSenstivity(float value);
+    void setSensitivity(float value);
     void SetMusic(float value);
     void SetSFX(float value);
     void SetQuality(int index);
@@ -91,9 +91,9 @@ public:
     void Upgrade(int index);
 
     /// The browsed aircraft.
-    int browsed() const { return tfAmILookinAt; }
+    int browsed() const { return browsed_; }
     /// The status label for browsed index b of a record: "Selected", "Select" or the price.
-    static std::string statusLabel(const toSave& record, int b);
+    static std::string statusLabel(const ProgressData& record, int b);
     /// Level 1, 5 or 9 for starting difficulty 0, 1 or anything else.
     static int startingLevel(int difficulty);
     /// The version as a number when it is a plain decimal (digits, optionally a point and digits).
@@ -104,7 +104,7 @@ public:
 private:
     void updateUpgrade(int tplaneIndex);
     int aircraftCount() const;
-    void showAircraft(const toSave& record);
+    void showAircraft(const ProgressData& record);
     static void colourSelectors(const std::vector<sr::ObjectRef>& buttons, int index);
-    int tfAmILookinAt = 0;
+    int browsed_ = 0;
 };

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "aircraft/PlaneController.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "combat/AntiAircraftLauncher.h"
-#include "combat/Enemy_Air.h"
-#include "combat/Enemy_b.h"
-#include "combat/Missiles.h"
-#include "combat/bomb.h"
-#include "combat/m_nav.h"
+#include "combat/EnemyAircraft.h"
+#include "combat/GroundTarget.h"
+#include "combat/Missile.h"
+#include "combat/Bomb.h"
+#include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "menu/StartMenuWorkshop.h"
@@ -132,7 +132,7 @@ GameObject* bestTarget(World& world, const Vec3& p, float yaw, float radius, flo
     bool bestReachable = false;
     float bestValue = 0.0f;
     for (GameObject* go : world.findAllWithTag("Enemy")) {
-        if (!go->getComponent<Enemy_b>() && !go->getComponent<m_nav>()) continue;
+        if (!go->getComponent<GroundTarget>() && !go->getComponent<GroundVehicle>()) continue;
         const Vec3 q = go->transform().position();
         const bool canHit = reachable(q, blastRadius);
         const float value = cost(approach(p, yaw, q, radius), radius, lead);
@@ -167,7 +167,7 @@ constexpr long long kResultFrames = 120;
 void pressResultButton(World& world) {
     const long long frame = world.clock().frameCount;
     if (gResult.world != &world || frame < gResult.endedAt) gResult = ResultState{&world};
-    const int mode = GameManager_S::CurrentPlayMode;
+    const int mode = BattleManager::CurrentPlayMode;
     if (mode != 2 && mode != 3) {
         gResult.endedAt = -1;
         gResult.pressed = false;
@@ -176,8 +176,8 @@ void pressResultButton(World& world) {
     if (gResult.pressed) return;
     if (gResult.endedAt < 0) gResult.endedAt = frame;
     if (frame - gResult.endedAt < kResultFrames) return;
-    if (GameManager_S* gm = GameManager_S::thisgam.get()) {
-        gm->Buttons(mode == 3 ? "NextLevel" : "Restart");
+    if (BattleManager* gm = BattleManager::instance.get()) {
+        gm->runCommand(mode == 3 ? "NextLevel" : "Restart");
         gResult.pressed = true;
     }
 }
@@ -206,7 +206,7 @@ float secondsToNearestImpact(World& world, const GameObject& plane) {
     const RigidBody* prb = plane.getComponent<RigidBody>();
     const Vec3 pv = prb ? prb->velocity() : Vec3(0.0f);
     float best = 1e9f;
-    for (const Missiles* m : Missiles::inFlight(world)) {
+    for (const Missile* m : Missile::inFlight(world)) {
         if (m->exploded()) continue;
         const Vec3 rel = p - m->transform().position();
         const float d = glm::length(rel);
@@ -220,20 +220,20 @@ float secondsToNearestImpact(World& world, const GameObject& plane) {
 
 void flaresAgainstMissiles(World& world, const GameObject* plane) {
     resetDefence(world);
-    if (!Autopilot::useFlares || GameManager_S::CurrentPlayMode != 0 || GameManager_S::flareNum < 1) return;
-    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (!Autopilot::useFlares || BattleManager::CurrentPlayMode != 0 || BattleManager::flareSalvos < 1) return;
+    BattleManager* gm = BattleManager::instance.get();
     if (!plane || !gm) return;
     const long long frame = world.clock().frameCount;
     if (frame - gDefence.lastSalvo < Autopilot::kSalvoFrames) return;
     if (secondsToNearestImpact(world, *plane) > Autopilot::kFlareSeconds) return;
-    gm->Buttons("DeployFlares");
+    gm->runCommand("DeployFlares");
     gDefence.lastSalvo = frame;
 }
 
 void repairWhenHurt(World& world, const GameObject* plane) {
     resetDefence(world);
-    if (GameManager_S::CurrentPlayMode != 0 || GameManager_S::HealthNum < 1) return;
-    GameManager_S* gm = GameManager_S::thisgam.get();
+    if (BattleManager::CurrentPlayMode != 0 || BattleManager::repairKits < 1) return;
+    BattleManager* gm = BattleManager::instance.get();
     if (!plane || !gm) return;
     const PlaneController* pc = plane->getComponent<PlaneController>();
     const float maximum = pc ? pc->maxHealth() : 100.0f;
@@ -241,7 +241,7 @@ void repairWhenHurt(World& world, const GameObject* plane) {
     // A repair runs for up to 10 s; the next kit waits until it would have finished.
     if (frame - gDefence.lastRepair < Autopilot::kRepairFrames) return;
     if (PlaneController::Health >= Autopilot::kRepairBelow * maximum) return;
-    gm->Buttons("fixPlane");
+    gm->runCommand("fixPlane");
     gDefence.lastRepair = frame;
 }
 
@@ -259,7 +259,7 @@ float heightOverLaunchers(World& world, const Vec3& p) {
         const Transform* root = &l->transform();
         while (root->parent()) root = root->parent();
         const GameObject& host = root->gameObject();
-        if (!host.compareTag("Enemy") || host.destroyPending() || host.getComponent<Enemy_Air>()) continue;
+        if (!host.compareTag("Enemy") || host.destroyPending() || host.getComponent<EnemyAircraft>()) continue;
         needed = std::max(needed, q.y + l->minDistance + kLauncherMargin);
     }
     return needed;
@@ -268,7 +268,7 @@ float heightOverLaunchers(World& world, const Vec3& p) {
 // The ground-proximity alert means the ground is within 20 units: pull up hard, whatever
 // the altitude hold wanted.
 float climbOnProximityAlert(const PlaneController* pc, float V) {
-    if (!pc || !pc->panikingAlready) return V;
+    if (!pc || !pc->panicking) return V;
     return pc->yAxis > 0 ? -1.0f : 1.0f;  // pitch is V × yAxis and nose up is negative
 }
 
@@ -331,11 +331,11 @@ void Autopilot::drive(World& world) {
     // Bombing run: towards where the chosen target will be when bombs released now come
     // down, until the predicted impact point lies over it.
     if (gState.blastRadius < 0.0f)
-        gState.blastRadius = static_cast<float>(bomb::radiusFromRecord(StartMenuWorkshop::ReadFromJSON(), 15));
+        gState.blastRadius = static_cast<float>(Bomb::radiusFromRecord(StartMenuWorkshop::ReadFromJSON(), 15));
     // The predictor's lead (how far ahead bombs land), read while the aircraft's ground probe
     // sees the ground: with bombs falling right under the aircraft it measures the bombs.
-    const GameManager_S* gm = GameManager_S::thisgam.get();
-    const GameObject* predictor = gm ? gm->TargerIndicator.get() : nullptr;
+    const BattleManager* gm = BattleManager::instance.get();
+    const GameObject* predictor = gm ? gm->TargetIndicator.get() : nullptr;
     // The probe's hit is read through its handle: the object it hit may have gone since.
     if (predictor && pc && pc->RayGoingDown && pc->RayGoingDownObject &&
         !pc->RayGoingDownObject->compareTag("Bomb"))

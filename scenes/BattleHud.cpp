@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "core/Input.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
@@ -56,11 +56,11 @@ UIFillBar* addBar(World& world, GameObject* parent, const std::string& name, con
 
 // Runs a command word on whichever manager is current when the button is pressed.
 void command(const std::string& word) {
-    if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->Buttons(word);
+    if (BattleManager* gm = BattleManager::instance.get()) gm->runCommand(word);
 }
 
 void bombCommand(int index) {
-    if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->bombButton(index);
+    if (BattleManager* gm = BattleManager::instance.get()) gm->bombButton(index);
 }
 
 GameObject* commandButton(World& world, GameObject* parent, const std::string& word, const std::string& caption,
@@ -122,7 +122,7 @@ public:
             if (key != "SPACE") key += " / SPACE";
             if (t->text != key) t->text = key;
         }
-        GameManager_S* gm = GameManager_S::thisgam.get();
+        BattleManager* gm = BattleManager::instance.get();
         const int shown = shownPanel();
         if (shown != focusedPanel_) {
             // A new panel starts focused on its first button, and a controller button held
@@ -136,7 +136,7 @@ public:
         if (!gm || gm->leaving() || shown < 0) return;
         // The pause key toggles at once, however quickly it is pressed again.
         if (shown == 1 && (in.getKeyDown("escape") || startPressed)) {
-            gm->Buttons("Continue");
+            gm->runCommand("Continue");
             return;
         }
         // Other keys pressed for the flight (R to repair as the aircraft goes down) must not
@@ -144,9 +144,9 @@ public:
         if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
 
         if (shown == 0) {
-            if (in.getKeyDown("escape") || startPressed || wentAway) gm->Buttons("Pause");
-            else if (in.getKeyDown("r")) gm->Buttons("fixPlane");
-            else if (in.getKeyDown("g")) gm->Buttons("DeployFlares");
+            if (in.getKeyDown("escape") || startPressed || wentAway) gm->runCommand("Pause");
+            else if (in.getKeyDown("r")) gm->runCommand("fixPlane");
+            else if (in.getKeyDown("g")) gm->runCommand("DeployFlares");
             else if (in.getKeyDown("1")) gm->bombButton(1);
             else if (in.getKeyDown("2")) gm->bombButton(2);
             return;
@@ -197,8 +197,8 @@ private:
     void refreshRetries() {
         // A restart spends a retry only from level 1 on; below that, or with none left,
         // it is free (a restart is never refused).
-        const bool spends = Prefs::getInt("Level", 0) >= 1 && GameManager_S::chance >= 1;
-        const int left = GameManager_S::chance;
+        const bool spends = Prefs::getInt("Level", 0) >= 1 && BattleManager::retries >= 1;
+        const int left = BattleManager::retries;
         const std::string text = spends ? std::to_string(left) + (left == 1 ? " retry left" : " retries left")
                                         : "free restart";
         for (const Ref<UIText>& ref : retryLabels)
@@ -243,7 +243,7 @@ Hud buildHud(World& world) {
     // message must be found (only shown objects are) and greet the next battle. Made before
     // the panels, so that they draw over it.
     addText(uiObject(world, nullptr, "CustomizableText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 64}),
-            GameManager_S::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
+            BattleManager::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
         ->gameObject()
         .addComponent<MessageFade>();
 
@@ -268,11 +268,11 @@ Hud buildHud(World& world) {
     hud.money = addText(uiObject(world, play, "MoneyIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 22}, {220, 40}), "0",
                         30.0f, TextAlign::Right, Vec4(1.0f, 0.86f, 0.3f, 1.0f));
     // The count is the first child: the manager writes the first text under the object.
-    hud.chance = uiObject(world, play, "chanceIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 64}, {220, 30});
-    addText(uiObject(world, hud.chance, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
+    hud.retries = uiObject(world, play, "chanceIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 64}, {220, 30});
+    addText(uiObject(world, hud.retries, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
             22.0f, TextAlign::Right);
     // The caption stands just left of the count, not at the far side of the box.
-    addText(uiObject(world, hud.chance, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0}),
+    addText(uiObject(world, hud.retries, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0}),
             "RETRIES", 16.0f, TextAlign::Right);
 
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
@@ -405,20 +405,20 @@ Hud buildHud(World& world) {
     return hud;
 }
 
-void connectHud(GameManager_S& gm, const Hud& hud) {
+void connectHud(BattleManager& gm, const Hud& hud) {
     for (GameObject* p : hud.panels) gm.PlayModeUI.push_back(p);
     gm.TransitionAnim = hud.transition;
     gm.HealthIndicator = hud.health;
     gm.EnemyIndicator = hud.enemy;
-    gm.FuelIndiicator = hud.fuel;
+    gm.FuelIndicator = hud.fuel;
     gm.bomb0Indicator = hud.bombs;
     gm.LevelIndicator = hud.level;
     gm.MoneyIndicator = hud.money;
-    gm.chanceIndicator = hud.chance;
+    gm.chanceIndicator = hud.retries;
     gm.PowerUpIndicator = hud.powerUp;
     gm.DamageHud = hud.damage;
     gm.AskForAdPanel = hud.askForAd;
-    for (GameObject* b : hud.lucky) gm.someLuckyButtons.push_back(b);
+    for (GameObject* b : hud.lucky) gm.itemButtons.push_back(b);
     gm.loadingTips = loadingTips();
 }
 

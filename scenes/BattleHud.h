@@ -9,7 +9,7 @@
 #include "core/UI.h"
 #include "core/World.h"
 
-class GameManager_S;
+class BattleManager;
 
 namespace sr::scenes {
 
@@ -23,7 +23,7 @@ struct Hud {
     UIFillBar* bombs = nullptr;
     UIText* level = nullptr;
     UIText* money = nullptr;
-    GameObject* chance = nullptr;
+    GameObject* retries = nullptr;
     GameObject* powerUp = nullptr;
     GameObject* damage = nullptr;
     GameObject* askForAd = nullptr;
@@ -35,7 +35,7 @@ struct Hud {
 Hud buildHud(World& world);
 
 /// Hands the HUD (and the start tips) to the battle manager.
-void connectHud(GameManager_S& gm, const Hud& hud);
+void connectHud(BattleManager& gm, const Hud& hud);
 
 /// The start tips the manager picks from.
 const std::vector<std::string>& loadingTips();

@@ -7,9 +7,9 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "battle/GameManager_S.h"
-#include "combat/Enemy_b.h"
-#include "combat/m_nav.h"
+#include "battle/BattleManager.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 
@@ -27,13 +27,13 @@ std::string battleReport(World& world, int seed) {
     nlohmann::ordered_json r;
     r["seed"] = seed;
     r["level"] = Prefs::getInt("Level", 0);
-    r["playMode"] = GameManager_S::CurrentPlayMode;
+    r["playMode"] = BattleManager::CurrentPlayMode;
     r["battleKind"] = Prefs::getInt("Playmode", 0);
     r["frames"] = world.clock().frameCount;
     r["gameSeconds"] = rounded(world.clock().time);
 
-    const GameManager_S* gm = GameManager_S::thisgam.get();
-    if (gm) r["money"] = gm->myDetails.TotalMoney;
+    const BattleManager* gm = BattleManager::instance.get();
+    if (gm) r["money"] = gm->progress.TotalMoney;
     else r["money"] = nullptr;
     r["health"] = rounded(PlaneController::Health);
 
@@ -60,8 +60,8 @@ std::string battleReport(World& world, int seed) {
     std::map<std::string, int> buildings, vehicles;
     world.forEachObject([&](GameObject& go) {
         if (go.destroyPending() || !go.activeInHierarchy()) return;
-        if (go.getComponent<Enemy_b>()) ++buildings[go.tag()];
-        if (go.getComponent<m_nav>()) ++vehicles[go.tag()];
+        if (go.getComponent<GroundTarget>()) ++buildings[go.tag()];
+        if (go.getComponent<GroundVehicle>()) ++vehicles[go.tag()];
     });
     auto byTag = [](const std::map<std::string, int>& m) {
         nlohmann::ordered_json o = nlohmann::ordered_json::object();

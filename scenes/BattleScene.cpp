@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "aircraft/PlaneController.h"
-#include "battle/GameManager_S.h"
-#include "camera/m_cameraController.h"
+#include "battle/BattleManager.h"
+#include "camera/ChaseCamera.h"
 #include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
@@ -92,7 +92,7 @@ struct BattleAssets {
         const auto& names = ModelLibrary::playerAircraft();
         // One per aircraft of the record; never fewer than the workshop's models, so that a
         // build made before the record was registered still has every aircraft.
-        const std::size_t count = std::max(StartMenuWorkshop::defaultRecord().AllUpgrades.size(), names.size());
+        const std::size_t count = std::max(StartMenuWorkshop::defaultRecord().aircraft.size(), names.size());
         planes.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string model = names[i % names.size()];
@@ -265,7 +265,7 @@ void buildBattleScene(World& world) {
     camera->fieldOfView = 40.0f;
     camera->farClip = 650.0f;
     cam->addComponent<CameraShake>();
-    auto* rig = holder->addComponent<m_cameraController>();
+    auto* rig = holder->addComponent<ChaseCamera>();
     rig->ca = cam;
 
     GameObject* predictor = world.create("TargerIndicator");
@@ -286,7 +286,7 @@ void buildBattleScene(World& world) {
         s->clip = a.sounds.clip(SoundLibrary::slotClip(slot));
         s->volume = slot == 8 ? 0.6f : 0.9f;
     }
-    auto* gm = managerObject->addComponent<GameManager_S>();
+    auto* gm = managerObject->addComponent<BattleManager>();
     gm->tempBulletExplodeParticle = &a.tempBulletExplodeParticle;
     gm->tempTreeDestParticle = &a.tempTreeDestParticle;
     gm->tempBombExplode = &a.tempBombExplode;
@@ -299,10 +299,10 @@ void buildBattleScene(World& world) {
     gm->PowerUpTaken = &a.PowerUpTaken;
     gm->PowerUpEnd = &a.PowerUpEnd;
     gm->PowerUpSD = &a.PowerUpSD;
-    gm->PowerUps = pickupTemplates();
+    gm->pickups = pickupTemplates();
     connectHud(*gm, hud);
     gm->healthBar = &a.healthBar;
-    gm->TargerIndicator = predictor;
+    gm->TargetIndicator = predictor;
     for (const Template& t : a.planes) gm->Planes.push_back(&t);
     managerObject->setActive(true);
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "combat/Delete.h"
+#include "combat/Expiry.h"
 
 namespace sr::scenes {
 
@@ -16,7 +16,7 @@ MaterialPtr makeMaterial(const std::string& name, ShaderKind shader, Vec4 color,
 }
 
 void addLifetime(GameObject& go, float seconds, bool untilDetached) {
-    auto* d = go.addComponent<Delete>();
+    auto* d = go.addComponent<Expiry>();
     d->timeToDelete = seconds;
     d->parentDesDel = untilDetached;
 }

@@ -18,7 +18,7 @@
 #include "core/Render.h"
 #include "core/Settings.h"
 #include "core/UI.h"
-#include "menu/SingletonMusic.h"
+#include "menu/BackgroundMusic.h"
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/UiBuild.h"
 
@@ -444,9 +444,9 @@ const std::vector<std::string>& aircraftDisplayNames() {
 }
 
 void buildStartMenuScene(World& world) {
-    const toSave& defaults = StartMenuWorkshop::defaultRecord();
+    const ProgressData& defaults = StartMenuWorkshop::defaultRecord();
     const auto& aircraft = ModelLibrary::playerAircraft();
-    const std::size_t count = std::max<std::size_t>(defaults.AllUpgrades.size(), 1);
+    const std::size_t count = std::max<std::size_t>(defaults.aircraft.size(), 1);
 
     // ---- the stand -----------------------------------------------------------------------
     GameObject* sun = world.create("Sun");
@@ -486,7 +486,7 @@ void buildStartMenuScene(World& world) {
     music->loop = true;
     music->playOnAwake = false;  // it starts when its clip is ready (see LateClips)
     music->volume = 0.0f;
-    musicObject->addComponent<SingletonMusic>();
+    musicObject->addComponent<BackgroundMusic>();
     musicObject->setActive(true);
 
     // ---- the menu --------------------------------------------------------------------------
@@ -532,7 +532,7 @@ void buildStartMenuScene(World& world) {
     moneyBox->addComponent<UIPanel>()->color = kPanel;
     addText(uiObject(world, moneyBox, "MoneyCaption", {0, 0}, {0, 1}, {0, 0.5f}, {16, 0}, {90, 0}), "MONEY", 18.0f,
             TextAlign::Left, Vec4(0.8f, 0.85f, 0.95f, 1.0f));
-    m->monney = addText(uiObject(world, moneyBox, "monney", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, 0}, {-32, 0}), "0",
+    m->moneyText = addText(uiObject(world, moneyBox, "monney", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, 0}, {-32, 0}), "0",
                         34.0f, TextAlign::Right, kGold);
 
     // Main buttons, down the left.
@@ -672,7 +672,7 @@ void buildStartMenuScene(World& world) {
         };
     };
     UISlider* sensitivity = sliderRow(world, game, "Sensitivity", "Look sensitivity", 0.2f, 3.0f, oneDecimal,
-                                      settingsCall([](StartMenuWorkshop& w, float v) { w.setSenstivity(v); }));
+                                      settingsCall([](StartMenuWorkshop& w, float v) { w.setSensitivity(v); }));
     UISlider* musicSlider = sliderRow(world, game, "MusicVolume", "Music", 0.0f, 1.0f, percent,
                                       settingsCall([](StartMenuWorkshop& w, float v) { w.SetMusic(v); }));
     UISlider* sfx = sliderRow(world, game, "SFXVolume", "Sound effects", 0.0f, 1.0f, percent,

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "combat/CarpetBomb.h"
-#include "combat/Enemy_b.h"
-#include "combat/JustRotateSmh.h"
-#include "combat/PowerUps.h"
-#include "combat/bomb.h"
-#include "combat/m_nav.h"
+#include "combat/GroundTarget.h"
+#include "combat/Spinner.h"
+#include "combat/Pickup.h"
+#include "combat/Bomb.h"
+#include "combat/GroundVehicle.h"
 #include "content/ModelLibrary.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -19,7 +19,7 @@
 #include "core/World.h"
 #include "scenes/ContentBuild.h"
 #include "scenes/ThreatTemplates.h"
-#include "terrain/treesAndDecorations.h"
+#include "terrain/Tree.h"
 
 namespace sr::scenes {
 
@@ -235,7 +235,7 @@ struct TargetAssets {
             box->setSize(size);
             box->setCenter(rotate(upright, b.center * building.scale));
 
-            auto* target = go.addComponent<Enemy_b>();
+            auto* target = go.addComponent<GroundTarget>();
             target->Health = building.health;
             target->fireParticle = &fire;
             if (threatIndex >= 0) addBuildingThreats(*body, threatIndex);
@@ -273,7 +273,7 @@ struct TargetAssets {
             smoke->endColor = Vec4(0.45f, 0.45f, 0.45f, 0.0f);
 
             const VehicleTuning tuning = vehicleTuning(index);
-            auto* nav = go.addComponent<m_nav>();
+            auto* nav = go.addComponent<GroundVehicle>();
             nav->MyHealth = tuning.health;
             nav->speed = tuning.speed;
             addVehicleThreats(*body, index);
@@ -304,7 +304,7 @@ struct TargetAssets {
             s->setTrigger(true);
             s->setCenter(shape.center);
             s->setRadius(std::max(shape.extents.x, shape.extents.z) * 0.8f);
-            go.addComponent<treesAndDecorations>()->MyParticle = &treeFall;
+            go.addComponent<Tree>()->MyParticle = &treeFall;
         };
     }
 
@@ -336,7 +336,7 @@ struct TargetAssets {
         trail->gradient = {trailColor, Vec4(trailColor.x, trailColor.y, trailColor.z, 0.0f)};
         addLifetime(*tail, 5.0f, true);
 
-        auto* b = go.addComponent<bomb>();
+        auto* b = go.addComponent<Bomb>();
         b->bombType = type;
         b->m_blastRadius = radius;
     }
@@ -383,7 +383,7 @@ struct TargetAssets {
             body->transform().setLocalPosition(Vec3(0.0f, 6.0f, 0.0f));
             body->transform().setLocalScale(Vec3(1.6f));
             addModel(*body, std::string(ModelLibrary::pickupModel(kind)), mat)->castShadows = false;
-            body->addComponent<JustRotateSmh>()->speed = Vec3(0.0f, 120.0f, 0.0f);
+            body->addComponent<Spinner>()->speed = Vec3(0.0f, 120.0f, 0.0f);
 
             auto* glow = addEmitter(*body);
             glow->rate = 8.0f;
@@ -400,7 +400,7 @@ struct TargetAssets {
             s->setTrigger(true);
             s->setCenter(Vec3(0.0f, 6.0f, 0.0f));
             s->setRadius(7.0f);
-            auto* p = go.addComponent<PowerUps>();
+            auto* p = go.addComponent<Pickup>();
             p->WhoAmI = kind;
             p->PowerUpParticle = effect;
             p->destroyIn = 10.0f;

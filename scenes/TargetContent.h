@@ -3,7 +3,7 @@
 // whole run: the enemy buildings, the friendly command post, the vehicles, the trees, the
 // bombs (with their trails), the pickups and the small effects they leave.
 //
-// Buildings and the friendly are placed turned −90° about x (see ProceduralMesh); their
+// Buildings and the friendly are placed turned −90° about x (see TerrainChunk); their
 // templates stand the model up again on a child named "Model", and that child, upright and
 // at the model's scale, is the host the threat templates hang launchers on. Vehicles have
 // a "Model" child too, scaled and lowered so that the wheels stay one unit below the root.

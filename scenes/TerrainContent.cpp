@@ -11,9 +11,9 @@
 #include "scenes/UiBuild.h"
 #include "scenes/ThreatTemplates.h"
 #include "terrain/Clouds.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
-#include "terrain/woter.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
+#include "terrain/Water.h"
 
 namespace sr::scenes {
 
@@ -47,15 +47,15 @@ MaterialPtr makeTerrainMaterial() {
     return m;
 }
 
-// One material for every chunk of the run: setDaTexture writes the chosen combination into it.
+// One material for every chunk of the run: applyTextures writes the chosen combination into it.
 const MaterialPtr& terrainMaterial() {
     static const MaterialPtr material = makeTerrainMaterial();
     return material;
 }
 
-textureCombos terrainPresets() {
+TerrainTextures terrainPresets() {
     const TextureLibrary& t = textures();
-    return textureCombos{t.terrainList(0), t.terrainList(1), t.terrainList(2), t.terrainList(3)};
+    return TerrainTextures{t.terrainList(0), t.terrainList(1), t.terrainList(2), t.terrainList(3)};
 }
 
 Template makeChunkTemplate() {
@@ -71,7 +71,7 @@ Template makeChunkTemplate() {
         renderer->sharedMaterial = terrainMaterial();
         // The chunk goes live before its collider: its first build hands the collider the
         // finished mesh, so the physics builds the shape once instead of twice.
-        go.addComponent<ProceduralMesh>()->takeTemplateValues(ProceduralMesh::templateValues(&terrainChunkTemplate()));
+        go.addComponent<TerrainChunk>()->takeTemplateValues(TerrainChunk::templateValues(&terrainChunkTemplate()));
         go.addComponent<MeshCollider>();
     };
     return t;
@@ -121,7 +121,7 @@ void buildWater(World& world) {
     box->setSize(Vec3(2.0f * kWaterHalfSize, kWaterThickness, 2.0f * kWaterHalfSize));
     box->setCenter(Vec3(0.0f, -0.5f * kWaterThickness, 0.0f));
     // The texture repeats many times over the plane, so a slow scroll reads as waves.
-    auto* waves = go->addComponent<woter>();
+    auto* waves = go->addComponent<Water>();
     waves->xOffset = 0.05f;
     waves->yOffset = 0.05f;
 }
@@ -187,7 +187,7 @@ GameObject* buildFriendlyHealthPanel(World& world) {
 }
 
 GameObject* buildTerrainSystem(World& world) {
-    setChunkValues(ProceduralMesh::templateValues(&terrainChunkTemplate()));
+    setChunkValues(TerrainChunk::templateValues(&terrainChunkTemplate()));
     buildWater(world);
     buildClouds(world);
     GameObject* friendlyPanel = buildFriendlyHealthPanel(world);
@@ -195,7 +195,7 @@ GameObject* buildTerrainSystem(World& world) {
     GameObject* go = world.create("TerrainSystem");
     // Switched off while its fields are set, so the grid starts with its final values.
     go->setActive(false);
-    auto* grid = go->addComponent<InfiniteTerrainChunkey>();
+    auto* grid = go->addComponent<ChunkGrid>();
     grid->terrainChunk = &terrainChunkTemplate();
     grid->frequencyMin = 0.004f;
     grid->frequencyMax = 0.007f;

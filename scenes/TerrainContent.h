@@ -11,13 +11,13 @@ namespace sr::scenes {
 /// Builds the terrain into `world`: the water plane (tag "Water", solid static box whose top
 /// is at y = 0, covering ±1300, scrolling), the cloud layer, the friendly's health panel (the
 /// grid's stuff[0], shown in defend battles) and the object "TerrainSystem" with its
-/// InfiniteTerrainChunkey, which starts at once: it draws frequency, seed and textures and
+/// ChunkGrid, which starts at once: it draws frequency, seed and textures and
 /// spawns its 49 chunks, whose trees, buildings and vehicles come from TargetContent.
 /// Returns the "TerrainSystem" object (owned by the world).
 GameObject* buildTerrainSystem(World& world);
 
 /// The chunk template (name "ProceduralMesh", tag "terrain"); it lives for the whole run and
-/// its ProceduralMesh values are ProceduralMesh::templateValues(&terrainChunkTemplate()).
+/// its TerrainChunk values are TerrainChunk::templateValues(&terrainChunkTemplate()).
 const Template& terrainChunkTemplate();
 
 }  // namespace sr::scenes

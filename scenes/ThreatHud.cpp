@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/GameManager_S.h"
-#include "combat/Missiles.h"
+#include "battle/BattleManager.h"
+#include "combat/Missile.h"
 #include "core/Audio.h"
 #include "core/AudioClip.h"
 #include "core/Input.h"
@@ -77,12 +77,12 @@ Vec2 ThreatHud::edgePoint(const ScreenPoint& p, float margin) {
 void ThreatHud::update() {
     World& w = world();
     const GameObject* plane = w.findWithTag("Player");
-    const Missiles* closest = nullptr;
+    const Missile* closest = nullptr;
     float best = kWarnDistance;
     warned_ = 0;
-    if (plane && GameManager_S::CurrentPlayMode == 0) {
+    if (plane && BattleManager::CurrentPlayMode == 0) {
         const Vec3 p = plane->transform().position();
-        for (const Missiles* m : Missiles::inFlight(w)) {
+        for (const Missile* m : Missile::inFlight(w)) {
             if (m->exploded()) continue;
             const float d = glm::length(m->transform().position() - p);
             if (d >= kWarnDistance) continue;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "combat/AntiAircraftLauncher.h"
-#include "combat/Bullet.h"
-#include "combat/Enemy_Air.h"
-#include "combat/Missiles.h"
+#include "combat/Shell.h"
+#include "combat/EnemyAircraft.h"
+#include "combat/Missile.h"
 #include "content/ModelLibrary.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"
@@ -61,7 +61,7 @@ Template makeMissile() {
         col->setRadius(1.0f);
         addModel(go, "missile", false);
         addTrail(w, go, 1.6f, 1.2f, Vec4(0.95f, 0.95f, 0.95f, 0.8f), Vec4(0.6f, 0.6f, 0.6f, 0.0f), false);
-        auto* m = go.addComponent<Missiles>();
+        auto* m = go.addComponent<Missile>();
         const int L = level();
         m->Damage = missileDamage(L);
         m->turnSpeed = missileTurnRate(L);
@@ -83,7 +83,7 @@ Template makeBullet() {
         col->setRadius(0.8f);
         addModel(go, "bullet", false);
         addTrail(w, go, 0.25f, 0.5f, Vec4(1.0f, 0.9f, 0.5f, 1.0f), Vec4(1.0f, 0.5f, 0.1f, 0.0f), true);
-        go.addComponent<Bullet>()->Damage = 3.0f;
+        go.addComponent<Shell>()->Damage = 3.0f;
     };
     return t;
 }
@@ -154,7 +154,7 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
         smoke->startColor = Vec4(0.15f, 0.15f, 0.15f, 0.8f);
         smoke->endColor = Vec4(0.4f, 0.4f, 0.4f, 0.0f);
 
-        auto* e = go.addComponent<Enemy_Air>();
+        auto* e = go.addComponent<EnemyAircraft>();
         const int L = level();
         e->Health = health + 10.0f * static_cast<float>(std::max(0, L - 3));
         e->speed = speed;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "content/ModelLibrary.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -17,7 +17,7 @@
 #include "scenes/ContentBuild.h"
 #include "scenes/UiBuild.h"
 #include "scenes/ThreatTemplates.h"
-#include "tutorial/Loop.h"
+#include "tutorial/Ring.h"
 #include "tutorial/TutorialManager.h"
 
 namespace sr::scenes {
@@ -105,7 +105,7 @@ struct TutorialAssets {
             auto* col = go.addComponent<SphereCollider>();
             col->setTrigger(true);
             col->setRadius(9.0f);
-            go.addComponent<Loop>()->particlesForLater = &sparkle;
+            go.addComponent<Ring>()->particlesForLater = &sparkle;
         };
 
         // The missile to dodge, launched from above the ring field towards the aircraft.
@@ -127,7 +127,7 @@ void buildTutorialScene(World& world) {
     Prefs::setInt("Playmode", 1);
     Prefs::setInt("Level", 1);
     buildBattleScene(world);
-    if (GameManager_S* gm = GameManager_S::thisgam.get()) gm->endsByVictoryCheck = false;
+    if (BattleManager* gm = BattleManager::instance.get()) gm->endsByVictoryCheck = false;
 
     const TutorialAssets& a = tutorialAssets();
     // The instruction text with its skip button, under the level display.

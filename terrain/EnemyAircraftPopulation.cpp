@@ -1,17 +1,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/Enemy_Air.h"
+#include "combat/EnemyAircraft.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "terrain/InfiniteTerrainChunkey.h"
+#include "terrain/ChunkGrid.h"
 
 // Enemy aircraft join attack battles from level 3. A gun fighter can only be brought down by
 // a blast, so one is company enough up to level 6; from level 7, where the missile jets come
 // in, the number climbs by one every second level, to six at most (level 14 and above).
-int InfiniteTerrainChunkey::enemyAircraftCount(int level) {
+int ChunkGrid::enemyAircraftCount(int level) {
     if (level < 3) return 0;
     if (level < 7) return 1;
     return std::min(6, level / 2 - 1);
@@ -28,7 +28,7 @@ constexpr int kSiteTries = 8;
 
 }  // namespace
 
-void InfiniteTerrainChunkey::spawnEnemyAircraft() {
+void ChunkGrid::spawnEnemyAircraft() {
     if (enemyAircraft.empty()) return;
     sr::World& w = world();
     const int level = sr::Prefs::getInt("Level", 0);
@@ -36,7 +36,7 @@ void InfiniteTerrainChunkey::spawnEnemyAircraft() {
     // A rebuild for the next level keeps the aircraft still flying: only top the number up.
     int flying = 0;
     w.forEachObject([&](sr::GameObject& go) {
-        if (!go.destroyPending() && go.getComponent<Enemy_Air>()) ++flying;
+        if (!go.destroyPending() && go.getComponent<EnemyAircraft>()) ++flying;
     });
     const int wanted = enemyAircraftCount(level) - flying;
 

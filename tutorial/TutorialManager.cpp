@@ -1,6 +1,6 @@
 #include "tutorial/TutorialManager.h"
 
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -107,7 +107,7 @@ sr::Sequence TutorialManager::ControlTut() {
 void TutorialManager::handOver() {
     // From here on the battle is an ordinary one: its own check ends it again.
     if (sr::GameObject* text = currentProgressText.get()) text->setActive(false);
-    if (GameManager_S* gm = GameManager_S::thisgam.get()) {
+    if (BattleManager* gm = BattleManager::instance.get()) {
         gm->endsByVictoryCheck = true;
         gm->LoadNextLevel();
     }

@@ -13,7 +13,7 @@
 
 class TutorialManager : public sr::Behaviour {
 public:
-    /// The ring (carries Loop and a trigger volume).
+    /// The ring (carries Ring and a trigger volume).
     sr::TemplateRef loop = nullptr;
     /// The missile to dodge; named "Missil_03", so that its copies are "Missil_03(Clone)".
     sr::TemplateRef missile = nullptr;

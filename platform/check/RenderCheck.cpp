@@ -285,7 +285,7 @@ void buildMenu(sr::World& world, const std::string& scene) {
     sr::Prefs::reload();
     sr::Prefs::setInt("TutorialOffered", 1);
     sr::content::registerGameContent();
-    toSave record = sr::content::defaultRecord();
+    ProgressData record = sr::content::defaultRecord();
     record.TotalMoney = scene == "workshop" ? 5000 : 1250;
     StartMenuWorkshop::SaveIntoJson(record);
     world.registerScene(0, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
@@ -324,8 +324,8 @@ void checkMenu(sr::World& world, const Image& img) {
 
 void checkWorkshop(sr::World& world, const Image& img) {
     const int W = img.w, H = img.h;
-    const toSave now = StartMenuWorkshop::ReadFromJSON();
-    const bool bought = now.AllUpgrades[0].Saddas[0].level == 2 && now.AllUpgrades[0].Saddas[3].level == 1;
+    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const bool bought = now.aircraft[0].upgrades[0].level == 2 && now.aircraft[0].upgrades[3].level == 1;
     expect(bought, "three purchases reached the record (money left " + std::to_string(now.TotalMoney) + ")",
            {static_cast<double>(now.TotalMoney), 0, 0});
     const sr::Rect view = rectOf(world, "UpgradeView", W, H);
@@ -334,7 +334,7 @@ void checkWorkshop(sr::World& world, const Image& img) {
     expect(panel.r < 60 && panel.g < 60 && panel.b < 80, "the upgrade view has its dark panel", panel);
     // Speed: value 70 of 250 after two levels; the bar is filled to that point and not beyond.
     const sr::Rect speed = rectOf(world, "SPEED Bar", W, H);
-    const float f = static_cast<float>(ProgressRecord::statValue(now.AllUpgrades[0].Saddas[0])) /
+    const float f = static_cast<float>(ProgressRecord::statValue(now.aircraft[0].upgrades[0])) /
                     static_cast<float>(now.maxValues[0]);
     const Color fill = at(img, speed.x + speed.w * f * 0.15f, speed.y + speed.h * 0.7f, 1);
     const Color rest = at(img, speed.x + speed.w * std::min(f + 0.25f, 0.97f), speed.y + speed.h * 0.7f, 1);

@@ -7,7 +7,7 @@
 #include "battle/BattleStats.h"
 #include "battle/BattleTestScene.h"
 #include "combat/TargetPosition.h"
-#include "combat/bomb.h"
+#include "combat/Bomb.h"
 #include "content/DefaultRecord.h"
 #include "core/Physics.h"
 #include "core/Render.h"
@@ -16,9 +16,9 @@
 namespace sr::test {
 
 /// Aircraft 0: speed 50, handling 10, altitude 100, health 100, blast 8, fuel 100, bombs 20.
-inline toSave aircraftTestRecord(int bayCapacity = 20) {
-    toSave r = content::defaultRecord();
-    r.AllUpgrades[0].Saddas = {
+inline ProgressData aircraftTestRecord(int bayCapacity = 20) {
+    ProgressData r = content::defaultRecord();
+    r.aircraft[0].upgrades = {
         {{5, 35, 0, 0}, 3}, {{2, 4, 0, 0}, 3}, {{10, 70, 0, 0}, 3}, {{20, 40, 0, 0}, 3},
         {{1, 5, 0, 0}, 3},  {{7, 79, 0, 0}, 3}, {{0, bayCapacity, 0, 0}, 0},
     };
@@ -48,7 +48,7 @@ inline const Template& inertBombTemplate(int type) {
             t.build = [](GameObject& go) {
                 go.addComponent<RigidBody>()->setUseGravity(false);
                 go.world().createChild(go, "Trail")->addComponent<Trail>();
-                go.addComponent<bomb>()->bombType = 0;
+                go.addComponent<Bomb>()->bombType = 0;
             };
             return t;
         }(),
@@ -59,7 +59,7 @@ inline const Template& inertBombTemplate(int type) {
             t.build = [](GameObject& go) {
                 go.addComponent<RigidBody>()->setUseGravity(false);
                 go.world().createChild(go, "Trail")->addComponent<Trail>();
-                go.addComponent<bomb>()->bombType = 1;
+                go.addComponent<Bomb>()->bombType = 1;
             };
             return t;
         }(),

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(PlaneConsumablesTest, NormalBurnReachesTheReserveAfter7917StepsAtFullHealth) {
     start();
-    GameManager_S::CurrentPlayMode = 0;
+    BattleManager::CurrentPlayMode = 0;
     int steps = 1;  // the first ran when the aircraft started
     float last = plane->fuel;
     while (plane->fuel >= 5.0f && steps < 9000) {
@@ -46,7 +46,7 @@ TEST_F(PlaneConsumablesTest, NormalBurnReachesTheReserveAfter7917StepsAtFullHeal
     // or seven frames of 1/60 s.
     EXPECT_GE(w.clock().time, 791.0);
     EXPECT_LE(w.clock().time, 791.7 * 7.0 / 6.0);
-    EXPECT_NEAR(s.gm->FuelIndiicator->target(), plane->fuel / 100.0f, 1e-5f);
+    EXPECT_NEAR(s.gm->FuelIndicator->target(), plane->fuel / 100.0f, 1e-5f);
 }
 
 TEST_F(PlaneConsumablesTest, ReserveBeepsAndHurtsAndEmptyDamagesOnlyInPlay) {
@@ -61,7 +61,7 @@ TEST_F(PlaneConsumablesTest, ReserveBeepsAndHurtsAndEmptyDamagesOnlyInPlay) {
         auto scene = test::buildAircraftScene(local.world);
         PlaneController* p = scene.plane();
         local.frames(1);
-        GameManager_S::CurrentPlayMode = c.mode;
+        BattleManager::CurrentPlayMode = c.mode;
         Time::setTimeScale(1.0f);
         p->fuel = 0.05f;  // two reserve steps left
         p->stopAllSequences();
@@ -132,7 +132,7 @@ TEST_F(PlaneConsumablesTest, PausingWithTheButtonHeldLetsOneMoreBombFallAfterAFr
 
 TEST_F(PlaneConsumablesTest, ElectricOnlyChargesHeldButtonBombs) {
     start();
-    GameManager_S::currentPowerUp = 1;
+    BattleManager::currentPowerUp = 1;
     hold(true);
     tw.frames(1);
     hold(false);
@@ -140,7 +140,7 @@ TEST_F(PlaneConsumablesTest, ElectricOnlyChargesHeldButtonBombs) {
     plane->DropABomb(0);
     int charged = 0, plain = 0;
     w.forEachObject([&](GameObject& go) {
-        auto* b = go.getComponent<bomb>();
+        auto* b = go.getComponent<Bomb>();
         if (!b) return;
         auto* trail = go.getComponentInChildren<Trail>(true);
         const bool blue = trail && trail->gradient.front() == Vec4(0.0f, 0.0f, 1.0f, 1.0f) &&
@@ -160,7 +160,7 @@ TEST_F(PlaneConsumablesTest, FlareSalvoThrowsTwentyAndEndsWithTheAircraft) {
     EXPECT_GE(halfway, 9);
     EXPECT_LE(halfway, 11);
     EXPECT_EQ(BattleStats::flaresUsed, 1);
-    plane->PlaneIsKil();
+    plane->destroyAircraft();
     tw.seconds(2.0);
     EXPECT_EQ(test::copies(w, "flares"), halfway) << "a salvo stops once the aircraft is gone";
 
@@ -192,7 +192,7 @@ TEST(ProximityAlertTest, BeepsFasterCloserAndStopsWhenTheGroundGoesOrTheProbeObj
     auto s = test::buildAircraftScene(pw.world);
     PlaneController* plane = s.plane();
     pw.frames(1);
-    GameManager_S::CurrentPlayMode = 0;
+    BattleManager::CurrentPlayMode = 0;
     // A floor 15 units under the aircraft, moving with it: beeps every 0.375 s.
     GameObject* floor = pw.world.create("Floor");
     floor->setTag("terrain");
@@ -200,7 +200,7 @@ TEST(ProximityAlertTest, BeepsFasterCloserAndStopsWhenTheGroundGoesOrTheProbeObj
     const Vec3 p = plane->transform().position();
     floor->transform().setPosition(Vec3(p.x, p.y - 16.0f, p.z));
     pw.frames(2);
-    ASSERT_TRUE(plane->panikingAlready);
+    ASSERT_TRUE(plane->panicking);
     const unsigned first = s.slot(5)->playCount();
     pw.seconds(3.0);
     const unsigned beeps = s.slot(5)->playCount() - first;
@@ -212,7 +212,7 @@ TEST(ProximityAlertTest, BeepsFasterCloserAndStopsWhenTheGroundGoesOrTheProbeObj
     pw.world.destroy(floor);
     pw.frames(1);
     pw.seconds(0.5);
-    EXPECT_FALSE(plane->panikingAlready);
+    EXPECT_FALSE(plane->panicking);
     EXPECT_FALSE(plane->RayGoingDownObject);
     test::resetBattleState();
 }

@@ -17,9 +17,9 @@ namespace {
 
 // Aircraft 0 of the test record: speed 50, handling 10, altitude 100, health 100, fuel 100,
 // 20 bombs, each reached through a non-zero level so that the integer rule is exercised.
-toSave testRecord() {
-    toSave r = content::defaultRecord();
-    r.AllUpgrades[0].Saddas = {
+ProgressData testRecord() {
+    ProgressData r = content::defaultRecord();
+    r.aircraft[0].upgrades = {
         {{5, 35, 0, 0}, 3},   // speed 50
         {{2, 4, 0, 0}, 3},    // handling 10
         {{10, 70, 0, 0}, 3},  // altitude 100
@@ -89,10 +89,10 @@ TEST_F(PlaneControllerTest, FliesForwardAtSpeedPlusBoostTimesTheFixedStep) {
     tw.frames(1);
     EXPECT_NEAR(glm::length(plane->planeRB->velocity()), 13.0f, 1e-4f);  // (50 + 600) × 0.02
 
-    GameManager_S::currentPowerUp = 3;
+    BattleManager::currentPowerUp = 3;
     tw.frames(1);
     EXPECT_NEAR(glm::length(plane->planeRB->velocity()), 41.0f, 1e-4f);  // (50 + 2000) × 0.02
-    GameManager_S::currentPowerUp = 0;
+    BattleManager::currentPowerUp = 0;
     tw.frames(1);
     EXPECT_NEAR(glm::length(plane->planeRB->velocity()), 13.0f, 1e-4f);
 
@@ -159,12 +159,12 @@ TEST_F(PlaneControllerTest, CeilingFloorAndPlayArea) {
     EXPECT_NEAR(wrapSigned(angles().x), -10.0f, 1e-3f);
 
     // Below the floor: 500 damage in every frame (outside play, so it is not lost at once).
-    GameManager_S::CurrentPlayMode = 3;
+    BattleManager::CurrentPlayMode = 3;
     plane->transform().setPosition(Vec3(10.0f, -60.0f, 30.0f));
     tw.frames(2);
     EXPECT_EQ(PlaneController::Health, 100.0f - 1000.0f);
     PlaneController::Health = 100.0f;
-    GameManager_S::CurrentPlayMode = 0;
+    BattleManager::CurrentPlayMode = 0;
 
     // Outside the square: turned to face the centre point.
     stick(w, 0.0f, 0.0f);

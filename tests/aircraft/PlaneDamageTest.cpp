@@ -24,7 +24,7 @@ protected:
         Prefs::deleteKey("Level");
         BattleFixture::TearDown();
     }
-    int money() const { return s.gm->myDetails.TotalMoney; }
+    int money() const { return s.gm->progress.TotalMoney; }
     ParticleEmitter* smoke() const { return plane->gameObject().getComponent<ParticleEmitter>(); }
 
     test::BattleTestScene s;
@@ -49,7 +49,7 @@ TEST_F(PlaneDamageTest, HealthAndMoneyPerHit) {
         SCOPED_TRACE(c.what);
         PlaneController::Health = 100.0f;
         BattleStats::healthLost = 0.0f;
-        GameManager_S::currentPowerUp = c.powerUp;
+        BattleManager::currentPowerUp = c.powerUp;
         const int before = money();
         s.damage->color.w = 0.0f;
         plane->DecrementHealth(c.damage);
@@ -69,7 +69,7 @@ TEST_F(PlaneDamageTest, FlashFadesToTheHealthLost) {
 }
 
 TEST_F(PlaneDamageTest, AFreshStartClearsTheFlash) {
-    GameManager_S::CurrentPlayMode = 3;
+    BattleManager::CurrentPlayMode = 3;
     plane->DecrementHealth(20.0f);
     tw.frames(2);
     plane->DecrementHealth(150.0f);  // 100 or more lost: this flash never runs, the last one stays
@@ -105,25 +105,25 @@ TEST_F(PlaneDamageTest, HealthAtZeroLosesTheAircraftOnlyInPlay) {
         test::TestWorld local;
         auto scene = test::buildAircraftScene(local.world);
         local.frames(1);
-        GameManager_S::CurrentPlayMode = c.mode;
+        BattleManager::CurrentPlayMode = c.mode;
         scene.plane()->DecrementHealth(100.0f, "missile");
         local.frames(1);
         EXPECT_EQ(scene.gm->ActivePlane.get() == nullptr, c.lost);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, c.lost ? 2 : c.mode);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, c.lost ? 2 : c.mode);
         EXPECT_EQ(BattleStats::causeOfLoss, c.lost ? "missile" : "");
     }
 }
 
 TEST_F(PlaneDamageTest, LossExplodesSwitchesToDefeatWritesTheRecordAndDestroysOnce) {
-    GameManager_S::CurrentPlayMode = 0;
+    BattleManager::CurrentPlayMode = 0;
     s.gm->UpdateMoney(-123);
     const Vec3 at = plane->transform().position();
     const int writtenMoney = money();
-    plane->PlaneIsKil("terrain");
-    plane->PlaneIsKil("water");  // a second contact of the same step
+    plane->destroyAircraft("terrain");
+    plane->destroyAircraft("water");  // a second contact of the same step
     EXPECT_EQ(test::copies(w, "tempBuildingExplode"), 1);
     EXPECT_EQ(s.slot(3)->playCount(), 1u);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 2);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 2);
     EXPECT_EQ(Time::timeScale(), 0.2f);
     EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, writtenMoney);
     EXPECT_TRUE(plane->planeRB->useGravity());
@@ -157,7 +157,7 @@ TEST(PlaneContactTest, TerrainOrWaterLosesTheAircraftInEveryModeAtAnyHealth) {
         test::PhysicsWorld pw;
         auto scene = test::buildAircraftScene(pw.world);
         pw.frames(1);
-        GameManager_S::CurrentPlayMode = c.mode;  // a victory's slow motion, or play
+        BattleManager::CurrentPlayMode = c.mode;  // a victory's slow motion, or play
         const Vec3 p = scene.plane()->transform().position();
         // A block straight ahead of the aircraft.
         GameObject* block = pw.world.create("Block");
@@ -166,7 +166,7 @@ TEST(PlaneContactTest, TerrainOrWaterLosesTheAircraftInEveryModeAtAnyHealth) {
         block->addComponent<BoxCollider>()->setSize(Vec3(20.0f));
         pw.frames(30);
         EXPECT_EQ(scene.gm->ActivePlane.get() == nullptr, c.lost);
-        if (c.lost) EXPECT_EQ(GameManager_S::CurrentPlayMode, 2);
+        if (c.lost) EXPECT_EQ(BattleManager::CurrentPlayMode, 2);
         EXPECT_EQ(BattleStats::causeOfLoss, c.cause);
     }
     test::resetBattleState();

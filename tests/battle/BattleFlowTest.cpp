@@ -10,7 +10,7 @@
 #include "menu/StartMenuWorkshop.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
-#include "terrain/InfiniteTerrainChunkey.h"
+#include "terrain/ChunkGrid.h"
 
 using namespace sr;
 
@@ -36,11 +36,11 @@ protected:
 
     // The record the battle reads: aircraft 0 with `maxHealth` as its health stat.
     void writeRecord(int money, int maxHealth = 100) {
-        toSave r = content::defaultRecord();
+        ProgressData r = content::defaultRecord();
         r.TotalMoney = money;
         r.SelectedPlane = 0;
-        r.AllUpgrades[0].Saddas[3].ald[0] = 0;
-        r.AllUpgrades[0].Saddas[3].ald[1] = maxHealth;
+        r.aircraft[0].upgrades[3].coefficients[0] = 0;
+        r.aircraft[0].upgrades[3].coefficients[1] = maxHealth;
         StartMenuWorkshop::SaveIntoJson(r);
     }
 
@@ -49,10 +49,10 @@ protected:
     test::BattleTestScene build() {
         auto s = test::buildBattleTestScene(w);
         GameObject* grid = w.create("TerrainSystem");
-        terrain = grid->addComponent<InfiniteTerrainChunkey>();
+        terrain = grid->addComponent<ChunkGrid>();
         // Every later draw of the frequency gives this: a rebuild shows as this value.
         terrain->frequencyMin = terrain->frequencyMax = 0.5f;
-        InfiniteTerrainChunkey::frequency = 0.001f;
+        ChunkGrid::frequency = 0.001f;
         if (PlaneController* pc = s.plane()) pc->bombs = {&bomb0, &nuke, &split};
         return s;
     }
@@ -76,7 +76,7 @@ protected:
     test::TempDataDir dir;
     test::TestWorld tw;
     World& w = tw.world;
-    InfiniteTerrainChunkey* terrain = nullptr;
+    ChunkGrid* terrain = nullptr;
 };
 
 TEST_F(BattleFlowTest, TheCheckEndsTheBattleByItsKind) {
@@ -116,10 +116,10 @@ TEST_F(BattleFlowTest, TheCheckEndsTheBattleByItsKind) {
             for (GameObject* e : enemies) lw.destroy(e);
         if (c.loseFriendly) lw.destroy(friendlies[0]);
         local.seconds(2.8);  // just before the decision at 8.3 s
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
         EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, 1000);
         local.seconds(0.2);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, c.mode);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, c.mode);
         for (int i = 6; i <= 7; ++i) EXPECT_EQ(s.slot(i)->playCount(), i == c.sound ? 1u : 0u) << i;
         // The record is written when the battle ends, with the money earned so far.
         EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, c.mode == 0 ? 1000 : 1250);
@@ -160,14 +160,14 @@ TEST_F(BattleFlowTest, ABaselineOfNoEnemiesKeepsTheBarEmptyAndTheCheckRunning) {
     auto s = build();
     s.gm->EnemyIndicator->setFraction(0.6f, true);
     tw.seconds(20.0);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
     EXPECT_FLOAT_EQ(s.gm->EnemyIndicator->target(), 0.0f);
     enemy();  // arrives after the baseline: still no fraction to show
     tw.seconds(3.0);
     EXPECT_FLOAT_EQ(s.gm->EnemyIndicator->target(), 0.0f);
     w.destroy(s.base);
     tw.seconds(3.1);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 2);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 2);
 }
 
 TEST_F(BattleFlowTest, APausedCheckWaitsForPlayToResume) {
@@ -176,14 +176,14 @@ TEST_F(BattleFlowTest, APausedCheckWaitsForPlayToResume) {
     GameObject* last = enemy();
     untilBaseline();  // 5.4 s: the next decision is due at 8.3 s of game time
     w.destroy(last);
-    s.gm->Buttons("Pause");
+    s.gm->runCommand("Pause");
     tw.seconds(10.0);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1) << "game time stood still";
-    s.gm->Buttons("Continue");
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1) << "game time stood still";
+    s.gm->runCommand("Continue");
     tw.seconds(2.8);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
     tw.seconds(0.2);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 3);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 3);
 }
 
 TEST_F(BattleFlowTest, RestartSpendsARetryFromLevelOneOnAndIsNeverRefused) {
@@ -207,23 +207,23 @@ TEST_F(BattleFlowTest, RestartSpendsARetryFromLevelOneOnAndIsNeverRefused) {
         World& lw = local.world;
         auto s = test::buildBattleTestScene(lw);
         local.seconds(3.0);
-        GameManager_S::chance = c.chanceBefore;
-        GameManager_S::bomb1Num = 2;
-        GameManager_S::bomb2Num = 1;
-        GameManager_S::flareNum = 4;
-        GameManager_S::HealthNum = 3;
+        BattleManager::retries = c.chanceBefore;
+        BattleManager::nuclearBombs = 2;
+        BattleManager::splitBombs = 1;
+        BattleManager::flareSalvos = 4;
+        BattleManager::repairKits = 3;
         GameObject* planeBefore = s.gm->ActivePlane.get();
         planeBefore->transform().setPosition(Vec3(-300.0f, 40.0f, 600.0f));
         PlaneController::Health = 12.0f;
         s.gm->ChangePlayMode(1);
 
-        s.gm->Buttons("Restart");
-        EXPECT_EQ(GameManager_S::chance, c.chanceAfter);
-        EXPECT_EQ(GameManager_S::startingText, c.message);
+        s.gm->runCommand("Restart");
+        EXPECT_EQ(BattleManager::retries, c.chanceAfter);
+        EXPECT_EQ(BattleManager::startingText, c.message);
         EXPECT_EQ(s.startMessage->text, c.message);
         EXPECT_EQ(s.chanceLabel->text, std::to_string(c.chanceAfter) + "x");
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(s.lucky(k), k == 4 && c.level == 0 ? "1x" : "0x") << k;
-        EXPECT_EQ(GameManager_S::bomb1Num + GameManager_S::bomb2Num + GameManager_S::flareNum, 0);
+        EXPECT_EQ(BattleManager::nuclearBombs + BattleManager::splitBombs + BattleManager::flareSalvos, 0);
         // In place: the same aircraft, back at the level's start with full health.
         EXPECT_EQ(s.gm->ActivePlane.get(), planeBefore);
         EXPECT_EQ(planeBefore->transform().position(),
@@ -231,9 +231,9 @@ TEST_F(BattleFlowTest, RestartSpendsARetryFromLevelOneOnAndIsNeverRefused) {
         EXPECT_EQ(PlaneController::Health, 100.0f);
         EXPECT_EQ(lw.clock().timeScale, 1.0f);
         // The pause panel stays until control is handed over again, 2.3 s later.
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
         local.seconds(2.4);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
         ASSERT_EQ(BattleStats::battles.size(), 2u);
         EXPECT_EQ(BattleStats::battles[0].outcome, "restart");
         EXPECT_EQ(BattleStats::battles[1].outcome, "running");
@@ -250,22 +250,22 @@ TEST_F(BattleFlowTest, NextLevelRaisesTheLevelRebuildsAndRestartsInPlace) {
     for (int i = 0; i < 3; ++i) trees.push_back(tagged("tree"));
     untilBaseline();
     tw.seconds(3.0);  // no enemy: victory at the first decision
-    ASSERT_EQ(GameManager_S::CurrentPlayMode, 3);
+    ASSERT_EQ(BattleManager::CurrentPlayMode, 3);
     EXPECT_TRUE(s.panels[3]->activeSelf());
 
-    s.gm->Buttons("NextLevel");
+    s.gm->runCommand("NextLevel");
     EXPECT_EQ(Prefs::getInt("Level", 0), 5);
     const auto& tips = s.gm->loadingTips;
-    EXPECT_NE(std::find(tips.begin(), tips.end(), GameManager_S::startingText), tips.end());
-    EXPECT_EQ(s.startMessage->text, GameManager_S::startingText);
+    EXPECT_NE(std::find(tips.begin(), tips.end(), BattleManager::startingText), tips.end());
+    EXPECT_EQ(s.startMessage->text, BattleManager::startingText);
     EXPECT_FALSE(s.panels[3]->activeSelf()) << "the victory panel goes at once";
-    EXPECT_EQ(InfiniteTerrainChunkey::frequency, 0.5f) << "the terrain was rebuilt";
+    EXPECT_EQ(ChunkGrid::frequency, 0.5f) << "the terrain was rebuilt";
     EXPECT_EQ(w.findAllWithTag("tree").size(), 0u);
     EXPECT_EQ(s.gm->ActivePlane->transform().position(), Vec3(350.0f, s.plane()->maxHeight, 20.0f));
     EXPECT_EQ(s.gm->LevelIndicator->text, "Level - 5");
     EXPECT_EQ(w.clock().timeScale, 1.0f);
     tw.seconds(2.4);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
     ASSERT_EQ(BattleStats::battles.size(), 2u);
     EXPECT_EQ(BattleStats::battles[0].outcome, "victory");
     EXPECT_EQ(BattleStats::battles[0].level, 4);
@@ -273,7 +273,7 @@ TEST_F(BattleFlowTest, NextLevelRaisesTheLevelRebuildsAndRestartsInPlace) {
 
     // The check runs again: the new level is won in its turn.
     tw.seconds(6.1);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 3);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 3);
 }
 
 TEST_F(BattleFlowTest, ExitFadesLoadsTheMenuAndSavesNothing) {
@@ -283,11 +283,11 @@ TEST_F(BattleFlowTest, ExitFadesLoadsTheMenuAndSavesNothing) {
     tw.seconds(3.0);
     s.gm->UpdateMoney(500);
     s.gm->ChangePlayMode(1);
-    s.gm->Buttons("Exit");
+    s.gm->runCommand("Exit");
     EXPECT_EQ(s.fade->state(), "fadeTransition");
     EXPECT_EQ(w.clock().timeScale, 1.0f);
     // Pressed during the fade, a restart would stop it half way: the battle is being left.
-    s.gm->Buttons("Restart");
+    s.gm->runCommand("Restart");
     EXPECT_EQ(BattleStats::battles.size(), 1u);
     tw.seconds(0.9);
     EXPECT_FALSE(menuLoaded);
@@ -297,7 +297,7 @@ TEST_F(BattleFlowTest, ExitFadesLoadsTheMenuAndSavesNothing) {
     ASSERT_EQ(BattleStats::battles.size(), 1u);
     EXPECT_EQ(BattleStats::battles[0].outcome, "exit");
     EXPECT_EQ(BattleStats::battles[0].moneyChange, 500);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1) << "the next battle starts in the mode this one left";
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1) << "the next battle starts in the mode this one left";
 }
 
 // The aircraft's object is gone after its loss, yet the restart and the next level need an
@@ -322,15 +322,15 @@ TEST_F(BattleFlowTest, RestartAndNextLevelAfterTheAircraftWasLostBringItBack) {
         GameObject* e = lw.create("Enemy");
         e->setTag("Enemy");
         local.seconds(3.0);
-        GameManager_S::currentPowerUp = 2;  // its countdown ends with the aircraft
+        BattleManager::currentPowerUp = 2;  // its countdown ends with the aircraft
         s.powerUp->setActive(true);
-        s.plane()->PlaneIsKil("test");
+        s.plane()->destroyAircraft("test");
         local.frames(2);
         ASSERT_EQ(lw.findWithTag("Player"), nullptr);
-        ASSERT_EQ(GameManager_S::CurrentPlayMode, 2);
+        ASSERT_EQ(BattleManager::CurrentPlayMode, 2);
         EXPECT_EQ(BattleStats::battles[0].cause, "test");
 
-        s.gm->Buttons(c.command);
+        s.gm->runCommand(c.command);
         GameObject* plane = lw.findWithTag("Player");
         ASSERT_NE(plane, nullptr);
         EXPECT_EQ(s.gm->ActivePlane.get(), plane);
@@ -340,19 +340,19 @@ TEST_F(BattleFlowTest, RestartAndNextLevelAfterTheAircraftWasLostBringItBack) {
         ASSERT_NE(pc, nullptr);
         EXPECT_EQ(plane->transform().position(), Vec3(static_cast<float>((4 * c.level + 50) * 5), pc->maxHeight, 20.0f));
         EXPECT_EQ(PlaneController::Health, 100.0f);
-        EXPECT_EQ(GameManager_S::currentPowerUp, 0);
+        EXPECT_EQ(BattleManager::currentPowerUp, 0);
         EXPECT_FALSE(s.powerUp->activeSelf());
         EXPECT_EQ(Prefs::getInt("Level", 0), c.level);
 
         local.seconds(2.4);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 0) << "flying again";
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 0) << "flying again";
         local.seconds(10.0);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
         EXPECT_EQ(lw.findAllWithTag("Player").size(), 1u);
         // And the battle can still be won.
         lw.destroy(e);
         local.seconds(6.1);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, c.playmode == 0 ? 0 : 3);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, c.playmode == 0 ? 0 : 3);
         ASSERT_EQ(BattleStats::battles.size(), 2u);
         EXPECT_EQ(BattleStats::battles[0].outcome, "defeat");
     }
@@ -363,13 +363,13 @@ TEST_F(BattleFlowTest, TwoRestartsInQuickSuccessionRunOneCheck) {
     auto s = build();
     tw.seconds(3.0);
     s.gm->ChangePlayMode(1);
-    s.gm->Buttons("Restart");
+    s.gm->runCommand("Restart");
     tw.seconds(1.0);
-    s.gm->Buttons("Restart");  // the pause panel is still up
+    s.gm->runCommand("Restart");  // the pause panel is still up
     tw.seconds(2.4);
-    ASSERT_EQ(GameManager_S::CurrentPlayMode, 0);
+    ASSERT_EQ(BattleManager::CurrentPlayMode, 0);
     tw.seconds(6.1);  // no enemy: victory at the first decision, once
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 3);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 3);
     EXPECT_EQ(s.slot(6)->playCount(), 1u);
 }
 
@@ -378,24 +378,24 @@ TEST_F(BattleFlowTest, AnAircraftLostBeforeControlIsHandedBackStaysADefeat) {
     auto s = build();
     enemy();
     tw.seconds(3.0);
-    s.gm->Buttons("Restart");
-    s.plane()->PlaneIsKil("terrain");
+    s.gm->runCommand("Restart");
+    s.plane()->destroyAircraft("terrain");
     tw.seconds(2.4);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 2) << "the defeat panel stays, so the player can go on";
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 2) << "the defeat panel stays, so the player can go on";
     EXPECT_EQ(s.slot(7)->playCount(), 1u);
-    s.gm->Buttons("Restart");
+    s.gm->runCommand("Restart");
     tw.seconds(2.4);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
 }
 
 TEST_F(BattleFlowTest, RepairAddsOneHealthEveryTenthOfASecondUpToTheMaximum) {
     writeRecord(1000, 150);
     auto s = build();
     tw.seconds(2.4);
-    GameManager_S::HealthNum = 1;
+    BattleManager::repairKits = 1;
     PlaneController::Health = 40.0f;
-    s.gm->Buttons("fixPlane");
-    EXPECT_EQ(GameManager_S::HealthNum, 0);
+    s.gm->runCommand("fixPlane");
+    EXPECT_EQ(BattleManager::repairKits, 0);
     EXPECT_EQ(s.lucky(4), "0x");
     EXPECT_FLOAT_EQ(PlaneController::Health, 41.0f);
     EXPECT_FLOAT_EQ(s.gm->HealthIndicator->target(), 0.41f) << "divided by 100, not the maximum";
@@ -407,10 +407,10 @@ TEST_F(BattleFlowTest, RepairAddsOneHealthEveryTenthOfASecondUpToTheMaximum) {
     EXPECT_NEAR(s.damage->color.w, 0.0f, 1e-5f);
 
     // Repairs stack: two kits at once add two per step.
-    GameManager_S::HealthNum = 2;
+    BattleManager::repairKits = 2;
     PlaneController::Health = 50.0f;
-    s.gm->Buttons("fixPlane");
-    s.gm->Buttons("fixPlane");
+    s.gm->runCommand("fixPlane");
+    s.gm->runCommand("fixPlane");
     EXPECT_FLOAT_EQ(PlaneController::Health, 52.0f);
     tw.seconds(1.0);
     EXPECT_NEAR(PlaneController::Health, 72.0f, 2.1f);
@@ -419,24 +419,24 @@ TEST_F(BattleFlowTest, RepairAddsOneHealthEveryTenthOfASecondUpToTheMaximum) {
 TEST_F(BattleFlowTest, CommandsWithNothingInStockOrUnknownWordsOnlyClick) {
     auto s = build();
     tw.seconds(2.4);
-    GameManager_S::HealthNum = 0;
-    GameManager_S::flareNum = 0;
+    BattleManager::repairKits = 0;
+    BattleManager::flareSalvos = 0;
     PlaneController::Health = 30.0f;
     const char* words[] = {"fixPlane", "DeployFlares", "restart", "Exit ", "", "NEXTLEVEL", "pause", "continue"};
     unsigned clicks = s.slot(8)->playCount();
     const std::size_t sequences = w.sequenceCount();
     for (const char* word : words) {
         SCOPED_TRACE(word);
-        s.gm->Buttons(word);
+        s.gm->runCommand(word);
         EXPECT_EQ(s.slot(8)->playCount(), ++clicks);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
         EXPECT_EQ(w.sequenceCount(), sequences);
         EXPECT_EQ(Prefs::getInt("Level", 0), 0);
         EXPECT_EQ(s.fade->state(), "");
     }
     tw.seconds(1.0);
     EXPECT_EQ(PlaneController::Health, 30.0f);
-    EXPECT_EQ(GameManager_S::HealthNum, 0);
+    EXPECT_EQ(BattleManager::repairKits, 0);
     EXPECT_EQ(BattleStats::battles.size(), 1u);
 }
 
@@ -459,16 +459,16 @@ TEST_F(BattleFlowTest, SpecialBombButtonsDropFromStockAndShowWhatIsLeft) {
     tw.seconds(2.4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index * 100 + c.nukes * 10 + c.splits);
-        GameManager_S::bomb1Num = c.nukes;
-        GameManager_S::bomb2Num = c.splits;
-        for (int k = 1; k <= 2; ++k) s.gm->setLuckyLabel(k, k == 1 ? c.nukes : c.splits);
+        BattleManager::nuclearBombs = c.nukes;
+        BattleManager::splitBombs = c.splits;
+        for (int k = 1; k <= 2; ++k) s.gm->setItemLabel(k, k == 1 ? c.nukes : c.splits);
         const unsigned clicks = s.slot(8)->playCount();
         const std::size_t nukes = named("Nuke(Clone)"), splits = named("Split(Clone)");
         s.gm->bombButton(c.index);
         EXPECT_EQ(s.slot(8)->playCount(), clicks) << "no click";
         const bool drops = c.dropped != nullptr;
-        EXPECT_EQ(GameManager_S::bomb1Num, c.nukes - (drops && c.index == 1));
-        EXPECT_EQ(GameManager_S::bomb2Num, c.splits - (drops && c.index == 2));
+        EXPECT_EQ(BattleManager::nuclearBombs, c.nukes - (drops && c.index == 1));
+        EXPECT_EQ(BattleManager::splitBombs, c.splits - (drops && c.index == 2));
         if (drops) EXPECT_EQ(s.lucky(c.index), c.label);
         EXPECT_EQ(named("Nuke(Clone)"), nukes + (drops && c.index == 1));
         EXPECT_EQ(named("Split(Clone)"), splits + (drops && c.index == 2));
@@ -478,14 +478,14 @@ TEST_F(BattleFlowTest, SpecialBombButtonsDropFromStockAndShowWhatIsLeft) {
 TEST_F(BattleFlowTest, FlareSalvoComesFromStockAndEndsWithARestart) {
     auto s = build();
     tw.seconds(2.4);
-    GameManager_S::flareNum = 2;
+    BattleManager::flareSalvos = 2;
     const std::size_t before = w.sequenceCount();
-    s.gm->Buttons("DeployFlares");
-    EXPECT_EQ(GameManager_S::flareNum, 1);
+    s.gm->runCommand("DeployFlares");
+    EXPECT_EQ(BattleManager::flareSalvos, 1);
     EXPECT_EQ(s.lucky(3), "1x");
     EXPECT_EQ(w.sequenceCount(), before + 1) << "the salvo runs";
-    s.gm->Buttons("Restart");
-    EXPECT_EQ(GameManager_S::flareNum, 0);
+    s.gm->runCommand("Restart");
+    EXPECT_EQ(BattleManager::flareSalvos, 0);
     EXPECT_EQ(s.lucky(3), "0x");
     EXPECT_LT(w.sequenceCount(), before + 1) << "a restart stops the manager's sequences";
 }

@@ -30,7 +30,7 @@ protected:
         GameObject* managerObject = w.create("GameManager");
         managerObject->setActive(false);
         for (int i = 0; i < 10; ++i) managerObject->addComponent<SoundEmitter>();
-        gm = managerObject->addComponent<GameManager_S>();
+        gm = managerObject->addComponent<BattleManager>();
         scenes::connectHud(*gm, hud);
         gm->Planes = {&test::testPlane(0)};
         managerObject->setActive(true);
@@ -71,46 +71,46 @@ protected:
     }
 
     scenes::Hud hud;
-    GameManager_S* gm = nullptr;
+    BattleManager* gm = nullptr;
 };
 
 TEST_F(BattleHudKeysTest, InPlayKeysRunTheSpecialItemCommands) {
     Prefs::setInt("Level", 2);  // at level 0 every reset hands out a repair kit
     build();
-    GameManager_S::HealthNum = 1;
-    GameManager_S::flareNum = 2;
-    GameManager_S::bomb1Num = 0;  // nothing to drop: stays 0
-    GameManager_S::bomb2Num = 1;
+    BattleManager::repairKits = 1;
+    BattleManager::flareSalvos = 2;
+    BattleManager::nuclearBombs = 0;  // nothing to drop: stays 0
+    BattleManager::splitBombs = 1;
     PlaneController::Health = 50.0f;
     press({"r"});
-    EXPECT_EQ(GameManager_S::HealthNum, 0);
+    EXPECT_EQ(BattleManager::repairKits, 0);
     EXPECT_GT(PlaneController::Health, 50.0f) << "repairing";
     press({"g"});
-    EXPECT_EQ(GameManager_S::flareNum, 1);
+    EXPECT_EQ(BattleManager::flareSalvos, 1);
     press({"1"});
-    EXPECT_EQ(GameManager_S::bomb1Num, 0);
+    EXPECT_EQ(BattleManager::nuclearBombs, 0);
     press({"2"});
-    EXPECT_EQ(GameManager_S::bomb2Num, 0);
+    EXPECT_EQ(BattleManager::splitBombs, 0);
     // Panel keys do nothing while their panel is hidden.
     press({"m", "n", "return"});
     EXPECT_EQ(hud.transition->state(), "");
     EXPECT_EQ(Prefs::getInt("Level", 0), 2);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
 
     press({"escape"});
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
     // On the pause panel R is the restart, never a repair.
-    GameManager_S::HealthNum = 1;
+    BattleManager::repairKits = 1;
     tw.seconds(0.5);
     press({"r"});
-    EXPECT_EQ(GameManager_S::HealthNum, 0) << "the restart clears the counters";
+    EXPECT_EQ(BattleManager::repairKits, 0) << "the restart clears the counters";
     EXPECT_EQ(BattleStats::battles.size(), 2u);
 }
 
 TEST_F(BattleHudKeysTest, ArrowsMoveTheFocusAndEnterPressesIt) {
     build();
     press({"escape"});
-    ASSERT_EQ(GameManager_S::CurrentPlayMode, 1);
+    ASSERT_EQ(BattleManager::CurrentPlayMode, 1);
     EXPECT_EQ(focused(1), "Continue");
     press({"down"});
     EXPECT_EQ(focused(1), "Continue") << "a new panel ignores keys for a moment";
@@ -127,7 +127,7 @@ TEST_F(BattleHudKeysTest, ArrowsMoveTheFocusAndEnterPressesIt) {
     press({"up"});
     EXPECT_EQ(focused(1), "Continue");
     press({"return"});
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
     EXPECT_EQ(focused(1), "");
 }
 
@@ -135,10 +135,10 @@ TEST_F(BattleHudKeysTest, AControllerPausesMovesTheFocusAndPresses) {
     build();
     // A held from bombing when the pause comes must be let go before it counts.
     controller(true, 0.0f, true);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
     tw.seconds(0.5);
     controller(true, 0.0f, false);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
     controller(false, 0.0f, false);
     controller(false, -1.0f, false);  // stick (or d-pad) down: one step, however long held
     controller(false, -1.0f, false);
@@ -155,15 +155,15 @@ TEST_F(BattleHudKeysTest, AControllerPausesMovesTheFocusAndPresses) {
     tw.seconds(2.4);
     controller(false, 0.0f, true);
     controller(false, 0.0f, false);
-    ASSERT_EQ(GameManager_S::CurrentPlayMode, 1);
+    ASSERT_EQ(BattleManager::CurrentPlayMode, 1);
     tw.seconds(0.5);
     controller(false, 0.0f, true);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
 }
 
 TEST_F(BattleHudKeysTest, PanelButtonsHaveKeysAndTheRestartShowsTheRetriesLeft) {
     Prefs::setInt("Level", 3);
-    GameManager_S::chance = 2;
+    BattleManager::retries = 2;
     build();
     gm->ChangePlayMode(2);
     tw.frames(1);

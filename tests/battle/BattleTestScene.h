@@ -8,8 +8,8 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "battle/GameManager_S.h"
-#include "camera/m_cameraController.h"
+#include "battle/BattleManager.h"
+#include "camera/ChaseCamera.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -44,30 +44,30 @@ inline const Template& testPlane(int i) {
 
 /// Puts the class-level battle state back to its program-start values.
 inline void resetBattleState() {
-    GameManager_S::waterLevelHeight = 0.0f;
-    GameManager_S::CurrentPlayMode = 0;
-    GameManager_S::currentPowerUp = 0;
-    GameManager_S::bomb1Num = 0;
-    GameManager_S::bomb2Num = 0;
-    GameManager_S::flareNum = 0;
-    GameManager_S::HealthNum = 0;
-    GameManager_S::Money = 0;
-    GameManager_S::chance = 3;
-    GameManager_S::startingText = "Amazing Performance!";
+    BattleManager::waterLevelHeight = 0.0f;
+    BattleManager::CurrentPlayMode = 0;
+    BattleManager::currentPowerUp = 0;
+    BattleManager::nuclearBombs = 0;
+    BattleManager::splitBombs = 0;
+    BattleManager::flareSalvos = 0;
+    BattleManager::repairKits = 0;
+    BattleManager::Money = 0;
+    BattleManager::retries = 3;
+    BattleManager::startingText = "Amazing Performance!";
     PlaneController::Health = 100.0f;
     BattleStats::resetScene();
     BattleStats::battles.clear();
 }
 
 struct BattleTestScene {
-    GameManager_S* gm = nullptr;
-    m_cameraController* rig = nullptr;
+    BattleManager* gm = nullptr;
+    ChaseCamera* rig = nullptr;
     GameObject* holder = nullptr;
     GameObject* cam = nullptr;
     GameObject* predictor = nullptr;
     std::vector<GameObject*> panels;
     std::vector<SoundEmitter*> slots;
-    std::vector<UIText*> luckyLabels;  ///< labels of someLuckyButtons[0..4]
+    std::vector<UIText*> luckyLabels;  ///< labels of itemButtons[0..4]
     UIText* chanceLabel = nullptr;
     UIText* startMessage = nullptr;
     GameObject* askForAd = nullptr;
@@ -80,7 +80,7 @@ struct BattleTestScene {
     /// so without it every test battle would end at the first victory check.
     GameObject* base = nullptr;
 
-    /// The text the manager shows on someLuckyButtons[k].
+    /// The text the manager shows on itemButtons[k].
     std::string lucky(int k) const { return luckyLabels[static_cast<std::size_t>(k)]->text; }
     PlaneController* plane() const {
         GameObject* p = gm->ActivePlane.get();
@@ -89,7 +89,7 @@ struct BattleTestScene {
     SoundEmitter* slot(int i) const { return slots[static_cast<std::size_t>(i)]; }
 };
 
-/// Builds the scene into `world`. `planes` become GameManager_S::Planes (nullptr allowed).
+/// Builds the scene into `world`. `planes` become BattleManager::Planes (nullptr allowed).
 inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRef> planes = {&testPlane(0),
                                                                                              &testPlane(1)}) {
     BattleTestScene s;
@@ -100,7 +100,7 @@ inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRe
     s.cam->transform().setLocalEulerAngles(Vec3(18.0f, 0.0f, 0.0f));
     s.cam->addComponent<Camera>()->fieldOfView = 40.0f;
     s.cam->addComponent<CameraShake>();
-    s.rig = s.holder->addComponent<m_cameraController>();
+    s.rig = s.holder->addComponent<ChaseCamera>();
     s.rig->ca = s.cam;
 
     s.predictor = world.create("TargerIndicator");
@@ -119,8 +119,8 @@ inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRe
         s.luckyLabels.push_back(text(button, "Count"));
         lucky.push_back(button);
     }
-    GameObject* chance = world.createChild(*hud, "chanceIndicator");
-    s.chanceLabel = text(chance, "Count");
+    GameObject* retries = world.createChild(*hud, "chanceIndicator");
+    s.chanceLabel = text(retries, "Count");
     // Outside the in-play panel, as in the game: a restart from a panel must find it.
     s.startMessage = text(nullptr, "CustomizableText");
     s.askForAd = world.createChild(*hud, "AskForAdPanel");
@@ -139,22 +139,22 @@ inline BattleTestScene buildBattleTestScene(World& world, std::vector<TemplateRe
     GameObject* managerObject = world.create("GameManager");
     managerObject->setActive(false);
     for (int i = 0; i < 10; ++i) s.slots.push_back(managerObject->addComponent<SoundEmitter>());
-    s.gm = managerObject->addComponent<GameManager_S>();
+    s.gm = managerObject->addComponent<BattleManager>();
     for (GameObject* p : s.panels) s.gm->PlayModeUI.push_back(p);
     auto bar = [&](const std::string& name) { return world.createChild(*hud, name)->addComponent<UIFillBar>(); };
     s.gm->HealthIndicator = bar("HealthIndicator");
     s.gm->EnemyIndicator = bar("EnemyIndicator");
-    s.gm->FuelIndiicator = bar("FuelIndiicator");
+    s.gm->FuelIndicator = bar("FuelIndiicator");
     s.gm->bomb0Indicator = bar("bomb0Indicator");
     s.gm->LevelIndicator = text(hud, "LevelIndicator");
     s.gm->MoneyIndicator = text(hud, "MoneyIndicator");
-    s.gm->chanceIndicator = chance;
-    s.gm->TargerIndicator = s.predictor;
+    s.gm->chanceIndicator = retries;
+    s.gm->TargetIndicator = s.predictor;
     s.gm->AskForAdPanel = s.askForAd;
     s.gm->PowerUpIndicator = s.powerUp;
     s.gm->DamageHud = damage;
     s.gm->TransitionAnim = s.fade;
-    for (GameObject* b : lucky) s.gm->someLuckyButtons.push_back(b);
+    for (GameObject* b : lucky) s.gm->itemButtons.push_back(b);
     s.gm->Planes = std::move(planes);
     managerObject->setActive(true);
     return s;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle/BattleTestScene.h"
-#include "combat/Enemy_b.h"
-#include "combat/m_nav.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -46,7 +46,7 @@ protected:
     static std::vector<ObjectRef> targets(World& w) {
         std::vector<ObjectRef> out;
         w.forEachObject([&](GameObject& go) {
-            if (!go.destroyPending() && (go.getComponent<m_nav>() || go.getComponent<Enemy_b>())) out.emplace_back(&go);
+            if (!go.destroyPending() && (go.getComponent<GroundVehicle>() || go.getComponent<GroundTarget>())) out.emplace_back(&go);
         });
         return out;
     }
@@ -76,9 +76,9 @@ TEST_F(RestartLeftoversTest, RestartsReplaceThePopulationInsteadOfAddingToIt) {
             SCOPED_TRACE(round);
             const std::vector<ObjectRef> before = targets(pw.world);
             ASSERT_FALSE(before.empty());
-            GameManager_S* gm = GameManager_S::thisgam.get();
+            BattleManager* gm = BattleManager::instance.get();
             ASSERT_NE(gm, nullptr);
-            gm->Buttons(c.command);
+            gm->runCommand(c.command);
             fly(pw, 3.0);
             for (const ObjectRef& old : before) EXPECT_FALSE(old.get()) << "left over from the last battle";
             if (c.playmode == 0) EXPECT_EQ(pw.world.findAllWithTag("Friendly").size(), 1u);

@@ -26,7 +26,7 @@ protected:
         cam->setTag("MainCamera");
         cam->transform().setLocalPosition(Vec3(0.0f, 15.0f, -50.0f));
         cam->addComponent<Camera>();
-        rig = holder->addComponent<m_cameraController>();
+        rig = holder->addComponent<ChaseCamera>();
         rig->ca = cam;
         w.input().setScreenSize(1280, 720, 96.0f);
         tw.frames(1);
@@ -56,7 +56,7 @@ protected:
     World& w = tw.world;
     GameObject* holder = nullptr;
     GameObject* cam = nullptr;
-    m_cameraController* rig = nullptr;
+    ChaseCamera* rig = nullptr;
 };
 
 Touch finger(int id, Vec2 delta, bool overUI) {
@@ -133,7 +133,7 @@ TEST_F(CameraSwipeTest, SwipeGainUsesThePhysicsStepNotTheFrameTime) {
 }
 
 TEST_F(CameraSwipeTest, OutOfPlayTheRigCirclesWithGameTimeAndTheCameraGlidesOut) {
-    GameManager_S::CurrentPlayMode = 1;
+    BattleManager::CurrentPlayMode = 1;
     w.clock().timeScale = 0.0f;
     const Vec3 start = cam->transform().localPosition();
     tw.frames(1);
@@ -143,12 +143,12 @@ TEST_F(CameraSwipeTest, OutOfPlayTheRigCirclesWithGameTimeAndTheCameraGlidesOut)
     tw.frames(200);
     EXPECT_LT(glm::length(cam->transform().localPosition() - Vec3(0.0f, 300.0f, -600.0f)), 1.0f);
 
-    GameManager_S::CurrentPlayMode = 3;
+    BattleManager::CurrentPlayMode = 3;
     w.clock().timeScale = 0.2f;
     tw.frames(60);  // one real second at 0.2: 8 degrees
     EXPECT_NEAR(angles().y, 8.0f, 1e-2f);
 
-    GameManager_S::CurrentPlayMode = 0;
+    BattleManager::CurrentPlayMode = 0;
     tw.frames(300);
     EXPECT_LT(glm::length(cam->transform().localPosition() - Vec3(0.0f, 15.0f, -50.0f)), 0.1f);
 }

@@ -4,10 +4,10 @@
 
 #include "battle/BattleStats.h"
 #include "battle/BattleTestScene.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "combat/CarpetBomb.h"
-#include "combat/Delete.h"
-#include "combat/bomb.h"
+#include "combat/Expiry.h"
+#include "combat/Bomb.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Render.h"
@@ -16,7 +16,7 @@
 #include "support/PhysicsWorld.h"
 #include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
-#include "terrain/ProceduralMesh.h"
+#include "terrain/TerrainChunk.h"
 
 using namespace sr;
 
@@ -33,9 +33,9 @@ Template bombTemplate(const std::string& name, int type, int radius) {
         s->setTrigger(true);
         s->setRadius(0.5f);
         GameObject* trail = go.world().createChild(go, "Trail");
-        auto* d = trail->addComponent<Delete>();
+        auto* d = trail->addComponent<Expiry>();
         d->parentDesDel = true;
-        auto* b = go.addComponent<bomb>();
+        auto* b = go.addComponent<Bomb>();
         b->bombType = type;
         b->m_blastRadius = radius;
     });
@@ -61,10 +61,10 @@ protected:
         test::resetBattleState();
         BattleStats::resetScene();
         // Blast-radius upgrade of the first aircraft: 6 + 1 × level.
-        toSave record = StartMenuWorkshop::defaultRecord();
-        record.AllUpgrades[0].Saddas[4].level = 3;
-        const std::vector<int>& ald = record.AllUpgrades[0].Saddas[4].ald;
-        upgraded = ald[1] + 3 * ald[0] + 5;
+        ProgressData record = StartMenuWorkshop::defaultRecord();
+        record.aircraft[0].upgrades[4].level = 3;
+        const std::vector<int>& coefficients = record.aircraft[0].upgrades[4].coefficients;
+        upgraded = coefficients[1] + 3 * coefficients[0] + 5;
         StartMenuWorkshop::SaveIntoJson(record);
         scene = test::buildBattleTestScene(pw.world);
         BombTemplates& t = shared();
@@ -76,10 +76,10 @@ protected:
         // Flat ground at 0 under the drop point.
         ground = pw.staticMesh(test::PhysicsWorld::gridMesh(20, 10.0f), Vec3(0.0f));
     }
-    void TearDown() override { GameManager_S::currentPowerUp = 0; }
+    void TearDown() override { BattleManager::currentPowerUp = 0; }
 
-    bomb* drop(const Template& t, const Vec3& at = Vec3(0.0f, 30.0f, 0.0f)) {
-        return pw.world.instantiate(t, at)->getComponent<bomb>();
+    Bomb* drop(const Template& t, const Vec3& at = Vec3(0.0f, 30.0f, 0.0f)) {
+        return pw.world.instantiate(t, at)->getComponent<Bomb>();
     }
     int count(const std::string& name) {
         int n = 0;
@@ -105,20 +105,20 @@ TEST_F(BombTest, BlastRadiusFromTheUpgradeThePowerUpAndTheBombType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameManager_S::currentPowerUp = c.powerUp;
-        bomb* b = drop(*c.t, Vec3(500.0f, 900.0f, 500.0f));
+        BattleManager::currentPowerUp = c.powerUp;
+        Bomb* b = drop(*c.t, Vec3(500.0f, 900.0f, 500.0f));
         b->m_blastRadius = c.presetRadius;
         pw.frames(1);
         EXPECT_EQ(b->m_blastRadius, c.expected);
     }
 
     // Level 0: the upgrade's base plus 5; a record without the upgrade leaves the radius.
-    toSave record = StartMenuWorkshop::defaultRecord();
-    EXPECT_EQ(bomb::radiusFromRecord(record, 15), record.AllUpgrades[0].Saddas[4].ald[1] + 5);
-    record.AllUpgrades[0].Saddas.resize(3);
-    EXPECT_EQ(bomb::radiusFromRecord(record, 15), 15);
-    record.AllUpgrades.clear();
-    EXPECT_EQ(bomb::radiusFromRecord(record, 9), 9);
+    ProgressData record = StartMenuWorkshop::defaultRecord();
+    EXPECT_EQ(Bomb::radiusFromRecord(record, 15), record.aircraft[0].upgrades[4].coefficients[1] + 5);
+    record.aircraft[0].upgrades.resize(3);
+    EXPECT_EQ(Bomb::radiusFromRecord(record, 15), 15);
+    record.aircraft.clear();
+    EXPECT_EQ(Bomb::radiusFromRecord(record, 9), 9);
 }
 
 TEST_F(BombTest, BombPassesThePlayerAndOtherBombsAndBurstsOnTheGround) {
@@ -128,7 +128,7 @@ TEST_F(BombTest, BombPassesThePlayerAndOtherBombsAndBurstsOnTheGround) {
         obstacle->transform().setPosition(Vec3(0.0f, 20.0f, 0.0f));
         obstacle->addComponent<BoxCollider>()->setSize(Vec3(6.0f, 2.0f, 6.0f));
     }
-    bomb* b = drop(shared().ordinary);
+    Bomb* b = drop(shared().ordinary);
     ObjectRef trail = &b->transform().child(0)->gameObject();
     ObjectRef bombObject = &b->gameObject();
     pw.seconds(1.0);
@@ -151,9 +151,9 @@ TEST_F(BombTest, ElectricAndNuclearBlastsShowTheirEffects) {
     BombTemplates& t = shared();
     const Case cases[] = {{&t.ordinary, 1, 1, 0, 1}, {&t.nuclear, 1, 0, 1, 0}, {&t.nuclear, 0, 0, 1, 0}};
     for (const Case& c : cases) {
-        GameManager_S::currentPowerUp = c.powerUp;
+        BattleManager::currentPowerUp = c.powerUp;
         const int e0 = count("explode(Clone)"), n0 = count("nuclearBlast(Clone)"), l0 = count("electric(Clone)");
-        bomb* b = drop(*c.t);
+        Bomb* b = drop(*c.t);
         pw.frames(1);
         const float trauma = scene.cam->getComponent<CameraShake>()->trauma();
         b->explode();
@@ -166,7 +166,7 @@ TEST_F(BombTest, ElectricAndNuclearBlastsShowTheirEffects) {
 }
 
 TEST_F(BombTest, BombSinkingBelowMinus165GoesSilentlyAndKeepsItsTrail) {
-    bomb* b = drop(shared().ordinary, Vec3(5000.0f, -160.0f, 0.0f));
+    Bomb* b = drop(shared().ordinary, Vec3(5000.0f, -160.0f, 0.0f));
     ObjectRef trail = &b->transform().child(0)->gameObject();
     ObjectRef bombObject = &b->gameObject();
     pw.seconds(2.0);

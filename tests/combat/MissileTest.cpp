@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "combat/Enemy_b.h"
-#include "combat/Missiles.h"
+#include "combat/GroundTarget.h"
+#include "combat/Missile.h"
 #include "combat/ThreatTestScene.h"
-#include "combat/m_nav.h"
+#include "combat/GroundVehicle.h"
 #include "core/Prefs.h"
 #include "scenes/ThreatTemplates.h"
 #include "support/TempDataDir.h"
@@ -18,7 +18,7 @@ protected:
     GameObject* launchAt(test::ThreatScene& t, const Vec3& from, float damage = 20.0f) {
         const Vec3 p = t.plane->transform().position();
         GameObject* m = t.world().instantiate(scenes::missileTemplate(), from, lookRotation(p - from));
-        m->getComponent<Missiles>()->Damage = damage;
+        m->getComponent<Missile>()->Damage = damage;
         return m;
     }
     test::TempDataDir dir;
@@ -55,7 +55,7 @@ TEST_F(MissileTest, PassesThroughTargetsAndVehiclesButBurstsOnFlaresAndTerrain) 
         block->setTag(c.tag);
         block->transform().setPosition(Vec3(250.0f, 60.0f, 40.0f));
         block->addComponent<BoxCollider>()->setSize(Vec3(12.0f));
-        if (c.enemyTarget) block->addComponent<Enemy_b>();
+        if (c.enemyTarget) block->addComponent<GroundTarget>();
         GameObject* m = launchAt(t, Vec3(250.0f, 60.0f, 0.0f));
         const ObjectId id = m->id();
         t.pw.seconds(2.5);
@@ -73,7 +73,7 @@ TEST_F(MissileTest, FriendlyTargetsTakeTheHit) {
     friendly->setTag("Friendly");
     friendly->transform().setPosition(Vec3(250.0f, 60.0f, 40.0f));
     friendly->addComponent<BoxCollider>()->setSize(Vec3(12.0f));
-    auto* target = friendly->addComponent<Enemy_b>();
+    auto* target = friendly->addComponent<GroundTarget>();
     target->Health = 300.0f;
     launchAt(t, Vec3(250.0f, 60.0f, 0.0f));
     t.pw.seconds(2.5);
@@ -111,11 +111,11 @@ TEST_F(MissileTest, FuelRunsOutAfterTenSecondsAtEveryLevel) {
 }
 
 TEST_F(MissileTest, FlightSpeedComesFromTheFirstAircraftsSpeedUpgradeWhicheverFlies) {
-    toSave r = test::aircraftTestRecord();
-    r.AllUpgrades[0].Saddas[0] = {{5, 35, 0, 0}, 3};  // 50
-    EXPECT_EQ(Missiles::speedFromRecord(r), 1350.0f);
+    ProgressData r = test::aircraftTestRecord();
+    r.aircraft[0].upgrades[0] = {{5, 35, 0, 0}, 3};  // 50
+    EXPECT_EQ(Missile::speedFromRecord(r), 1350.0f);
     r.SelectedPlane = 1;
-    EXPECT_EQ(Missiles::speedFromRecord(r), 1350.0f);
+    EXPECT_EQ(Missile::speedFromRecord(r), 1350.0f);
     Prefs::setInt("Level", 0);
     test::ThreatScene t(false);
     t.plane->gameObject().setTag("Untagged");

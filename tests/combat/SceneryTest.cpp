@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "combat/Delete.h"
-#include "combat/JustRotateSmh.h"
+#include "combat/Expiry.h"
+#include "combat/Spinner.h"
 #include "combat/TargetPosition.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -14,7 +14,7 @@
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 #include "terrain/Clouds.h"
-#include "terrain/woter.h"
+#include "terrain/Water.h"
 
 using namespace sr;
 
@@ -29,7 +29,7 @@ TEST(LifetimeTest, DelayCountsFromStartOrFromLosingTheParent) {
         SCOPED_TRACE(std::to_string(c.parentDesDel) + std::to_string(c.detachAfter2s));
         GameObject* holder = tw.world.create("bomb");
         GameObject* fx = tw.world.createChild(*holder, "trail");
-        fx->addComponent<Delete>()->parentDesDel = c.parentDesDel;
+        fx->addComponent<Expiry>()->parentDesDel = c.parentDesDel;
         ObjectRef ref = fx;
         const double born = tw.world.clock().time;
         double gone = -1.0;
@@ -49,7 +49,7 @@ TEST(LifetimeTest, DelayCountsFromStartOrFromLosingTheParent) {
 TEST(SpinTest, DefaultSpeedTurnsOnceAroundEveryFourSeconds) {
     test::TestWorld tw;
     GameObject* go = tw.world.create("pickup");
-    go->addComponent<JustRotateSmh>();
+    go->addComponent<Spinner>();
     tw.seconds(1.0);
     EXPECT_NEAR(go->transform().eulerAngles().y, 90.0f, 1.0f);
     tw.seconds(3.0);
@@ -146,7 +146,7 @@ TEST(WaterTest, TextureScrollsWithGameTimeOnItsOwnMaterial) {
     GameObject* go = tw.world.create("Water");
     auto* r = go->addComponent<MeshRenderer>();
     r->sharedMaterial = shared;
-    go->addComponent<woter>();
+    go->addComponent<Water>();
     tw.seconds(20.0);
     EXPECT_NEAR(r->material().textureOffset.x, 1.0f, 0.02f);
     EXPECT_NEAR(r->material().textureOffset.y, 1.0f, 0.02f);

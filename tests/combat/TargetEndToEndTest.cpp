@@ -9,9 +9,9 @@
 
 #include "battle/BattleStats.h"
 #include "battle/BattleTestScene.h"
-#include "battle/GameManager_S.h"
-#include "combat/Enemy_b.h"
-#include "combat/m_nav.h"
+#include "battle/BattleManager.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -32,8 +32,8 @@ std::map<std::uint64_t, int> rewards(World& world) {
     std::map<std::uint64_t, int> out;
     for (GameObject* go : world.findAllWithTag("Enemy")) {
         const std::uint64_t key = (static_cast<std::uint64_t>(go->id().index) << 32) | go->id().generation;
-        if (auto* b = go->getComponent<Enemy_b>(); b && b->started()) out[key] = static_cast<int>(b->MyReward);
-        else if (auto* v = go->getComponent<m_nav>(); v && v->started()) out[key] = static_cast<int>(v->myReward);
+        if (auto* b = go->getComponent<GroundTarget>(); b && b->started()) out[key] = static_cast<int>(b->MyReward);
+        else if (auto* v = go->getComponent<GroundVehicle>(); v && v->started()) out[key] = static_cast<int>(v->myReward);
     }
     return out;
 }
@@ -49,14 +49,14 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
     test::PhysicsWorld pw;
     Random::initState(12345);
     test::loadContentBattle(pw.world);
-    GameManager_S* gm = GameManager_S::thisgam.get();
+    BattleManager* gm = BattleManager::instance.get();
     ASSERT_NE(gm, nullptr);
 
     int paid = -1;
     const int frames = 120 * 60;
     for (int f = 0; f < frames && paid < 0; ++f) {
         const auto before = rewards(pw.world);
-        const int money = gm->myDetails.TotalMoney;
+        const int money = gm->progress.TotalMoney;
         const float hurt = BattleStats::healthLost;
         const int destroyed = BattleStats::targetsDestroyed;
         test::autopilotFrames(pw);
@@ -68,7 +68,7 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
         for (const auto& [key, reward] : before)
             if (!after.count(key)) sum += reward;
         EXPECT_GT(sum, 0);
-        EXPECT_EQ(gm->myDetails.TotalMoney - money, sum);
+        EXPECT_EQ(gm->progress.TotalMoney - money, sum);
         paid = sum;
     }
     ASSERT_GT(paid, 0) << "no target destroyed within 120 s of game time";
@@ -78,7 +78,7 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
     EXPECT_GE(report["targetsDestroyed"].get<int>(), 1);
     EXPECT_GE(report["bombsDropped"].get<int>(), 1);
     EXPECT_GE(report["moneyEarned"].get<int>(), paid);
-    EXPECT_EQ(report["money"].get<int>(), gm->myDetails.TotalMoney);
+    EXPECT_EQ(report["money"].get<int>(), gm->progress.TotalMoney);
     EXPECT_TRUE(report["buildingsAlive"].is_object());
     EXPECT_TRUE(report["vehiclesAlive"].is_object());
     test::resetBattleState();

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "battle/BattleStats.h"
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "battle/BattleTestScene.h"
-#include "combat/Enemy_b.h"
+#include "combat/GroundTarget.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -16,8 +16,8 @@
 #include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
 
 using namespace sr;
 
@@ -39,7 +39,7 @@ struct TargetTemplates {
         for (int i = 0; i < 8; ++i) pickups.push_back(named("P" + std::to_string(i)));
         replacement.tag = "Enemy";
         chunk = named("ProceduralMesh", [this](GameObject& go) {
-            auto* c = go.addComponent<ProceduralMesh>();
+            auto* c = go.addComponent<TerrainChunk>();
             c->treesNum = 0;
             c->vehicles = {&replacement};
             c->buildings = {&replacement};
@@ -47,7 +47,7 @@ struct TargetTemplates {
     }
     Template building(float health, const char* tag = "Enemy") {
         Template t = named(std::string("building ") + tag, [this, health](GameObject& go) {
-            auto* e = go.addComponent<Enemy_b>();
+            auto* e = go.addComponent<GroundTarget>();
             e->Health = health;
             e->fireParticle = &fire;
         });
@@ -70,19 +70,19 @@ protected:
         TargetTemplates& t = shared();
         scene.gm->tempBuildingExplode = &t.explode;
         scene.gm->healthBar = &t.healthBar;
-        for (const Template& p : t.pickups) scene.gm->PowerUps.push_back(&p);
+        for (const Template& p : t.pickups) scene.gm->pickups.push_back(&p);
         GameObject* terrain = tw.world.create("TerrainSystem");
         terrain->setActive(false);
-        auto* grid = terrain->addComponent<InfiniteTerrainChunkey>();
+        auto* grid = terrain->addComponent<ChunkGrid>();
         grid->terrainChunk = &t.chunk;
         terrain->setActive(true);
         Prefs::setInt("Playmode", 2);
     }
 
-    Enemy_b* place(const Template& t, const Vec3& at = Vec3(30.0f, 4.0f, 50.0f)) {
+    GroundTarget* place(const Template& t, const Vec3& at = Vec3(30.0f, 4.0f, 50.0f)) {
         GameObject* go = tw.world.spawn(t, at, euler(-90.0f, 0.0f, 0.0f));
         tw.frames(1);
-        return go->getComponent<Enemy_b>();
+        return go->getComponent<GroundTarget>();
     }
     int count(const std::string& name) {
         int n = 0;
@@ -108,7 +108,7 @@ TEST_F(TargetTest, FireBelowEightyAndDestructionOnlyBelowZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         const Template t = shared().building(c.start);
-        Enemy_b* target = place(t);
+        GroundTarget* target = place(t);
         GameObject* go = &target->gameObject();
         const int firesBefore = count("fire(Clone)");
         for (const Hit& h : c.hits) {
@@ -122,16 +122,16 @@ TEST_F(TargetTest, FireBelowEightyAndDestructionOnlyBelowZero) {
 
 TEST_F(TargetTest, DestroyedTargetPaysTruncatedRewardLeavesOnePickupAndGoesToThePool) {
     const Template t = shared().building(75.3f);
-    Enemy_b* target = place(t);
+    GroundTarget* target = place(t);
     const Vec3 at = target->transform().position();
     GameObject* bar = target->myHp.get();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->transform().parent(), &target->transform());
-    const int money = scene.gm->myDetails.TotalMoney;
+    const int money = scene.gm->progress.TotalMoney;
 
     target->DoDamage(80.0f);
     target->DoDamage(80.0f);  // a second collider of the same blast: nothing more happens
-    EXPECT_EQ(scene.gm->myDetails.TotalMoney - money, 150);  // 150.6 truncated
+    EXPECT_EQ(scene.gm->progress.TotalMoney - money, 150);  // 150.6 truncated
     EXPECT_EQ(BattleStats::moneyEarned, 150);
     EXPECT_EQ(BattleStats::targetsDestroyed, 1);
     EXPECT_EQ(count("explode(Clone)"), 1);
@@ -173,7 +173,7 @@ TEST_F(TargetTest, ReplacementIsAskedForUnlessTheBattleKindIsOne) {
     // A one-chunk grid whose chunk places targets named "replacement": a replacement step
     // places some with most seeds.
     GameObject* terrain = tw.world.find("TerrainSystem");
-    auto* grid = terrain->getComponent<InfiniteTerrainChunkey>();
+    auto* grid = terrain->getComponent<ChunkGrid>();
     grid->l = 0;
     GameObject* chunk = tw.world.spawn(shared().chunk, Vec3(0.0f), identityQuat());
     grid->alt = {chunk};
@@ -185,7 +185,7 @@ TEST_F(TargetTest, ReplacementIsAskedForUnlessTheBattleKindIsOne) {
         tw.frames(1);
         int replaced = 0;
         for (int seed = 0; seed < 12; ++seed) {
-            Enemy_b* target = place(t);
+            GroundTarget* target = place(t);
             Random::initState(seed);
             const int before = count("replacement(Clone)");
             target->DoDamage(20.0f);
@@ -201,7 +201,7 @@ TEST_F(TargetTest, FriendlyDamageShowsOnTheOfficerImageNotOnItsBar) {
     GameObject* image = tw.world.create("ThisImageOfficr");
     auto* ui = image->addComponent<UIImage>();
     const Template t = shared().building(200.0f, "Friendly");
-    Enemy_b* friendly = place(t);
+    GroundTarget* friendly = place(t);
     GameObject* fill = &friendly->myHp->transform().child(0)->gameObject();
     const Vec3 scaleBefore = fill->transform().localScale();
     EXPECT_EQ(fill->getComponent<SpriteRenderer>()->color.y > fill->getComponent<SpriteRenderer>()->color.x, true)
@@ -212,7 +212,7 @@ TEST_F(TargetTest, FriendlyDamageShowsOnTheOfficerImageNotOnItsBar) {
 
     // An enemy's bar shrinks: scale and position both (f, 0.8, 1).
     const Template e = shared().building(200.0f);
-    Enemy_b* enemy = place(e);
+    GroundTarget* enemy = place(e);
     enemy->DoDamage(50.0f);
     GameObject* enemyFill = &enemy->myHp->transform().child(0)->gameObject();
     EXPECT_EQ(enemyFill->transform().localScale(), Vec3(0.75f, 0.8f, 1.0f));
@@ -222,7 +222,7 @@ TEST_F(TargetTest, FriendlyDamageShowsOnTheOfficerImageNotOnItsBar) {
 
 TEST_F(TargetTest, HealthBarFacesTheCameraAfterAllMovement) {
     const Template t = shared().building(100.0f);
-    Enemy_b* target = place(t);
+    GroundTarget* target = place(t);
     scene.holder->transform().setPosition(Vec3(-200.0f, 80.0f, 10.0f));
     tw.frames(1);
     const Transform& bar = target->myHp->transform();

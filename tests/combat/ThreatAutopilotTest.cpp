@@ -41,12 +41,12 @@ TEST_F(ThreatAutopilotTest, FiresOneSalvoWhenAMissileIsAboutToHit) {
         test::ThreatScene t(false);
         t.holdAircraft(Vec3(250.0f, 100.0f, 20.0f));
         scenes::Autopilot::useFlares = c.enabled;
-        GameManager_S::flareNum = c.stock;
+        BattleManager::flareSalvos = c.stock;
         missileAt(t, c.distance);
         drive(t, 2);  // the missile starts, then the autopilot sees it closing
         drive(t, 20);
         EXPECT_EQ(BattleStats::flaresUsed, c.salvos);
-        EXPECT_EQ(GameManager_S::flareNum, c.stock - c.salvos);
+        EXPECT_EQ(BattleManager::flareSalvos, c.stock - c.salvos);
     }
 }
 
@@ -54,10 +54,10 @@ TEST_F(ThreatAutopilotTest, UsesARepairKitWhenBadlyHurt) {
     for (float health : {30.0f, 80.0f}) {
         SCOPED_TRACE(health);
         test::ThreatScene t(false);
-        GameManager_S::HealthNum = 1;
+        BattleManager::repairKits = 1;
         PlaneController::Health = health;
         drive(t, 2);
-        EXPECT_EQ(GameManager_S::HealthNum, health < 45.0f ? 0 : 1);
+        EXPECT_EQ(BattleManager::repairKits, health < 45.0f ? 0 : 1);
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(ThreatAutopilotTest, ClimbsOnTheProximityAlert) {
         test::ThreatScene t(false);
         t.plane->yAxis = yAxis;
         t.plane->transform().setPosition(Vec3(250.0f, 300.0f, 20.0f));  // above the hold height
-        t.plane->panikingAlready = true;
+        t.plane->panicking = true;
         t.world().input().beginFrame();
         scenes::Autopilot::drive(t.world());
         const float pitch = t.world().input().autopilotStick.y * static_cast<float>(yAxis);

@@ -3,9 +3,9 @@
 #include "battle/BattleStats.h"
 #include "battle/BattleTestScene.h"
 #include "combat/AntiAircraftLauncher.h"
-#include "combat/Enemy_Air.h"
-#include "combat/Missiles.h"
-#include "terrain/InfiniteTerrainChunkey.h"
+#include "combat/EnemyAircraft.h"
+#include "combat/Missile.h"
+#include "terrain/ChunkGrid.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -44,7 +44,7 @@ protected:
     void frame() { test::autopilotFrames(pw); }
     int missilesInFlight() {
         int n = 0;
-        for (const Missiles* m : Missiles::inFlight(pw.world)) n += !m->exploded();
+        for (const Missile* m : Missile::inFlight(pw.world)) n += !m->exploded();
         return n;
     }
 
@@ -70,7 +70,7 @@ TEST_F(ThreatBattleTest, Level1TheAutopilotSurvivesTwoMinutes) {
     load(1, 4);
     for (int i = 0; i < 120 * 60; ++i) {
         frame();
-        ASSERT_NE(GameManager_S::CurrentPlayMode, 2) << "lost after " << i / 60 << " s: " << BattleStats::causeOfLoss;
+        ASSERT_NE(BattleManager::CurrentPlayMode, 2) << "lost after " << i / 60 << " s: " << BattleStats::causeOfLoss;
     }
     for (const BattleStats::Battle& b : BattleStats::battles) EXPECT_NE(b.outcome, "defeat");
     EXPECT_GT(PlaneController::Health, 0.0f);
@@ -81,13 +81,13 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
         int level, aircraft;
     };
     for (const Case c : {Case{2, 0}, Case{3, 1}, Case{6, 1}, Case{7, 2}, Case{9, 3}, Case{12, 5}, Case{14, 6}, Case{20, 6}})
-        EXPECT_EQ(InfiniteTerrainChunkey::enemyAircraftCount(c.level), c.aircraft) << c.level;
+        EXPECT_EQ(ChunkGrid::enemyAircraftCount(c.level), c.aircraft) << c.level;
 
     load(5, 4);
     for (int i = 0; i < 200; ++i) frame();  // past the mission population at 2 s
     int aircraft = 0, launchers = 0;
     pw.world.forEachObject([&](GameObject& go) {
-        if (go.getComponent<Enemy_Air>()) ++aircraft;
+        if (go.getComponent<EnemyAircraft>()) ++aircraft;
         if (go.getComponent<AntiAircraftLauncher>()) ++launchers;
     });
     EXPECT_EQ(aircraft, 1);

@@ -59,7 +59,7 @@ TEST(ThreatHudTest, WarnsWhileAMissileClosesInAndOnlyInPlay) {
     EXPECT_TRUE(hud->mark->activeSelf());
     EXPECT_NE(hud->markText->text.find("MISSILE"), std::string::npos);
     EXPECT_GE(hud->tone->playCount(), 1u) << "the tone sounds with the warning";
-    GameManager_S::CurrentPlayMode = 1;
+    BattleManager::CurrentPlayMode = 1;
     t.pw.frames(1);
     EXPECT_EQ(hud->warned(), 0);
     EXPECT_FALSE(hud->mark->activeSelf());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/AntiAircraftLauncher.h"
-#include "combat/Missiles.h"
+#include "combat/Missile.h"
 #include "combat/ThreatTestScene.h"
 #include "core/Prefs.h"
 #include "scenes/ThreatTemplates.h"
@@ -105,7 +105,7 @@ TEST_F(ThreatLauncherTest, TurnsToItsTargetAndStopsForGoodOnceTheTargetIsGone) {
     auto* l = launcher(t, Vec3(250.0f, 100.0f, -30.0f));
     t.pw.frames(2);
     EXPECT_GT(glm::dot(l->transform().forward(), Vec3(0.0f, 0.0f, 1.0f)), 0.999f);
-    t.plane->PlaneIsKil();
+    t.plane->destroyAircraft();
     t.pw.seconds(20.0);
     EXPECT_EQ(test::copies(t.world(), "launched"), 0);
     EXPECT_EQ(l->pl.get(), nullptr);

@@ -32,14 +32,14 @@ struct ThreatScene {
         s.gm->tempVehicleExplode = &markerTemplate("tempVehicleExplode");
         s.gm->tempBulletExplodeParticle = &markerTemplate("tempBulletExplodeParticle");
         s.gm->healthBar = &testHealthBar();
-        for (int i = 0; i < 8; ++i) s.gm->PowerUps.push_back(&markerTemplate(i < 5 ? "pickupLow" : "pickupHigh"));
+        for (int i = 0; i < 8; ++i) s.gm->pickups.push_back(&markerTemplate(i < 5 ? "pickupLow" : "pickupHigh"));
         plane = s.plane();
         pw.frames(1);
         // In play from the start, and without the victory check: these scenes hold no
         // targets, which would end the battle within seconds.
         s.gm->cancelInvokes();
         s.gm->stopAllSequences();
-        GameManager_S::CurrentPlayMode = 0;
+        BattleManager::CurrentPlayMode = 0;
     }
     ~ThreatScene() { resetBattleState(); }
     World& world() { return pw.world; }

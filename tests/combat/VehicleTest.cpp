@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/ThreatTestScene.h"
-#include "combat/m_nav.h"
+#include "combat/GroundVehicle.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "support/TempDataDir.h"
@@ -21,7 +21,7 @@ const Template& vehicleTemplate(const char* tag, float health) {
     t->build = [health](GameObject& go) {
         go.addComponent<BoxCollider>()->setSize(Vec3(2.0f));
         go.addComponent<ParticleEmitter>()->playOnAwake = false;
-        auto* nav = go.addComponent<m_nav>();
+        auto* nav = go.addComponent<GroundVehicle>();
         nav->MyHealth = health;
         nav->speed = 10.0f;
     };
@@ -33,9 +33,9 @@ class VehicleTest : public ::testing::Test {
 protected:
     void SetUp() override { Prefs::setInt("Playmode", 1); }
     void TearDown() override { Prefs::deleteKey("Playmode"); }
-    m_nav* place(test::ThreatScene& t, const Vec3& at, const char* tag = "Enemy", float health = 100.0f) {
+    GroundVehicle* place(test::ThreatScene& t, const Vec3& at, const char* tag = "Enemy", float health = 100.0f) {
         GameObject* go = t.world().spawn(vehicleTemplate(tag, health), at, identityQuat());
-        return go->getComponent<m_nav>();
+        return go->getComponent<GroundVehicle>();
     }
     test::TempDataDir dir;
 };
@@ -43,7 +43,7 @@ protected:
 TEST_F(VehicleTest, RidesOneAboveTheGroundAndDrivesToTheAircraftUntil30Away) {
     test::ThreatScene t;
     t.holdAircraft(Vec3(250.0f, 10.0f, 20.0f));
-    m_nav* v = place(t, Vec3(250.0f, 5.0f, -100.0f));
+    GroundVehicle* v = place(t, Vec3(250.0f, 5.0f, -100.0f));
     t.pw.frames(2);
     EXPECT_NEAR(v->transform().position().y, 1.0f, 1e-3f);
     EXPECT_EQ(v->NextPos, Vec3(250.0f, 10.0f, 20.0f)) << "light vehicles chase the aircraft";
@@ -58,11 +58,11 @@ TEST_F(VehicleTest, RidesOneAboveTheGroundAndDrivesToTheAircraftUntil30Away) {
 
 TEST_F(VehicleTest, DestroyedAtExactlyZeroPaysAndGoesBackToThePool) {
     test::ThreatScene t;
-    m_nav* v = place(t, Vec3(200.0f, 5.0f, 0.0f), "Enemy", 150.0f);
+    GroundVehicle* v = place(t, Vec3(200.0f, 5.0f, 0.0f), "Enemy", 150.0f);
     t.pw.frames(1);
     GameObject* bar = v->myHp.get();
     ASSERT_NE(bar, nullptr);
-    const int money = t.s.gm->myDetails.TotalMoney;
+    const int money = t.s.gm->progress.TotalMoney;
     v->decrementHealth(120.0f);
     EXPECT_FALSE(v->destroyed());
     GameObject* fill = &bar->transform().child(0)->gameObject();
@@ -71,7 +71,7 @@ TEST_F(VehicleTest, DestroyedAtExactlyZeroPaysAndGoesBackToThePool) {
     v->decrementHealth(30.0f);
     EXPECT_TRUE(v->destroyed());
     v->decrementHealth(30.0f);  // a second collider of the same blast
-    EXPECT_EQ(t.s.gm->myDetails.TotalMoney - money, 240);
+    EXPECT_EQ(t.s.gm->progress.TotalMoney - money, 240);
     EXPECT_EQ(BattleStats::moneyEarned, 240);
     EXPECT_EQ(BattleStats::targetsDestroyed, 1);
     EXPECT_EQ(test::copies(t.world(), "tempVehicleExplode"), 1);
@@ -87,8 +87,8 @@ TEST_F(VehicleTest, PickupOddsAreFourInFifteenAndNoneUnderAPowerUp) {
         Random::initState(3);
         const int n = 600;
         for (int i = 0; i < n; ++i) {
-            GameManager_S::currentPowerUp = powerUp;
-            m_nav* v = place(t, Vec3(200.0f, 5.0f, 0.0f), "Friendly");
+            BattleManager::currentPowerUp = powerUp;
+            GroundVehicle* v = place(t, Vec3(200.0f, 5.0f, 0.0f), "Friendly");
             v->decrementHealth(100.0f);
             t.pw.frames(1);
         }
@@ -102,8 +102,8 @@ TEST_F(VehicleTest, PickupOddsAreFourInFifteenAndNoneUnderAPowerUp) {
 
 TEST_F(VehicleTest, FriendlyBarIsGreenAndHeavyVehiclesRoam) {
     test::ThreatScene t;
-    m_nav* f = place(t, Vec3(200.0f, 5.0f, 0.0f), "Friendly");
-    m_nav* heavy = place(t, Vec3(300.0f, 5.0f, 0.0f), "Enemy", 220.0f);
+    GroundVehicle* f = place(t, Vec3(200.0f, 5.0f, 0.0f), "Friendly");
+    GroundVehicle* heavy = place(t, Vec3(300.0f, 5.0f, 0.0f), "Enemy", 220.0f);
     t.pw.frames(2);
     const Vec4 c = f->myHp->transform().child(0)->gameObject().getComponent<SpriteRenderer>()->color;
     EXPECT_GT(c.y, c.x);
@@ -112,9 +112,9 @@ TEST_F(VehicleTest, FriendlyBarIsGreenAndHeavyVehiclesRoam) {
 
 TEST_F(VehicleTest, StopsChoosingWhenTheAircraftIsLost) {
     test::ThreatScene t;
-    m_nav* v = place(t, Vec3(250.0f, 5.0f, -100.0f));
+    GroundVehicle* v = place(t, Vec3(250.0f, 5.0f, -100.0f));
     t.pw.frames(2);
-    t.plane->PlaneIsKil();
+    t.plane->destroyAircraft();
     const Vec3 last = v->NextPos;
     t.pw.seconds(12.0);
     EXPECT_EQ(v->NextPos, last);
@@ -140,7 +140,7 @@ TEST_F(VehicleTest, FindsTheGroundAgainWhereverItLostIt) {
         test::ThreatScene t;
         t.holdAircraft(Vec3(250.0f, 10.0f, 20.0f));
         if (c.treeUnder) t.pw.triggerBall(Vec3(c.at.x, 4.0f, c.at.z), 3.0f, false, "tree");
-        m_nav* v = place(t, c.at);
+        GroundVehicle* v = place(t, c.at);
         v->transform().setRotation(euler(c.tilt.x, c.tilt.y, c.tilt.z));
         t.pw.seconds(3.0);
         const Vec3 p = v->transform().position();

@@ -13,26 +13,26 @@
 namespace {
 
 // Two aircraft, as a stand with more than one: entries the file lacks come from here.
-toSave makeDefaults() {
-    toSave r;
+ProgressData makeDefaults() {
+    ProgressData r;
     for (int i = 0; i < 2; ++i) {
-        convToArray plane;
-        plane.MyPrice = 2000 * i;
-        for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k) plane.Saddas.push_back({{k + 1, 10 * k + 50, 500, 250}, 0});
-        r.AllUpgrades.push_back(plane);
+        AircraftData plane;
+        plane.price = 2000 * i;
+        for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k) plane.upgrades.push_back({{k + 1, 10 * k + 50, 500, 250}, 0});
+        r.aircraft.push_back(plane);
     }
     r.maxValues = {100, 40, 250, 300, 15, 300, 30};
     r.TotalMoney = 500;
     return r;
 }
 
-void checkUsable(const toSave& r, const toSave& defaults) {
+void checkUsable(const ProgressData& r, const ProgressData& defaults) {
     using sr::fuzz::fail;
     if (!ProgressRecord::isComplete(r)) fail("load gave an incomplete record", ProgressRecord::toJson(r));
-    for (const auto& plane : r.AllUpgrades)
-        for (const auto& d : plane.Saddas)
+    for (const auto& plane : r.aircraft)
+        for (const auto& d : plane.upgrades)
             if (d.level < 0 || d.level > ProgressRecord::kMaxLevel) fail("level out of range", ProgressRecord::toJson(r));
-    const auto known = std::max(r.AllUpgrades.size(), defaults.AllUpgrades.size());
+    const auto known = std::max(r.aircraft.size(), defaults.aircraft.size());
     if (r.totalPlanesUnlocked < 0 || static_cast<std::size_t>(r.totalPlanesUnlocked) >= known)
         fail("unlocked aircraft out of range", ProgressRecord::toJson(r));
 }
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.put("fileData.json", bytes.substr(0, nul));
     if (nul != std::string_view::npos) dir.put("fileData.json.bak", bytes.substr(nul + 1));
 
-    static const toSave defaults = makeDefaults();
-    const toSave first = ProgressRecord::load(path, defaults);
+    static const ProgressData defaults = makeDefaults();
+    const ProgressData first = ProgressRecord::load(path, defaults);
     checkUsable(first, defaults);
     if (!ProgressRecord::save(path, first)) fail("save failed", ProgressRecord::toJson(first));
-    const toSave second = ProgressRecord::load(path, defaults);
+    const ProgressData second = ProgressRecord::load(path, defaults);
     if (!(second == first)) fail("reload differs from the first load", ProgressRecord::toJson(first) + "\n" + ProgressRecord::toJson(second));
     const auto reparsed = ProgressRecord::parse(ProgressRecord::toJson(first));
     if (!reparsed || !(*reparsed == first)) fail("file form does not parse back");

@@ -47,25 +47,25 @@ TEST_F(FocusPauseTest, LosingTheWindowPausesAndThePanelWaits) {
     } away[] = {{false, false}, {true, true}, {false, true}};
     for (const Case& c : away) {
         SCOPED_TRACE(std::to_string(c.focused) + std::to_string(c.minimised));
-        ASSERT_EQ(GameManager_S::CurrentPlayMode, 0);
+        ASSERT_EQ(BattleManager::CurrentPlayMode, 0);
         frame(c.focused, c.minimised);
         frame(c.focused, c.minimised);
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
         EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
         for (int i = 0; i < 5; ++i) frame(true, false);  // back: still paused
-        EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
-        GameManager_S::thisgam->Buttons("Continue");
+        EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
+        BattleManager::instance->runCommand("Continue");
         for (int i = 0; i < 3; ++i) frame(true, false);
     }
 }
 
 TEST_F(FocusPauseTest, TimeAndSoundRunAgainInTheMenuAfterAPausedBattle) {
     Prefs::setFloat("SFX", 0.7f);
-    GameManager_S::thisgam->Buttons("Pause");
+    BattleManager::instance->runCommand("Pause");
     pw.frames(1);
     ASSERT_FLOAT_EQ(Time::timeScale(), 0.0f);
     ASSERT_FLOAT_EQ(pw.world.masterVolume, 0.0f);
-    GameManager_S::thisgam->Buttons("Exit");
+    BattleManager::instance->runCommand("Exit");
     pw.seconds(3.0);  // the exit's fade runs in real time
     EXPECT_EQ(pw.world.activeScene(), 0);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);

@@ -30,14 +30,14 @@ const std::string kIllustrative =
     R"({"AllUpgrades":[{"Saddas":[{"ald":[5,100,50,25],"level":2},{"ald":[1,20,40,10],"level":0}],"MyPrice":0}],"maxValues":[200,40],"TotalMoney":1350,"totalPlanesUnlocked":0,"SelectedPlane":0})";
 
 // A complete record; `tag` makes the numbers of one record distinguishable from another's.
-toSave completeRecord(int aircraft, int tag) {
-    toSave r;
+ProgressData completeRecord(int aircraft, int tag) {
+    ProgressData r;
     for (int i = 0; i < aircraft; ++i) {
-        convToArray plane;
-        plane.MyPrice = 1000 * i + tag;
+        AircraftData plane;
+        plane.price = 1000 * i + tag;
         for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k)
-            plane.Saddas.push_back({{k + 1, 10 * k + tag, 100 + k, 50 + i}, (k + i + tag) % 11});
-        r.AllUpgrades.push_back(plane);
+            plane.upgrades.push_back({{k + 1, 10 * k + tag, 100 + k, 50 + i}, (k + i + tag) % 11});
+        r.aircraft.push_back(plane);
     }
     r.maxValues = {100 + tag, 101, 102, 103, 104, 105, 106};
     r.TotalMoney = 500 + tag;
@@ -58,7 +58,7 @@ protected:
     std::string path() const { return dataDir.file("fileData.json"); }
     std::string bak() const { return dataDir.file("fileData.json.bak"); }
     std::vector<std::string> aside() const { return dataDir.filesStartingWith("fileData.json.damaged-"); }
-    std::optional<toSave> strictFile(const std::string& p) const {
+    std::optional<ProgressData> strictFile(const std::string& p) const {
         const auto text = Files::readText(p);
         return text ? ProgressRecord::parse(*text) : std::nullopt;
     }
@@ -70,8 +70,8 @@ protected:
     }
     static long lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
 
-    const toSave defaults = completeRecord(2, 7);
-    toSave saved;
+    const ProgressData defaults = completeRecord(2, 7);
+    ProgressData saved;
 };
 
 } // namespace
@@ -79,10 +79,10 @@ protected:
 TEST(ProgressRecord, IllustrativeRecordRoundTripsByteForByte) {
     const auto record = ProgressRecord::parse(kIllustrative);
     ASSERT_TRUE(record);
-    ASSERT_EQ(record->AllUpgrades.size(), 1u);
-    ASSERT_EQ(record->AllUpgrades[0].Saddas.size(), 2u);
-    EXPECT_EQ(record->AllUpgrades[0].Saddas[0].ald, (std::vector<int>{5, 100, 50, 25}));
-    EXPECT_EQ(record->AllUpgrades[0].Saddas[0].level, 2);
+    ASSERT_EQ(record->aircraft.size(), 1u);
+    ASSERT_EQ(record->aircraft[0].upgrades.size(), 2u);
+    EXPECT_EQ(record->aircraft[0].upgrades[0].coefficients, (std::vector<int>{5, 100, 50, 25}));
+    EXPECT_EQ(record->aircraft[0].upgrades[0].level, 2);
     EXPECT_EQ(record->maxValues, (std::vector<int>{200, 40}));
     EXPECT_EQ(record->TotalMoney, 1350);
     EXPECT_EQ(ProgressRecord::toJson(*record), kIllustrative);
@@ -90,7 +90,7 @@ TEST(ProgressRecord, IllustrativeRecordRoundTripsByteForByte) {
 
 TEST(ProgressRecord, StatValueAndUpgradeCost) {
     struct Case {
-        std::vector<int> ald;
+        std::vector<int> coefficients;
         int level, stat, cost;
     } cases[] = {
         {{5, 100, 50, 25}, 3, 115, 125},
@@ -101,8 +101,8 @@ TEST(ProgressRecord, StatValueAndUpgradeCost) {
         {{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, 10, INT_MAX, INT_MIN},  // saturates, no overflow
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.ald) + " level " + std::to_string(c.level));
-        const Datas d{c.ald, c.level};
+        SCOPED_TRACE(testing::PrintToString(c.coefficients) + " level " + std::to_string(c.level));
+        const UpgradeData d{c.coefficients, c.level};
         EXPECT_EQ(ProgressRecord::statValue(d), c.stat);
         EXPECT_EQ(ProgressRecord::upgradeCost(d), c.cost);
     }
@@ -115,11 +115,11 @@ TEST(ProgressRecord, ParseIgnoresUnknownKeysAndKeepsConstructorValues) {
     EXPECT_EQ(r->TotalMoney, 9);
     EXPECT_TRUE(r->maxValues.empty());
     EXPECT_EQ(r->SelectedPlane, 0);
-    ASSERT_EQ(r->AllUpgrades.size(), 1u);
-    EXPECT_EQ(r->AllUpgrades[0].MyPrice, 0);
-    ASSERT_EQ(r->AllUpgrades[0].Saddas.size(), 1u);
-    EXPECT_EQ(r->AllUpgrades[0].Saddas[0].level, 4);
-    EXPECT_TRUE(r->AllUpgrades[0].Saddas[0].ald.empty());
+    ASSERT_EQ(r->aircraft.size(), 1u);
+    EXPECT_EQ(r->aircraft[0].price, 0);
+    ASSERT_EQ(r->aircraft[0].upgrades.size(), 1u);
+    EXPECT_EQ(r->aircraft[0].upgrades[0].level, 4);
+    EXPECT_TRUE(r->aircraft[0].upgrades[0].coefficients.empty());
     EXPECT_TRUE(ProgressRecord::parse("{}"));
 }
 
@@ -144,19 +144,19 @@ TEST(ProgressRecord, ParseRejectsWhatIsNotARecord) {
 }
 
 TEST(ProgressRecord, BuiltInDefaultIsCompleteAndRegisteredDefaultsAreCompleted) {
-    const toSave previous = StartMenuWorkshop::defaultRecord();
-    StartMenuWorkshop::setDefaultRecord(toSave{});
-    const toSave& builtIn = StartMenuWorkshop::defaultRecord();
+    const ProgressData previous = StartMenuWorkshop::defaultRecord();
+    StartMenuWorkshop::setDefaultRecord(ProgressData{});
+    const ProgressData& builtIn = StartMenuWorkshop::defaultRecord();
     EXPECT_TRUE(ProgressRecord::isComplete(builtIn));
-    EXPECT_EQ(builtIn.AllUpgrades.size(), 1u);
+    EXPECT_EQ(builtIn.aircraft.size(), 1u);
     EXPECT_EQ(builtIn.maxValues.size(), 7u);
 
-    toSave partial = completeRecord(3, 1);
-    partial.AllUpgrades[2].Saddas.resize(4);
+    ProgressData partial = completeRecord(3, 1);
+    partial.aircraft[2].upgrades.resize(4);
     partial.maxValues.resize(2);
     StartMenuWorkshop::setDefaultRecord(partial);
     EXPECT_TRUE(ProgressRecord::isComplete(StartMenuWorkshop::defaultRecord()));
-    EXPECT_EQ(StartMenuWorkshop::defaultRecord().AllUpgrades.size(), 3u);
+    EXPECT_EQ(StartMenuWorkshop::defaultRecord().aircraft.size(), 3u);
     StartMenuWorkshop::setDefaultRecord(previous);
 }
 
@@ -167,7 +167,7 @@ TEST_F(RecordFileTest, MissingFileGivesDefaultAndWritesNothing) {
 }
 
 TEST_F(RecordFileTest, WriteKeepsPreviousGoodFileAsBackup) {
-    const toSave a = completeRecord(2, 1), b = completeRecord(3, 2);
+    const ProgressData a = completeRecord(2, 1), b = completeRecord(3, 2);
     StartMenuWorkshop::SaveIntoJson(a);
     EXPECT_FALSE(Files::exists(bak())) << "nothing to back up on the first write";
     EXPECT_EQ(Files::readText(path()), ProgressRecord::toJson(a));
@@ -182,16 +182,16 @@ TEST_F(RecordFileTest, WriteKeepsPreviousGoodFileAsBackup) {
 }
 
 TEST_F(RecordFileTest, UnparseableFileFallsBackToBackupOrDefault) {
-    const toSave good = completeRecord(2, 3);
-    toSave shortBackup = completeRecord(1, 4);
-    shortBackup.AllUpgrades[0].Saddas.resize(5);
-    toSave shortBackupFilled = shortBackup;
+    const ProgressData good = completeRecord(2, 3);
+    ProgressData shortBackup = completeRecord(1, 4);
+    shortBackup.aircraft[0].upgrades.resize(5);
+    ProgressData shortBackupFilled = shortBackup;
     ProgressRecord::fillFrom(shortBackupFilled, defaults);
 
     struct BackupCase {
         const char* what;
         std::optional<std::string> backup;
-        toSave expected;
+        ProgressData expected;
     } backups[] = {
         {"no backup", std::nullopt, defaults},
         {"good backup", ProgressRecord::toJson(good), good},
@@ -210,7 +210,7 @@ TEST_F(RecordFileTest, UnparseableFileFallsBackToBackupOrDefault) {
             }
             ASSERT_TRUE(Files::writeTextAtomic(path(), content));
 
-            toSave read;
+            ProgressData read;
             const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
             EXPECT_EQ(read, b.expected);
             EXPECT_EQ(lines(err), 1) << err;
@@ -227,60 +227,60 @@ TEST_F(RecordFileTest, UnparseableFileFallsBackToBackupOrDefault) {
 }
 
 TEST_F(RecordFileTest, IncompleteFileKeepsProgressAndIsFilledFromDefault) {
-    const toSave stored = completeRecord(2, 5);
+    const ProgressData stored = completeRecord(2, 5);
     struct Case {
         const char* what;
-        std::function<void(toSave&)> damage;
-        std::function<void(toSave&)> repair;  // what the read must give, relative to stored
+        std::function<void(ProgressData&)> damage;
+        std::function<void(ProgressData&)> repair;  // what the read must give, relative to stored
     } cases[] = {
         {"aircraft with five kinds",
-         [](toSave& r) { r.AllUpgrades[1].Saddas.resize(5); },
-         [this](toSave& r) {
-             for (int k = 5; k < 7; ++k) r.AllUpgrades[1].Saddas[k] = defaults.AllUpgrades[1].Saddas[k];
+         [](ProgressData& r) { r.aircraft[1].upgrades.resize(5); },
+         [this](ProgressData& r) {
+             for (int k = 5; k < 7; ++k) r.aircraft[1].upgrades[k] = defaults.aircraft[1].upgrades[k];
          }},
         {"short ald",
-         [](toSave& r) { r.AllUpgrades[0].Saddas[3].ald.resize(1); },
-         [this](toSave& r) {
+         [](ProgressData& r) { r.aircraft[0].upgrades[3].coefficients.resize(1); },
+         [this](ProgressData& r) {
              for (int j = 1; j < 4; ++j)
-                 r.AllUpgrades[0].Saddas[3].ald[j] = defaults.AllUpgrades[0].Saddas[3].ald[j];
+                 r.aircraft[0].upgrades[3].coefficients[j] = defaults.aircraft[0].upgrades[3].coefficients[j];
          }},
         {"three maxValues",
-         [](toSave& r) { r.maxValues.resize(3); },
-         [this](toSave& r) {
+         [](ProgressData& r) { r.maxValues.resize(3); },
+         [this](ProgressData& r) {
              for (int j = 3; j < 7; ++j) r.maxValues[j] = defaults.maxValues[j];
          }},
-        {"selected plane without entry", [](toSave& r) { r.SelectedPlane = 5; },
-         [](toSave& r) { r.SelectedPlane = 0; }},
-        {"negative selected plane", [](toSave& r) { r.SelectedPlane = -1; },
-         [](toSave& r) { r.SelectedPlane = 0; }},
+        {"selected plane without entry", [](ProgressData& r) { r.SelectedPlane = 5; },
+         [](ProgressData& r) { r.SelectedPlane = 0; }},
+        {"negative selected plane", [](ProgressData& r) { r.SelectedPlane = -1; },
+         [](ProgressData& r) { r.SelectedPlane = 0; }},
         {"no aircraft at all",
-         [](toSave& r) { r.AllUpgrades.clear(); },
-         [this](toSave& r) {
-             r.AllUpgrades = {defaults.AllUpgrades[0]};
+         [](ProgressData& r) { r.aircraft.clear(); },
+         [this](ProgressData& r) {
+             r.aircraft = {defaults.aircraft[0]};
              r.SelectedPlane = 0;
          }},
         {"more aircraft than the default, last one short",
-         [](toSave& r) {
-             r.AllUpgrades.push_back(r.AllUpgrades[1]);
-             r.AllUpgrades[2].Saddas.resize(6);
+         [](ProgressData& r) {
+             r.aircraft.push_back(r.aircraft[1]);
+             r.aircraft[2].upgrades.resize(6);
          },
-         [this](toSave& r) {
-             r.AllUpgrades.push_back(r.AllUpgrades[1]);
-             r.AllUpgrades[2].Saddas[6] = defaults.AllUpgrades[1].Saddas[6];
+         [this](ProgressData& r) {
+             r.aircraft.push_back(r.aircraft[1]);
+             r.aircraft[2].upgrades[6] = defaults.aircraft[1].upgrades[6];
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& name : dataDir.filesStartingWith("fileData.json"))
             Files::remove(dataDir.file(name));
-        toSave onDisk = stored;
+        ProgressData onDisk = stored;
         c.damage(onDisk);
         const std::string text = ProgressRecord::toJson(onDisk);
         ASSERT_TRUE(Files::writeTextAtomic(path(), text));
-        toSave expected = stored;
+        ProgressData expected = stored;
         c.repair(expected);
 
-        toSave read;
+        ProgressData read;
         const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
         EXPECT_EQ(read, expected);
         EXPECT_EQ(read.TotalMoney, stored.TotalMoney);
@@ -297,7 +297,7 @@ TEST_F(RecordFileTest, IncompleteFileKeepsProgressAndIsFilledFromDefault) {
 
 TEST_F(RecordFileTest, WritingOverADamagedFileKeepsItAside) {
     ASSERT_TRUE(Files::writeTextAtomic(path(), "{\"TotalMo"));
-    const toSave a = completeRecord(1, 1);
+    const ProgressData a = completeRecord(1, 1);
     const std::string err = stderrOf([&] { StartMenuWorkshop::SaveIntoJson(a); });
     EXPECT_EQ(lines(err), 1) << err;
     const auto kept = aside();
@@ -309,7 +309,7 @@ TEST_F(RecordFileTest, WritingOverADamagedFileKeepsItAside) {
 
 // A writer killed at any instant leaves the old or the new record, never a torn or empty file.
 TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
-    const toSave a = completeRecord(120, 1), b = completeRecord(120, 2);
+    const ProgressData a = completeRecord(120, 1), b = completeRecord(120, 2);
     ASSERT_GT(ProgressRecord::toJson(a).size(), 30000u);
     StartMenuWorkshop::SaveIntoJson(a);
 
@@ -350,9 +350,9 @@ TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
 }
 
 TEST_F(RecordFileTest, OutOfRangeValuesAreClampedForTheGameButNotRewritten) {
-    toSave stored = completeRecord(2, 3);
-    stored.AllUpgrades[0].Saddas[3].level = -100;  // would give a start health far below zero
-    stored.AllUpgrades[1].Saddas[0].level = 55;
+    ProgressData stored = completeRecord(2, 3);
+    stored.aircraft[0].upgrades[3].level = -100;  // would give a start health far below zero
+    stored.aircraft[1].upgrades[0].level = 55;
     stored.totalPlanesUnlocked = 99;
     std::string text = ProgressRecord::toJson(stored);
     // Money beyond the int range reads as the largest int rather than making the file damaged.
@@ -360,12 +360,12 @@ TEST_F(RecordFileTest, OutOfRangeValuesAreClampedForTheGameButNotRewritten) {
     text.replace(text.find(money), money.size(), "\"TotalMoney\":30000000000");
     ASSERT_TRUE(Files::writeTextAtomic(path(), text));
 
-    toSave read;
+    ProgressData read;
     const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
     EXPECT_TRUE(err.empty()) << err;
-    EXPECT_EQ(read.AllUpgrades[0].Saddas[3].level, 0);
-    EXPECT_EQ(ProgressRecord::statValue(read.AllUpgrades[0].Saddas[3]), stored.AllUpgrades[0].Saddas[3].ald[1]);
-    EXPECT_EQ(read.AllUpgrades[1].Saddas[0].level, ProgressRecord::kMaxLevel);
+    EXPECT_EQ(read.aircraft[0].upgrades[3].level, 0);
+    EXPECT_EQ(ProgressRecord::statValue(read.aircraft[0].upgrades[3]), stored.aircraft[0].upgrades[3].coefficients[1]);
+    EXPECT_EQ(read.aircraft[1].upgrades[0].level, ProgressRecord::kMaxLevel);
     EXPECT_EQ(read.totalPlanesUnlocked, 1);
     EXPECT_EQ(read.TotalMoney, INT_MAX);
     EXPECT_EQ(Files::readText(path()), text) << "the player's file is left as it was";
@@ -375,17 +375,17 @@ TEST_F(RecordFileTest, OutOfRangeValuesAreClampedForTheGameButNotRewritten) {
 // A main file that parses but lacks what the backup holds (emptied, cut at a key) is worth
 // less than the backup; one that only lacks entries the backup lacks too is completed.
 TEST_F(RecordFileTest, MainFileLackingWhatTheBackupHasGivesWayToTheBackup) {
-    const toSave backup = completeRecord(2, 4);
-    toSave noMoney = completeRecord(2, 5);
+    const ProgressData backup = completeRecord(2, 4);
+    ProgressData noMoney = completeRecord(2, 5);
     std::string noMoneyText = ProgressRecord::toJson(noMoney);
     const std::string money = ",\"TotalMoney\":" + std::to_string(noMoney.TotalMoney);
     noMoneyText.erase(noMoneyText.find(money), money.size());
-    const toSave richer = completeRecord(3, 9);
+    const ProgressData richer = completeRecord(3, 9);
 
     struct Case {
         const char* what;
         std::string main;
-        toSave expected;
+        ProgressData expected;
         bool repaired;
     } cases[] = {
         {"empty object", "{}", backup, true},
@@ -397,7 +397,7 @@ TEST_F(RecordFileTest, MainFileLackingWhatTheBackupHasGivesWayToTheBackup) {
         for (const auto& name : dataDir.filesStartingWith("fileData.json")) Files::remove(dataDir.file(name));
         ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(backup)));
         ASSERT_TRUE(Files::writeTextAtomic(path(), c.main));
-        toSave read;
+        ProgressData read;
         const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
         EXPECT_EQ(read, c.expected);
         EXPECT_EQ(lines(err), c.repaired ? 1 : 0) << err;
@@ -407,12 +407,12 @@ TEST_F(RecordFileTest, MainFileLackingWhatTheBackupHasGivesWayToTheBackup) {
 }
 
 TEST_F(RecordFileTest, OversizedFileIsDamaged) {
-    const toSave backup = completeRecord(2, 4);
+    const ProgressData backup = completeRecord(2, 4);
     ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(backup)));
     // Valid JSON, but no record is a megabyte: spaces pad a real record past the limit.
     const std::string huge = ProgressRecord::toJson(completeRecord(2, 5)) + std::string(ProgressRecord::kMaxFileBytes, ' ');
     ASSERT_TRUE(Files::writeTextAtomic(path(), huge));
-    toSave read;
+    ProgressData read;
     const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
     EXPECT_EQ(read, backup);
     EXPECT_NE(err.find("too large"), std::string::npos) << err;
@@ -424,11 +424,11 @@ TEST_F(RecordFileTest, OversizedFileIsDamaged) {
 // Something other than a file in the record's or the backup's place: the read must not block
 // (a FIFO opened for reading waits for a writer), and a repeated read says so only once.
 TEST_F(RecordFileTest, FifoOrDirectoryInPlaceOfTheFilesNeitherHangsNorRepeats) {
-    const toSave good = completeRecord(2, 8);
+    const ProgressData good = completeRecord(2, 8);
     struct Case {
         const char* what;
         bool mainIsFifo, mainIsDir, backupIsFifo;
-        toSave expected;
+        ProgressData expected;
     } cases[] = {
         {"record is a FIFO, good backup", true, false, false, good},
         {"record is a directory, good backup", false, true, false, good},
@@ -498,7 +498,7 @@ int inSmallFilesystem(const std::string& dir, long bytes, const std::function<in
 // With room for one more record and no more, a save must land: the backup may not take that
 // room, and an older backup gives its room up first.
 TEST_F(RecordFileTest, NearlyFullDiskKeepsTheNewestProgress) {
-    const toSave older = completeRecord(60, 1), current = completeRecord(60, 2), newest = completeRecord(60, 3);
+    const ProgressData older = completeRecord(60, 1), current = completeRecord(60, 2), newest = completeRecord(60, 3);
     const long recordBytes = static_cast<long>(ProgressRecord::toJson(current).size());
     const long pages = (recordBytes + 4095) / 4096;
     const std::string dir = dataDir.file("small");

@@ -14,7 +14,7 @@
 #include "core/Settings.h"
 #include "core/Time.h"
 #include "core/UI.h"
-#include "menu/SingletonMusic.h"
+#include "menu/BackgroundMusic.h"
 #include "menu/StartMenuWorkshop.h"
 #include "scenes/StartMenuScene.h"
 #include "support/TempDataDir.h"
@@ -61,11 +61,11 @@ protected:
     }
     std::string fileText() { return Files::readText(StartMenuWorkshop::recordPath()).value_or(""); }
     // A record the workshop must rewrite: the same values, but not in the compact file form.
-    void writeLoosely(const toSave& r) {
+    void writeLoosely(const ProgressData& r) {
         Files::writeTextAtomic(StartMenuWorkshop::recordPath(), " " + ProgressRecord::toJson(r) + "\n");
     }
-    static toSave record(int money, int unlocked, int selected) {
-        toSave r = content::defaultRecord();
+    static ProgressData record(int money, int unlocked, int selected) {
+        ProgressData r = content::defaultRecord();
         r.TotalMoney = money;
         r.totalPlanesUnlocked = unlocked;
         r.SelectedPlane = selected;
@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(MenuTest, StatusLabelRule) {
-    toSave r = content::defaultRecord();
+    ProgressData r = content::defaultRecord();
     struct Case {
         int b, s, u;
         std::string want;
@@ -94,8 +94,8 @@ TEST_F(MenuTest, StatusLabelRule) {
         {0, 2, 2, "Select"},     // below the selected one
         {2, 0, 3, "Select"},     // owned, above the selected one
         {3, 0, 3, "Select"},     // the highest owned
-        {2, 0, 1, std::to_string(r.AllUpgrades[2].MyPrice)},
-        {3, 1, 1, std::to_string(r.AllUpgrades[3].MyPrice)},
+        {2, 0, 1, std::to_string(r.aircraft[2].price)},
+        {3, 1, 1, std::to_string(r.aircraft[3].price)},
         {0, 0, 0, "Selected"},
     };
     for (const Case& c : cases) {
@@ -121,8 +121,8 @@ TEST_F(MenuTest, FirstRunWritesTheDefaultRecordAndShowsEveryDefault) {
     EXPECT_EQ(Prefs::getInt("StartDifficulty", -9), 1);
     // The music plays at what its slider shows, not silently until the slider is touched.
     EXPECT_FLOAT_EQ(Prefs::getFloat("Music", -1.0f), 0.6f);
-    ASSERT_NE(SingletonMusic::Instance(), nullptr);
-    EXPECT_FLOAT_EQ(SingletonMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.6f);
+    ASSERT_NE(BackgroundMusic::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.6f);
     EXPECT_EQ(text("planeName"), scenes::aircraftDisplayNames()[0]);
     EXPECT_EQ(text("PlanePrice"), "Selected");
     EXPECT_EQ(text("monney"), "0");
@@ -135,51 +135,51 @@ TEST_F(MenuTest, FirstRunWritesTheDefaultRecordAndShowsEveryDefault) {
 }
 
 TEST_F(MenuTest, StartUpRefreshesBarScalesKeepsProgressAndRestartsTime) {
-    toSave stored = record(1234, 2, 2);
+    ProgressData stored = record(1234, 2, 2);
     stored.maxValues = {1, 2, 3, 4, 5, 6, 7};
-    stored.AllUpgrades[2].Saddas[0].level = 4;
+    stored.aircraft[2].upgrades[0].level = 4;
     StartMenuWorkshop::SaveIntoJson(stored);
     Prefs::setFloat("Music", 0.25f);
     Prefs::setInt("Playmode", 0);
     Time::setTimeScale(0.0f);  // as a paused battle leaves it
     StartMenuWorkshop& m = open();
-    const toSave now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
     EXPECT_EQ(now.maxValues, content::defaultRecord().maxValues);
     EXPECT_EQ(now.TotalMoney, 1234);
-    EXPECT_EQ(now.AllUpgrades[2].Saddas[0].level, 4);
+    EXPECT_EQ(now.aircraft[2].upgrades[0].level, 4);
     EXPECT_EQ(m.browsed(), 2);
     EXPECT_EQ(text("PlanePrice"), "Selected");
     EXPECT_EQ(text("monney"), "1234");
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_EQ(Prefs::getInt("Playmode", -9), 1);
     EXPECT_FLOAT_EQ(m.SettingsSlider[1]->getComponent<UISlider>()->value, 0.25f);
-    EXPECT_FLOAT_EQ(SingletonMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.25f);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.25f);
     // The indicators show the browsed aircraft: value 4 levels up.
-    const Datas& d = now.AllUpgrades[2].Saddas[0];
+    const UpgradeData& d = now.aircraft[2].upgrades[0];
     EXPECT_FLOAT_EQ(bar(0)->caption(), static_cast<float>(ProgressRecord::statValue(d)));
     EXPECT_FLOAT_EQ(bar(0)->target(), static_cast<float>(ProgressRecord::statValue(d)) / now.maxValues[0]);
     EXPECT_EQ(buyButton(0)->label, std::to_string(ProgressRecord::upgradeCost(d)));
 }
 
 TEST_F(MenuTest, BrowsingPastTheStoredEntriesAppendsDefaultsOneAtATime) {
-    toSave stored = record(0, 0, 0);
-    stored.AllUpgrades.resize(1);
+    ProgressData stored = record(0, 0, 0);
+    stored.aircraft.resize(1);
     StartMenuWorkshop::SaveIntoJson(stored);
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
-    toSave now = StartMenuWorkshop::ReadFromJSON();
-    ASSERT_EQ(now.AllUpgrades.size(), 2u);
-    EXPECT_EQ(now.AllUpgrades[1], content::defaultRecord().AllUpgrades[1]);
-    EXPECT_EQ(text("PlanePrice"), std::to_string(content::defaultRecord().AllUpgrades[1].MyPrice));
+    ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    ASSERT_EQ(now.aircraft.size(), 2u);
+    EXPECT_EQ(now.aircraft[1], content::defaultRecord().aircraft[1]);
+    EXPECT_EQ(text("PlanePrice"), std::to_string(content::defaultRecord().aircraft[1].price));
     EXPECT_EQ(text("planeName"), scenes::aircraftDisplayNames()[1]);
     m.PlaneSelector("up");
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().AllUpgrades.size(), 2u);
+    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().aircraft.size(), 2u);
     EXPECT_EQ(text("PlanePrice"), "Selected");
 }
 
 TEST_F(MenuTest, BothEndsOfBrowsingAndUnknownWordsStillWrite) {
     StartMenuWorkshop& m = open();
-    const int last = static_cast<int>(content::defaultRecord().AllUpgrades.size()) - 1;
+    const int last = static_cast<int>(content::defaultRecord().aircraft.size()) - 1;
     struct Case {
         int from;
         std::string word;
@@ -189,7 +189,7 @@ TEST_F(MenuTest, BothEndsOfBrowsingAndUnknownWordsStillWrite) {
         SCOPED_TRACE(c.word);
         while (m.browsed() < c.from) m.PlaneSelector("down");
         while (m.browsed() > c.from) m.PlaneSelector("up");
-        const toSave before = StartMenuWorkshop::ReadFromJSON();
+        const ProgressData before = StartMenuWorkshop::ReadFromJSON();
         writeLoosely(before);
         m.PlaneSelector(c.word);
         EXPECT_EQ(m.browsed(), c.to);
@@ -198,19 +198,19 @@ TEST_F(MenuTest, BothEndsOfBrowsingAndUnknownWordsStillWrite) {
 }
 
 TEST_F(MenuTest, EqualMoneyBuysAnAircraftButNotAnUpgrade) {
-    const toSave defaults = content::defaultRecord();
-    const int price = defaults.AllUpgrades[1].MyPrice;
+    const ProgressData defaults = content::defaultRecord();
+    const int price = defaults.aircraft[1].price;
     StartMenuWorkshop::SaveIntoJson(record(price, 0, 0));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.ChooseThePlane();
-    toSave now = StartMenuWorkshop::ReadFromJSON();
+    ProgressData now = StartMenuWorkshop::ReadFromJSON();
     EXPECT_EQ(now.TotalMoney, 0);
     EXPECT_EQ(now.SelectedPlane, 1);
     EXPECT_EQ(now.totalPlanesUnlocked, 1);
     EXPECT_EQ(text("PlanePrice"), "Selected");
 
-    const int cost = ProgressRecord::upgradeCost(now.AllUpgrades[1].Saddas[3]);
+    const int cost = ProgressRecord::upgradeCost(now.aircraft[1].upgrades[3]);
     now.TotalMoney = cost;
     StartMenuWorkshop::SaveIntoJson(now);
     m.Upgrade(3);
@@ -218,28 +218,28 @@ TEST_F(MenuTest, EqualMoneyBuysAnAircraftButNotAnUpgrade) {
     now.TotalMoney = cost + 1;
     StartMenuWorkshop::SaveIntoJson(now);
     m.Upgrade(3);
-    const toSave after = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData after = StartMenuWorkshop::ReadFromJSON();
     EXPECT_EQ(after.TotalMoney, 1);
-    EXPECT_EQ(after.AllUpgrades[1].Saddas[3].level, 1);
+    EXPECT_EQ(after.aircraft[1].upgrades[3].level, 1);
     EXPECT_GE(m.gameObject().getComponent<SoundEmitter>()->playCount(), 1u);
 }
 
 TEST_F(MenuTest, ShortOfMoneyTheAircraftStaysUnboughtAndShowsItsPrice) {
-    const int price = content::defaultRecord().AllUpgrades[1].MyPrice;
+    const int price = content::defaultRecord().aircraft[1].price;
     StartMenuWorkshop::SaveIntoJson(record(price - 1, 0, 0));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.ChooseThePlane();
-    const toSave now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
     EXPECT_EQ(now.TotalMoney, price - 1);
     EXPECT_EQ(now.SelectedPlane, 0);
     EXPECT_EQ(text("PlanePrice"), std::to_string(price));
     // The indicators went back to the selected aircraft.
-    EXPECT_EQ(buyButton(0)->label, std::to_string(ProgressRecord::upgradeCost(now.AllUpgrades[0].Saddas[0])));
+    EXPECT_EQ(buyButton(0)->label, std::to_string(ProgressRecord::upgradeCost(now.aircraft[0].upgrades[0])));
 }
 
 TEST_F(MenuTest, BuyingAircraftThreeWithOneUnlockedOwnsTwoAsWell) {
-    const int price = content::defaultRecord().AllUpgrades[3].MyPrice;
+    const int price = content::defaultRecord().aircraft[3].price;
     StartMenuWorkshop::SaveIntoJson(record(price + 500, 1, 1));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
@@ -249,7 +249,7 @@ TEST_F(MenuTest, BuyingAircraftThreeWithOneUnlockedOwnsTwoAsWell) {
     m.PlaneSelector("up");
     EXPECT_EQ(text("PlanePrice"), "Select");
     m.ChooseThePlane();
-    const toSave now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
     EXPECT_EQ(now.SelectedPlane, 2);
     EXPECT_EQ(now.TotalMoney, 500);
     EXPECT_EQ(text("PlanePrice"), "Selected");
@@ -260,22 +260,22 @@ TEST_F(MenuTest, UpgradingWhileBrowsingAnotherUpgradesTheSelectedOne) {
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.PlaneSelector("down");
-    const toSave before = StartMenuWorkshop::ReadFromJSON();
-    EXPECT_EQ(buyButton(5)->label, std::to_string(ProgressRecord::upgradeCost(before.AllUpgrades[2].Saddas[5])));
+    const ProgressData before = StartMenuWorkshop::ReadFromJSON();
+    EXPECT_EQ(buyButton(5)->label, std::to_string(ProgressRecord::upgradeCost(before.aircraft[2].upgrades[5])));
     m.Upgrade(5);
-    const toSave now = StartMenuWorkshop::ReadFromJSON();
-    EXPECT_EQ(now.AllUpgrades[0].Saddas[5].level, 1);
-    EXPECT_EQ(now.AllUpgrades[2].Saddas[5].level, 0);
-    EXPECT_EQ(now.TotalMoney, 100000 - ProgressRecord::upgradeCost(before.AllUpgrades[0].Saddas[5]));
-    EXPECT_EQ(buyButton(5)->label, std::to_string(ProgressRecord::upgradeCost(now.AllUpgrades[0].Saddas[5])));
+    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    EXPECT_EQ(now.aircraft[0].upgrades[5].level, 1);
+    EXPECT_EQ(now.aircraft[2].upgrades[5].level, 0);
+    EXPECT_EQ(now.TotalMoney, 100000 - ProgressRecord::upgradeCost(before.aircraft[0].upgrades[5]));
+    EXPECT_EQ(buyButton(5)->label, std::to_string(ProgressRecord::upgradeCost(now.aircraft[0].upgrades[5])));
     EXPECT_EQ(m.browsed(), 2);
     EXPECT_EQ(text("monney"), std::to_string(now.TotalMoney));
 }
 
 TEST_F(MenuTest, LevelTenIsRefusedWhateverTheMoneyAndShowsMax) {
-    toSave stored = record(10000000, 0, 0);
-    stored.AllUpgrades[0].Saddas[2].level = 10;
-    stored.AllUpgrades[0].Saddas[4].level = 9;
+    ProgressData stored = record(10000000, 0, 0);
+    stored.aircraft[0].upgrades[2].level = 10;
+    stored.aircraft[0].upgrades[4].level = 9;
     StartMenuWorkshop::SaveIntoJson(stored);
     StartMenuWorkshop& m = open();
     const std::string before = fileText();
@@ -283,7 +283,7 @@ TEST_F(MenuTest, LevelTenIsRefusedWhateverTheMoneyAndShowsMax) {
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(buyButton(2)->label, "Max");
     m.Upgrade(4);  // level 9 with money: the last level is still sold
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().AllUpgrades[0].Saddas[4].level, 10);
+    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().aircraft[0].upgrades[4].level, 10);
     EXPECT_NE(buyButton(4)->label, "Max");
     // Kinds that do not exist do nothing.
     const std::string now = fileText();
@@ -299,14 +299,14 @@ TEST_F(MenuTest, ARecordDamagedBetweenActionsIsRepairedAndNothingBoughtIsLost) {
     m.PlaneSelector("down");
     m.PlaneSelector("down");
     m.PlaneSelector("down");
-    const toSave good = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData good = StartMenuWorkshop::ReadFromJSON();
     Files::writeTextAtomic(StartMenuWorkshop::recordPath(), "{\"AllUpgrades\":[{\"Sadd");
     m.ChooseThePlane();
     m.Upgrade(1);
     m.PlaneSelector("up");
-    const toSave now = StartMenuWorkshop::ReadFromJSON();
-    EXPECT_EQ(now.AllUpgrades[0].Saddas[0].level, 1);
-    EXPECT_GE(now.AllUpgrades.size(), good.AllUpgrades.size() - 1);
+    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    EXPECT_EQ(now.aircraft[0].upgrades[0].level, 1);
+    EXPECT_GE(now.aircraft.size(), good.aircraft.size() - 1);
     EXPECT_FALSE(dir.filesStartingWith("fileData.json.damaged-").empty());
 }
 
@@ -335,7 +335,7 @@ TEST_F(MenuTest, CommandWords) {
 
 TEST_F(MenuTest, SettingsHandlersStoreAndApplyAtOnce) {
     StartMenuWorkshop& m = open();
-    m.setSenstivity(2.5f);
+    m.setSensitivity(2.5f);
     m.SetMusic(0.3f);
     m.SetSFX(0.4f);
     m.SetQuality(0);
@@ -343,7 +343,7 @@ TEST_F(MenuTest, SettingsHandlersStoreAndApplyAtOnce) {
     m.SetRenderDistance(1200.0f);
     EXPECT_FLOAT_EQ(Prefs::getFloat("Senstivity", 0), 2.5f);
     EXPECT_FLOAT_EQ(Prefs::getFloat("Music", 0), 0.3f);
-    EXPECT_FLOAT_EQ(SingletonMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.3f);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.3f);
     EXPECT_FLOAT_EQ(Prefs::getFloat("SFX", 0), 0.4f);
     EXPECT_FLOAT_EQ(tw.world.masterVolume, 0.4f);
     EXPECT_EQ(tw.world.qualityLevel, 0);
@@ -353,7 +353,7 @@ TEST_F(MenuTest, SettingsHandlersStoreAndApplyAtOnce) {
     EXPECT_FLOAT_EQ(Prefs::getFloat("RenderDistance", 0), 1200.0f);
     // The slider's own change event reaches the handler.
     m.SettingsSlider[1]->getComponent<UISlider>()->set(0.9f);
-    EXPECT_FLOAT_EQ(SingletonMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.9f);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.9f);
     m.PlaymodeSelector(0);
     m.LevelSelector(2);
     EXPECT_EQ(Prefs::getInt("Playmode", -1), 0);
@@ -384,7 +384,7 @@ TEST_F(MenuTest, DefaultLaunchIsAnAttackBattleAtFiveAfterTheFade) {
 
 TEST_F(MenuTest, OneMusicPlayerAcrossMenuBattleMenu) {
     open();
-    SingletonMusic* first = SingletonMusic::Instance();
+    BackgroundMusic* first = BackgroundMusic::Instance();
     ASSERT_NE(first, nullptr);
     const ObjectId id = first->gameObject().id();
     const unsigned plays = first->gameObject().getComponent<SoundEmitter>()->playCount();
@@ -392,15 +392,15 @@ TEST_F(MenuTest, OneMusicPlayerAcrossMenuBattleMenu) {
         tw.world.loadScene(scene);
         tw.frames(2);
         int players = 0;
-        tw.world.forEachObject([&](GameObject& go) { players += go.getComponent<SingletonMusic>() ? 1 : 0; });
+        tw.world.forEachObject([&](GameObject& go) { players += go.getComponent<BackgroundMusic>() ? 1 : 0; });
         EXPECT_EQ(players, 1) << scene;
-        ASSERT_NE(SingletonMusic::Instance(), nullptr);
-        EXPECT_EQ(SingletonMusic::Instance()->gameObject().id(), id);
-        EXPECT_EQ(SingletonMusic::Instance()->gameObject().getComponent<SoundEmitter>()->playCount(), plays);
+        ASSERT_NE(BackgroundMusic::Instance(), nullptr);
+        EXPECT_EQ(BackgroundMusic::Instance()->gameObject().id(), id);
+        EXPECT_EQ(BackgroundMusic::Instance()->gameObject().getComponent<SoundEmitter>()->playCount(), plays);
     }
     // The menu's handler still finds the player by name after coming back.
     menu().SetMusic(0.1f);
-    EXPECT_FLOAT_EQ(SingletonMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.1f);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance()->gameObject().getComponent<SoundEmitter>()->volume, 0.1f);
 }
 
 TEST_F(MenuTest, VersionRecord) {

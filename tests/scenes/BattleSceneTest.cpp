@@ -41,7 +41,7 @@ TEST_F(BattleSceneTest, SceneIsWiredAsTheBattleExpects) {
     load(pw, 12345);
     World& w = pw.world;
 
-    GameManager_S* gm = GameManager_S::thisgam.get();
+    BattleManager* gm = BattleManager::instance.get();
     ASSERT_NE(gm, nullptr);
     ASSERT_GE(gm->AllSounds.size(), 10u);
     for (int i = 0; i < 10; ++i) {
@@ -49,15 +49,15 @@ TEST_F(BattleSceneTest, SceneIsWiredAsTheBattleExpects) {
         ASSERT_TRUE(gm->AllSounds[static_cast<std::size_t>(i)]->clip);
         EXPECT_EQ(gm->AllSounds[static_cast<std::size_t>(i)]->clip->name, content::SoundLibrary::slotClip(i));
     }
-    ASSERT_EQ(gm->Planes.size(), content::defaultRecord().AllUpgrades.size());
+    ASSERT_EQ(gm->Planes.size(), content::defaultRecord().aircraft.size());
     for (TemplateRef t : gm->Planes) EXPECT_EQ(t->tag, "Player");
     ASSERT_EQ(gm->PlayModeUI.size(), 4u);
     EXPECT_TRUE(gm->PlayModeUI[0]->activeSelf());
     for (auto* ref : {&gm->tempBombExplode, &gm->tempBuildingExplode, &gm->flares, &gm->healthBar})
         EXPECT_NE(*ref, nullptr);
-    EXPECT_EQ(gm->someLuckyButtons.size(), 5u);
+    EXPECT_EQ(gm->itemButtons.size(), 5u);
     EXPECT_FALSE(gm->loadingTips.empty());
-    for (auto* bar : {gm->HealthIndicator.get(), gm->EnemyIndicator.get(), gm->FuelIndiicator.get(),
+    for (auto* bar : {gm->HealthIndicator.get(), gm->EnemyIndicator.get(), gm->FuelIndicator.get(),
                       gm->bomb0Indicator.get()})
         EXPECT_NE(bar, nullptr);
 
@@ -74,7 +74,7 @@ TEST_F(BattleSceneTest, SceneIsWiredAsTheBattleExpects) {
     ASSERT_NE(cam, nullptr);
     EXPECT_TRUE(cam->compareTag("MainCamera"));
     EXPECT_NE(cam->getComponent<CameraShake>(), nullptr);
-    auto* rig = w.find("cameraHolder")->getComponent<m_cameraController>();
+    auto* rig = w.find("cameraHolder")->getComponent<ChaseCamera>();
     EXPECT_EQ(rig->ca.get(), cam);
     EXPECT_EQ(rig->pl.get(), plane);
     EXPECT_EQ(pc->cc.get(), rig);
@@ -93,12 +93,12 @@ TEST_F(BattleSceneTest, PauseFromTheHudAndFromTheKeyboard) {
     load(pw, 1);
     World& w = pw.world;
     pw.seconds(2.4);
-    ASSERT_EQ(GameManager_S::CurrentPlayMode, 0);
+    ASSERT_EQ(BattleManager::CurrentPlayMode, 0);
 
     ASSERT_TRUE(UISystem::click(w, "Pause"));
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
     ASSERT_TRUE(UISystem::click(w, "Continue"));
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
 
     auto tap = [&](const char* key) {
         w.input().beginFrame();
@@ -109,25 +109,25 @@ TEST_F(BattleSceneTest, PauseFromTheHudAndFromTheKeyboard) {
         pw.frames(1);
     };
     tap("escape");
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
     EXPECT_EQ(w.clock().timeScale, 0.0f);
     tap("escape");
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
 
     // The controller's Start button: one toggle per press, however long it is held.
     w.input().controllerPause = true;
     pw.frames(5);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
     w.input().controllerPause = false;
     pw.frames(1);
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
 }
 
 TEST_F(BattleSceneTest, EveryAircraftOfTheRecordFlies) {
-    const toSave record = content::defaultRecord();
-    for (std::size_t i = 0; i < record.AllUpgrades.size(); ++i) {
+    const ProgressData record = content::defaultRecord();
+    for (std::size_t i = 0; i < record.aircraft.size(); ++i) {
         SCOPED_TRACE(i);
-        toSave r = record;
+        ProgressData r = record;
         r.SelectedPlane = static_cast<int>(i);
         StartMenuWorkshop::SaveIntoJson(r);
         test::resetBattleState();
@@ -137,8 +137,8 @@ TEST_F(BattleSceneTest, EveryAircraftOfTheRecordFlies) {
         ASSERT_NE(plane, nullptr);
         EXPECT_EQ(plane->name(), scenes::battleAircraftNames()[i] + "(Clone)");
         auto* pc = plane->getComponent<PlaneController>();
-        EXPECT_EQ(pc->speed, static_cast<float>(ProgressRecord::statValue(r.AllUpgrades[i].Saddas[0])));
-        EXPECT_EQ(PlaneController::Health, static_cast<float>(ProgressRecord::statValue(r.AllUpgrades[i].Saddas[3])));
+        EXPECT_EQ(pc->speed, static_cast<float>(ProgressRecord::statValue(r.aircraft[i].upgrades[0])));
+        EXPECT_EQ(PlaneController::Health, static_cast<float>(ProgressRecord::statValue(r.aircraft[i].upgrades[3])));
         const Vec3 start = plane->transform().position();
         pw.seconds(1.0);
         // (speed + 600) × 0.02 units per second, straight ahead.

@@ -30,13 +30,13 @@ using sr::Files;
 
 // A large record whose every price says which write it came from: a file mixed from two
 // writes cannot pass consistent().
-toSave recordNumber(int n) {
-    toSave r;
+ProgressData recordNumber(int n) {
+    ProgressData r;
     for (int i = 0; i < 120; ++i) {
-        convToArray plane;
-        plane.MyPrice = n;
-        for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k) plane.Saddas.push_back({{k, i, n, 7}, k % 11});
-        r.AllUpgrades.push_back(plane);
+        AircraftData plane;
+        plane.price = n;
+        for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k) plane.upgrades.push_back({{k, i, n, 7}, k % 11});
+        r.aircraft.push_back(plane);
     }
     r.maxValues = {1, 2, 3, 4, 5, 6, 7};
     r.TotalMoney = n;

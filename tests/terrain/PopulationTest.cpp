@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/GameManager_S.h"
-#include "combat/Enemy_b.h"
-#include "combat/m_nav.h"
+#include "battle/BattleManager.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -15,9 +15,9 @@
 #include "core/World.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
-#include "terrain/treesAndDecorations.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
+#include "terrain/Tree.h"
 
 using namespace sr;
 
@@ -38,14 +38,14 @@ struct PopulationTemplates {
 
     PopulationTemplates() {
         for (int i = 0; i < 2; ++i)
-            buildings.push_back(tagged("B" + std::to_string(i), "Enemy", [](GameObject& go) { go.addComponent<Enemy_b>(); }));
+            buildings.push_back(tagged("B" + std::to_string(i), "Enemy", [](GameObject& go) { go.addComponent<GroundTarget>(); }));
         for (int i = 0; i < 3; ++i)
-            vehicles.push_back(tagged("V" + std::to_string(i), "Enemy", [](GameObject& go) { go.addComponent<m_nav>(); }));
-        friendly = tagged("F", "Friendly", [](GameObject& go) { go.addComponent<Enemy_b>(); });
-        tree = tagged("T", "tree", [](GameObject& go) { go.addComponent<treesAndDecorations>(); });
+            vehicles.push_back(tagged("V" + std::to_string(i), "Enemy", [](GameObject& go) { go.addComponent<GroundVehicle>(); }));
+        friendly = tagged("F", "Friendly", [](GameObject& go) { go.addComponent<GroundTarget>(); });
+        tree = tagged("T", "tree", [](GameObject& go) { go.addComponent<Tree>(); });
         chunk = tagged("ProceduralMesh", "terrain", [this](GameObject& go) {
             go.addComponent<MeshRenderer>();
-            go.addComponent<ProceduralMesh>()->takeTemplateValues(ProceduralMesh::templateValues(&chunk));
+            go.addComponent<TerrainChunk>()->takeTemplateValues(TerrainChunk::templateValues(&chunk));
         });
     }
 };
@@ -58,10 +58,10 @@ PopulationTemplates& templates() {
 class PopulationTest : public test::TempDataDirTest {
 protected:
     void SetUp() override {
-        GameManager_S::waterLevelHeight = 0.0f;
+        BattleManager::waterLevelHeight = 0.0f;
         Random::initState(99);
         PopulationTemplates& t = templates();
-        ChunkTemplateValues& v = ProceduralMesh::templateValues(&t.chunk);
+        ChunkTemplateValues& v = TerrainChunk::templateValues(&t.chunk);
         v = ChunkTemplateValues{};
         v.density = 29.9f;
         v.scale1 = 90.0f;
@@ -74,11 +74,11 @@ protected:
         v.trees = {&t.tree};
     }
 
-    InfiniteTerrainChunkey* makeGrid() {
+    ChunkGrid* makeGrid() {
         stuff = tw.world.create("stuff");
         GameObject* go = tw.world.create("TerrainSystem");
         go->setActive(false);
-        auto* grid = go->addComponent<InfiniteTerrainChunkey>();
+        auto* grid = go->addComponent<ChunkGrid>();
         grid->terrainChunk = &templates().chunk;
         grid->frequencyMin = 0.004f;
         grid->frequencyMax = 0.007f;
@@ -87,11 +87,11 @@ protected:
         return grid;
     }
 
-    // Live objects by template name, split into buildings (Enemy_b) and vehicles (m_nav).
+    // Live objects by template name, split into buildings (GroundTarget) and vehicles (GroundVehicle).
     std::map<std::string, int> countByName() {
         std::map<std::string, int> n;
         tw.world.forEachObject([&](GameObject& go) {
-            if (!go.destroyPending() && (go.getComponent<Enemy_b>() || go.getComponent<m_nav>())) ++n[go.name()];
+            if (!go.destroyPending() && (go.getComponent<GroundTarget>() || go.getComponent<GroundVehicle>())) ++n[go.name()];
         });
         return n;
     }
@@ -117,18 +117,18 @@ TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
         GameObject* shown = world.create("stuff");
         GameObject* go = world.create("TerrainSystem");
         go->setActive(false);
-        auto* grid = go->addComponent<InfiniteTerrainChunkey>();
+        auto* grid = go->addComponent<ChunkGrid>();
         grid->terrainChunk = &templates().chunk;
         grid->stuff = {shown};
         go->setActive(true);
         Prefs::setInt("Playmode", c.playmode);
         Prefs::setInt("Level", c.level);
-        grid->SpawnShits();
+        grid->spawnMission();
 
         int buildings = 0, vehicles = 0, friendlies = 0;
         world.forEachObject([&](GameObject& o) {
-            if (o.getComponent<m_nav>()) ++vehicles;
-            if (o.getComponent<Enemy_b>()) (o.compareTag("Friendly") ? friendlies : buildings)++;
+            if (o.getComponent<GroundVehicle>()) ++vehicles;
+            if (o.getComponent<GroundTarget>()) (o.compareTag("Friendly") ? friendlies : buildings)++;
             if (o.compareTag("Friendly")) {
                 EXPECT_EQ(o.transform().position(), Vec3(0.0f, 20.0f, 0.0f));
             }
@@ -143,16 +143,16 @@ TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
 }
 
 TEST_F(PopulationTest, EachBatchStartsAtTheFirstBuildingAndRepeatsTheLast) {
-    InfiniteTerrainChunkey* grid = makeGrid();
+    ChunkGrid* grid = makeGrid();
     Prefs::setInt("Playmode", 1);
     Prefs::setInt("Level", 4);  // x = 1.35: two batches of two
-    grid->SpawnShits();
+    grid->spawnMission();
     auto n = countByName();
     EXPECT_EQ(n["B0(Clone)"], 2);
     EXPECT_EQ(n["B1(Clone)"], 2);
 
     // A batch longer than the list: entry 0, then the last entry for the rest.
-    ProceduralMesh* chunk = grid->alt[24]->getComponent<ProceduralMesh>();
+    TerrainChunk* chunk = grid->alt[24]->getComponent<TerrainChunk>();
     chunk->spawnBuildingOnTerrain(3.2f);
     n = countByName();
     EXPECT_EQ(n["B0(Clone)"], 3);
@@ -160,8 +160,8 @@ TEST_F(PopulationTest, EachBatchStartsAtTheFirstBuildingAndRepeatsTheLast) {
 }
 
 TEST_F(PopulationTest, VehiclesOpenOneEntryPerLevelCappedAtTheLast) {
-    InfiniteTerrainChunkey* grid = makeGrid();
-    ProceduralMesh* chunk = grid->alt[24]->getComponent<ProceduralMesh>();
+    ChunkGrid* grid = makeGrid();
+    TerrainChunk* chunk = grid->alt[24]->getComponent<TerrainChunk>();
     Prefs::setInt("Level", 0);
     chunk->spawnVehicle(30);
     auto n = countByName();
@@ -181,8 +181,8 @@ TEST_F(PopulationTest, VehiclesOpenOneEntryPerLevelCappedAtTheLast) {
 }
 
 TEST_F(PopulationTest, RandomLocationsAreVerticesButNeverTheLast) {
-    InfiniteTerrainChunkey* grid = makeGrid();
-    ProceduralMesh* chunk = grid->alt[10]->getComponent<ProceduralMesh>();
+    ChunkGrid* grid = makeGrid();
+    TerrainChunk* chunk = grid->alt[10]->getComponent<TerrainChunk>();
     const auto& v = chunk->meshData.vertices;
     std::vector<int> seen(v.size(), 0);
     for (int k = 0; k < 3000; ++k) {
@@ -197,10 +197,10 @@ TEST_F(PopulationTest, RandomLocationsAreVerticesButNeverTheLast) {
 
 TEST_F(PopulationTest, PadIsFlattenedToTheRaisedSiteAndTheBuildingStandsThreeAbove) {
     // Flat ground at −0.5, just under the water level 0: the site rises by 2.
-    ChunkTemplateValues& values = ProceduralMesh::templateValues(&templates().chunk);
+    ChunkTemplateValues& values = TerrainChunk::templateValues(&templates().chunk);
     values.minimumTerrainHeight = values.maximumTerrainHeight = -0.5f;
-    InfiniteTerrainChunkey* grid = makeGrid();
-    ProceduralMesh* chunk = grid->alt[40]->getComponent<ProceduralMesh>();
+    ChunkGrid* grid = makeGrid();
+    TerrainChunk* chunk = grid->alt[40]->getComponent<TerrainChunk>();
     chunk->spawnBuildingOnTerrain(1.0f);
     const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
     ASSERT_EQ(placed.size(), 1u);
@@ -221,10 +221,10 @@ TEST_F(PopulationTest, PadIsFlattenedToTheRaisedSiteAndTheBuildingStandsThreeAbo
 
 TEST_F(PopulationTest, BuildingsOnTheOuterChunksStandWhereTheBombsReach) {
     // The aircraft turns back 880 from the centre; the outer chunks reach past 1250.
-    InfiniteTerrainChunkey* grid = makeGrid();
+    ChunkGrid* grid = makeGrid();
     for (int k : {0, 3, 6, 42, 48}) {
         SCOPED_TRACE(k);
-        ProceduralMesh* chunk = grid->alt[static_cast<std::size_t>(k)]->getComponent<ProceduralMesh>();
+        TerrainChunk* chunk = grid->alt[static_cast<std::size_t>(k)]->getComponent<TerrainChunk>();
         chunk->spawnBuildingOnTerrain(12.0f);
     }
     const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
@@ -238,30 +238,30 @@ TEST_F(PopulationTest, BuildingsOnTheOuterChunksStandWhereTheBombsReach) {
 }
 
 TEST_F(PopulationTest, ReplacementStopsWhileMoreThanFiveEnemiesStand) {
-    InfiniteTerrainChunkey* grid = makeGrid();
+    ChunkGrid* grid = makeGrid();
     for (int i = 0; i < 6; ++i) tw.world.create("enemy")->setTag("Enemy");
-    for (int k = 0; k < 20; ++k) grid->SpawnShitsConsecutively();
+    for (int k = 0; k < 20; ++k) grid->spawnReplacement();
     EXPECT_TRUE(countByName().empty());
 
     // With fewer the steps place vehicles or buildings until the count passes five.
     for (GameObject* e : tw.world.findAllWithTag("Enemy")) tw.world.destroyImmediate(e);
-    for (int k = 0; k < 40; ++k) grid->SpawnShitsConsecutively();
+    for (int k = 0; k < 40; ++k) grid->spawnReplacement();
     const int placed = sum(countByName(), 'V') + sum(countByName(), 'B');
     EXPECT_GT(placed, 5);
     EXPECT_LE(placed, 5 + 2);
 }
 
 TEST_F(PopulationTest, TreesGrowOnTheirChunkAndFallBackIntoThePool) {
-    ProceduralMesh::templateValues(&templates().chunk).treesNum = 12;
-    InfiniteTerrainChunkey* grid = makeGrid();
-    ProceduralMesh* chunk = grid->alt[3]->getComponent<ProceduralMesh>();
+    TerrainChunk::templateValues(&templates().chunk).treesNum = 12;
+    ChunkGrid* grid = makeGrid();
+    TerrainChunk* chunk = grid->alt[3]->getComponent<TerrainChunk>();
     std::size_t mine = 0;
     for (Transform* c : chunk->transform().children()) mine += c->gameObject().compareTag("tree");
     EXPECT_EQ(mine, 12u);
     EXPECT_EQ(tw.world.findAllWithTag("tree").size(), 49u * 12u);
 
     GameObject* tree = &chunk->transform().child(0)->gameObject();
-    tree->getComponent<treesAndDecorations>()->DestroyDecoration();
+    tree->getComponent<Tree>()->DestroyDecoration();
     tw.frames(1);
     EXPECT_EQ(tw.world.pooledCount(templates().tree), 1u);
 }

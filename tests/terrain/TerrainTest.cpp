@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/GameManager_S.h"
+#include "battle/BattleManager.h"
 #include "scenes/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -13,8 +13,8 @@
 #include "core/World.h"
 #include "support/PhysicsWorld.h"
 #include "support/TestWorld.h"
-#include "terrain/InfiniteTerrainChunkey.h"
-#include "terrain/ProceduralMesh.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
 #include "terrain/SimplexField.h"
 
 using namespace sr;
@@ -24,28 +24,28 @@ namespace {
 // A chunk standing alone, as the chunk template builds one; `setup` fills the fields before
 // the first enable builds it.
 template <class Setup>
-ProceduralMesh* makeChunk(World& world, const Vec3& position, Setup setup) {
+TerrainChunk* makeChunk(World& world, const Vec3& position, Setup setup) {
     GameObject* go = world.create("ProceduralMesh");
     go->setActive(false);
     go->transform().setPosition(position);
     go->addComponent<MeshRenderer>()->sharedMaterial = std::make_shared<Material>();
     go->addComponent<MeshCollider>();
-    auto* chunk = go->addComponent<ProceduralMesh>();
+    auto* chunk = go->addComponent<TerrainChunk>();
     setup(*chunk);
     go->setActive(true);
     return chunk;
 }
 
-void hilly(ProceduralMesh& c) {
+void hilly(TerrainChunk& c) {
     c.density = 29.9f;
     c.scale1 = 110.0f;
     c.minimumTerrainHeight = -20.0f;
     c.maximumTerrainHeight = 75.0f;
 }
 
-float noiseHeight(const ProceduralMesh& c, float worldX, float worldZ) {
+float noiseHeight(const TerrainChunk& c, float worldX, float worldZ) {
     // The terrain as one field over the world: mirrored in z, shifted by half a chunk.
-    const float f = InfiniteTerrainChunkey::frequency;
+    const float f = ChunkGrid::frequency;
     const float n = static_cast<float>(SimplexField::NoiseCombinedOctaves((worldX + 6.0f * c.density) * f,
                                                                           (6.0f * c.density - worldZ) * f));
     return std::clamp(n * c.scale1, c.minimumTerrainHeight, c.maximumTerrainHeight);
@@ -55,13 +55,13 @@ class ChunkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SimplexField::seed(4242);
-        InfiniteTerrainChunkey::frequency = 0.017f;
+        ChunkGrid::frequency = 0.017f;
     }
     test::TestWorld tw;
 };
 
 TEST_F(ChunkTest, FullDetailGridHasTheDocumentedTrianglesUvsAndUpload) {
-    ProceduralMesh* c = makeChunk(tw.world, Vec3(358.8f, 0.0f, -717.6f), hilly);
+    TerrainChunk* c = makeChunk(tw.world, Vec3(358.8f, 0.0f, -717.6f), hilly);
     const MeshData& d = c->meshData;
     ASSERT_EQ(d.vertices.size(), 169u);
     ASSERT_EQ(d.triangles.size(), 288u * 3);
@@ -108,7 +108,7 @@ TEST_F(ChunkTest, LevelOfDetailSetsTheVertexStep) {
     const Case cases[] = {{0, 13, 288}, {1, 13, 288}, {2, 7, 72}, {3, 5, 32}, {4, 4, 18},
                           {6, 3, 8},    {12, 2, 2},   {5, 4, 18}, {13, 2, 2}, {-3, 13, 288}};
     for (const Case& k : cases) {
-        ProceduralMesh* c = makeChunk(tw.world, Vec3(0.0f), [&](ProceduralMesh& p) { hilly(p); p.levelOfDetail = k.lod; });
+        TerrainChunk* c = makeChunk(tw.world, Vec3(0.0f), [&](TerrainChunk& p) { hilly(p); p.levelOfDetail = k.lod; });
         const MeshData& d = c->meshData;
         SCOPED_TRACE(k.lod);
         ASSERT_EQ(d.vertices.size(), k.side * k.side);
@@ -123,7 +123,7 @@ TEST_F(ChunkTest, LevelOfDetailSetsTheVertexStep) {
 }
 
 TEST_F(ChunkTest, ChunkAtOriginWithUnitDensityStartsAtHeightZero) {
-    ProceduralMesh* c = makeChunk(tw.world, Vec3(0.0f), [](ProceduralMesh& p) {
+    TerrainChunk* c = makeChunk(tw.world, Vec3(0.0f), [](TerrainChunk& p) {
         p.scale1 = 100.0f;
         p.minimumTerrainHeight = -50.0f;
         p.maximumTerrainHeight = 50.0f;
@@ -132,15 +132,15 @@ TEST_F(ChunkTest, ChunkAtOriginWithUnitDensityStartsAtHeightZero) {
 }
 
 TEST_F(ChunkTest, DefaultsGiveFlatGroundAtZero) {
-    ProceduralMesh* c = makeChunk(tw.world, Vec3(500.0f, 0.0f, 300.0f), [](ProceduralMesh&) {});
+    TerrainChunk* c = makeChunk(tw.world, Vec3(500.0f, 0.0f, 300.0f), [](TerrainChunk&) {});
     for (const Vec3& v : c->meshData.vertices) ASSERT_EQ(v.y, 0.0f);
 }
 
 TEST_F(ChunkTest, HeightsFollowTheWorldFieldAndNeighboursShareEdges) {
-    const Vec3 p(InfiniteTerrainChunkey::cellPosition(-1, 2));
-    ProceduralMesh* c = makeChunk(tw.world, p, hilly);
-    ProceduralMesh* east = makeChunk(tw.world, p + Vec3(358.8f, 0.0f, 0.0f), hilly);
-    ProceduralMesh* north = makeChunk(tw.world, p + Vec3(0.0f, 0.0f, 358.8f), hilly);
+    const Vec3 p(ChunkGrid::cellPosition(-1, 2));
+    TerrainChunk* c = makeChunk(tw.world, p, hilly);
+    TerrainChunk* east = makeChunk(tw.world, p + Vec3(358.8f, 0.0f, 0.0f), hilly);
+    TerrainChunk* north = makeChunk(tw.world, p + Vec3(0.0f, 0.0f, 358.8f), hilly);
     const auto& v = c->meshData.vertices;
     for (int k = 0; k < 169; k += 17)
         EXPECT_NEAR(v[k].y, noiseHeight(*c, p.x + v[k].x, p.z + v[k].z), 1e-3f) << "vertex " << k;
@@ -157,14 +157,14 @@ TEST_F(ChunkTest, TextureIndicesGoOnTheSharedMaterial) {
     for (int k = 0; k < 4; ++k)
         for (int n = 0; n < 3; ++n) lists[k].push_back(std::make_shared<Texture>("t", 1, 1));
     auto shared = std::make_shared<Material>();
-    ProceduralMesh* a = makeChunk(tw.world, Vec3(0.0f), [&](ProceduralMesh& p) {
-        p.presets = textureCombos{lists[0], lists[1], lists[2], lists[3]};
+    TerrainChunk* a = makeChunk(tw.world, Vec3(0.0f), [&](TerrainChunk& p) {
+        p.presets = TerrainTextures{lists[0], lists[1], lists[2], lists[3]};
         p.textureIndex = {2, 0, 1, 2};
     });
-    ProceduralMesh* b = makeChunk(tw.world, Vec3(0.0f), [&](ProceduralMesh& p) { p.presets = a->presets; });
+    TerrainChunk* b = makeChunk(tw.world, Vec3(0.0f), [&](TerrainChunk& p) { p.presets = a->presets; });
     a->gameObject().getComponent<MeshRenderer>()->sharedMaterial = shared;
     b->gameObject().getComponent<MeshRenderer>()->sharedMaterial = shared;
-    a->setDaTexture();
+    a->applyTextures();
     const auto& slots = Material::terrainSlots();
     EXPECT_EQ(shared->texture("Texture2D_590B3693"), lists[0][2]);
     EXPECT_EQ(shared->texture("Texture2D_DC9C8D63"), lists[1][0]);
@@ -172,7 +172,7 @@ TEST_F(ChunkTest, TextureIndicesGoOnTheSharedMaterial) {
     EXPECT_EQ(shared->texture("Texture2D_34A98D6B"), lists[3][2]);
     // An index outside its list leaves that slot alone instead of reading past the list.
     b->textureIndex = {1, 1, 7, -1};
-    b->setDaTexture();
+    b->applyTextures();
     EXPECT_EQ(shared->texture(slots[0]), lists[0][1]);
     EXPECT_EQ(shared->texture(slots[1]), lists[1][1]);
     EXPECT_EQ(shared->texture(slots[2]), lists[2][1]);
@@ -186,9 +186,9 @@ protected:
     void SetUp() override {
         Random::initState(91);
         system = scenes::buildTerrainSystem(tw.world);
-        grid = system->getComponent<InfiniteTerrainChunkey>();
+        grid = system->getComponent<ChunkGrid>();
     }
-    ProceduralMesh* chunk(std::size_t n) const { return grid->alt.at(n)->getComponent<ProceduralMesh>(); }
+    TerrainChunk* chunk(std::size_t n) const { return grid->alt.at(n)->getComponent<TerrainChunk>(); }
     std::vector<float> heights() const {
         std::vector<float> out;
         for (std::size_t n = 0; n < grid->alt.size(); ++n)
@@ -197,7 +197,7 @@ protected:
     }
     test::TestWorld tw;
     GameObject* system = nullptr;
-    InfiniteTerrainChunkey* grid = nullptr;
+    ChunkGrid* grid = nullptr;
 };
 
 TEST_F(GridTest, LaysOutFortyNineChunksUnderTheTerrainSystem) {
@@ -214,13 +214,13 @@ TEST_F(GridTest, LaysOutFortyNineChunksUnderTheTerrainSystem) {
     for (std::size_t n = 0; n < 49; ++n) {
         GameObject* go = grid->alt[n].get();
         const int a = static_cast<int>(n) / 7 - 3, i = static_cast<int>(n) % 7 - 3;
-        EXPECT_EQ(go->transform().position(), InfiniteTerrainChunkey::cellPosition(a, i));
+        EXPECT_EQ(go->transform().position(), ChunkGrid::cellPosition(a, i));
         EXPECT_EQ(go->transform().parent(), &system->transform());
         EXPECT_EQ(go->name(), "ProceduralMesh");
         EXPECT_EQ(go->tag(), "terrain");
         EXPECT_EQ(chunk(n)->meshData.vertices.size(), 169u);
     }
-    EXPECT_NEAR(InfiniteTerrainChunkey::kChunkSpacing, 358.8f, 1e-4f);
+    EXPECT_NEAR(ChunkGrid::kChunkSpacing, 358.8f, 1e-4f);
     EXPECT_NE(tw.world.find("ProceduralMesh"), nullptr);
     EXPECT_EQ(tw.world.findAllWithTag("terrain").size(), 49u);
 
@@ -235,12 +235,12 @@ TEST_F(GridTest, LaysOutFortyNineChunksUnderTheTerrainSystem) {
 }
 
 TEST_F(GridTest, StartUpDrawsFrequencySeedAndTemplateTextures) {
-    auto* grid = tw.world.find("TerrainSystem")->getComponent<InfiniteTerrainChunkey>();
-    EXPECT_GE(InfiniteTerrainChunkey::frequency, grid->frequencyMin);
-    EXPECT_LE(InfiniteTerrainChunkey::frequency, grid->frequencyMax);
+    auto* grid = tw.world.find("TerrainSystem")->getComponent<ChunkGrid>();
+    EXPECT_GE(ChunkGrid::frequency, grid->frequencyMin);
+    EXPECT_LE(ChunkGrid::frequency, grid->frequencyMax);
     EXPECT_GE(SimplexField::seed(), 0);
     EXPECT_LE(SimplexField::seed(), 999999);
-    const ChunkTemplateValues* values = ProceduralMesh::findTemplateValues(&scenes::terrainChunkTemplate());
+    const ChunkTemplateValues* values = TerrainChunk::findTemplateValues(&scenes::terrainChunkTemplate());
     ASSERT_NE(values, nullptr);
     for (int k = 0; k < 4; ++k) {
         const int idx = values->textureIndex[static_cast<std::size_t>(k)];
@@ -252,7 +252,7 @@ TEST_F(GridTest, StartUpDrawsFrequencySeedAndTemplateTextures) {
 
 TEST_F(GridTest, SameGeneratorStateGivesTheSameTerrain) {
     const int seed = SimplexField::seed();
-    const float frequency = InfiniteTerrainChunkey::frequency;
+    const float frequency = ChunkGrid::frequency;
     const std::vector<float> first = heights();
     // Neighbouring chunks of the real grid meet along both axes.
     for (int r = 0; r <= 12; ++r) {
@@ -264,10 +264,10 @@ TEST_F(GridTest, SameGeneratorStateGivesTheSameTerrain) {
     Random::initState(91);
     GameObject* again = scenes::buildTerrainSystem(other.world);
     EXPECT_EQ(SimplexField::seed(), seed);
-    EXPECT_EQ(InfiniteTerrainChunkey::frequency, frequency);
+    EXPECT_EQ(ChunkGrid::frequency, frequency);
     std::vector<float> second;
-    for (const auto& ref : again->getComponent<InfiniteTerrainChunkey>()->alt)
-        for (const Vec3& v : ref->getComponent<ProceduralMesh>()->meshData.vertices) second.push_back(v.y);
+    for (const auto& ref : again->getComponent<ChunkGrid>()->alt)
+        for (const Vec3& v : ref->getComponent<TerrainChunk>()->meshData.vertices) second.push_back(v.y);
     EXPECT_EQ(first, second);
 }
 
@@ -278,7 +278,7 @@ TEST_F(GridTest, RebuildRestoresTheSurfaceAndShowsTheNewTextures) {
         for (Vec3& v : chunk(n)->meshData.vertices) v.y -= 15.0f;
         chunk(n)->UpdateMesh();
     }
-    grid->frequencyMin = grid->frequencyMax = InfiniteTerrainChunkey::frequency;
+    grid->frequencyMin = grid->frequencyMax = ChunkGrid::frequency;
     Material& shared = *chunk(0)->gameObject().getComponent<MeshRenderer>()->sharedMaterial;
     for (const auto& slot : Material::terrainSlots()) shared.setTexture(slot, nullptr);
 
@@ -299,8 +299,8 @@ TEST_F(GridTest, RebuildRestoresTheSurfaceAndShowsTheNewTextures) {
 TEST(TerrainPhysics, GroundAndWaterStopRaysWhereTheyAreDrawn) {
     test::PhysicsWorld pw;
     Random::initState(5);
-    auto* grid = scenes::buildTerrainSystem(pw.world)->getComponent<InfiniteTerrainChunkey>();
-    ProceduralMesh* c = grid->alt[30]->getComponent<ProceduralMesh>();
+    auto* grid = scenes::buildTerrainSystem(pw.world)->getComponent<ChunkGrid>();
+    TerrainChunk* c = grid->alt[30]->getComponent<TerrainChunk>();
     const Vec3 origin = c->transform().position();
     auto groundAt = [&](const Vec3& local) {
         RaycastHit hit;
@@ -330,7 +330,7 @@ TEST(TerrainPhysics, GroundAndWaterStopRaysWhereTheyAreDrawn) {
     c->meshData.vertices[static_cast<std::size_t>(dry)].y -= 30.0f;
     c->UpdateMesh();
     EXPECT_LT(groundAt(v).point.y, v.y - 5.0f);
-    grid->frequencyMin = grid->frequencyMax = InfiniteTerrainChunkey::frequency;
+    grid->frequencyMin = grid->frequencyMax = ChunkGrid::frequency;
     grid->reBuildTerrain();
     EXPECT_NEAR(groundAt(v).point.y, v.y, 1e-2f);
 }
@@ -339,18 +339,18 @@ TEST(TerrainDetail, DistanceThresholds) {
     struct Case { float d; int lod; };
     for (const Case& c : {Case{0.0f, 2}, Case{999.9f, 2}, Case{1000.0f, 2}, Case{1000.1f, 3}, Case{2999.9f, 3},
                           Case{3000.0f, 3}, Case{3000.5f, 6}, Case{1e6f, 6}})
-        EXPECT_EQ(InfiniteTerrainChunkey::levelOfDetailAt(c.d), c.lod) << c.d;
+        EXPECT_EQ(ChunkGrid::levelOfDetailAt(c.d), c.lod) << c.d;
 }
 
 TEST_F(GridTest, UpdateTheTerrainsRebuildsByDistanceFromThePlayer) {
-    InfiniteTerrainChunkey::frequency = 0.02f;
+    ChunkGrid::frequency = 0.02f;
     grid->UpdateTheTerrains();  // no aircraft yet: nothing changes
     EXPECT_EQ(chunk(24)->meshData.vertices.size(), 169u);
 
     GameObject* player = tw.world.create("Plane");
     player->setTag("Player");
     player->transform().setPosition(Vec3(3000.0f, 0.0f, 0.0f));
-    ASSERT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), Vec3(3000.0f, 0.0f, 0.0f));
+    ASSERT_EQ(ChunkGrid::referencePosition(tw.world), Vec3(3000.0f, 0.0f, 0.0f));
     grid->UpdateTheTerrains();
     EXPECT_EQ(chunk(24)->levelOfDetail, 3);  // exactly 3000 away
     EXPECT_EQ(chunk(24)->meshData.vertices.size(), 25u);
@@ -376,17 +376,17 @@ TEST(TerrainDetail, ReferenceIsTheManagersActivePlaneBeforeThePlayerTag) {
     // The manager's own start-up is not needed here: it stays switched off.
     GameObject* managerObject = tw.world.create("GameManager");
     managerObject->setActive(false);
-    auto* gm = managerObject->addComponent<GameManager_S>();
-    const Ref<GameManager_S> before = GameManager_S::thisgam;
-    GameManager_S::thisgam = gm;
+    auto* gm = managerObject->addComponent<BattleManager>();
+    const Ref<BattleManager> before = BattleManager::instance;
+    BattleManager::instance = gm;
 
-    EXPECT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), Vec3(5.0f, 0.0f, 0.0f));  // no ActivePlane yet
+    EXPECT_EQ(ChunkGrid::referencePosition(tw.world), Vec3(5.0f, 0.0f, 0.0f));  // no ActivePlane yet
     gm->ActivePlane = plane;
-    EXPECT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), Vec3(0.0f, 100.0f, 0.0f));
-    GameManager_S::thisgam = nullptr;
+    EXPECT_EQ(ChunkGrid::referencePosition(tw.world), Vec3(0.0f, 100.0f, 0.0f));
+    BattleManager::instance = nullptr;
     tw.world.destroyImmediate(tagged);
-    EXPECT_EQ(InfiniteTerrainChunkey::referencePosition(tw.world), std::nullopt);
-    GameManager_S::thisgam = before;
+    EXPECT_EQ(ChunkGrid::referencePosition(tw.world), std::nullopt);
+    BattleManager::instance = before;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "menu/StartMenuWorkshop.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
-#include "tutorial/Loop.h"
+#include "tutorial/Ring.h"
 #include "tutorial/TutorialManager.h"
 
 using namespace sr;
@@ -27,7 +27,7 @@ const Template& ringTemplate() {
         r.name = "loop";
         r.build = [](GameObject& go) {
             go.addComponent<SphereCollider>()->setTrigger(true);
-            go.addComponent<Loop>();
+            go.addComponent<Ring>();
         };
         return r;
     }();
@@ -92,7 +92,7 @@ protected:
     void take(GameObject& ring) {
         GameObject* player = tw.world.findWithTag("Player");
         ASSERT_NE(player, nullptr);
-        ring.getComponent<Loop>()->onTriggerEnter(*player->getComponent<Collider>());
+        ring.getComponent<Ring>()->onTriggerEnter(*player->getComponent<Collider>());
         tw.frames(1);
     }
     void destroyEnemies() {
@@ -132,13 +132,13 @@ TEST_F(TutorialTest, TheWholeScriptInOrder) {
     }
     EXPECT_EQ(TutorialManager::PlayersProgressInTutorial, 1);
     EXPECT_EQ(tm.LoopsTakenTrigger, 0);
-    EXPECT_EQ(GameManager_S::Money, 20);
+    EXPECT_EQ(BattleManager::Money, 20);
     tw.frames(2);
     EXPECT_EQ(tm.step(), 3);
     // The fifth ring stays as a bonus: it pays and spawns nothing.
     ASSERT_EQ(ringsNamed().size(), 1u);
     take(*ringsNamed()[0]);
-    EXPECT_EQ(GameManager_S::Money, 25);
+    EXPECT_EQ(BattleManager::Money, 25);
     EXPECT_TRUE(ringsNamed().empty());
 
     tw.seconds(5.1);
@@ -150,7 +150,7 @@ TEST_F(TutorialTest, TheWholeScriptInOrder) {
     tw.frames(3);
     EXPECT_EQ(tm.step(), 5);
     for (int i : {2, 3, 4, 5}) EXPECT_TRUE(shown(i)) << i;
-    EXPECT_EQ(GameManager_S::CurrentPlayMode, 0);  // the script, not the victory check, ends this battle
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);  // the script, not the victory check, ends this battle
     tw.seconds(5.1 + 5.0 + 4.0);
     EXPECT_EQ(tm.step(), 8);
     EXPECT_EQ(textLine->text, "AVOID THESE MISSILES");
@@ -237,14 +237,14 @@ TEST_F(TutorialTest, RingsIgnoreAnythingButThePlayerAndAMissingDriver) {
     GameObject* bomb = tw.world.create("Bomb");
     bomb->setTag("Bomb");
     auto* col = bomb->addComponent<SphereCollider>();
-    ring->getComponent<Loop>()->onTriggerEnter(*col);
+    ring->getComponent<Ring>()->onTriggerEnter(*col);
     tw.frames(1);
     EXPECT_EQ(ringsNamed().size(), 1u);
-    EXPECT_EQ(GameManager_S::Money, 0);
+    EXPECT_EQ(BattleManager::Money, 0);
     tw.world.find("tutManager")->setActive(false);  // no live driver by that name
     take(*ring);
     EXPECT_EQ(ringsNamed().size(), 1u);
-    EXPECT_EQ(GameManager_S::Money, 0);
+    EXPECT_EQ(BattleManager::Money, 0);
 }
 
 }  // namespace

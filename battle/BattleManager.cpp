@@ -1,0 +1,408 @@
+#include "battle/BattleManager.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "aircraft/PlaneController.h"
+#include "battle/BattleStats.h"
+#include "camera/ChaseCamera.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
+#include "core/Audio.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/Render.h"
+#include "core/Time.h"
+#include "core/UI.h"
+#include "core/World.h"
+#include "menu/StartMenuWorkshop.h"
+#include "terrain/ChunkGrid.h"
+
+namespace {
+
+// The text on an object itself, or else on its first descendant that has one.
+sr::UIText* labelOf(sr::GameObject* go) {
+    return go ? go->getComponentInChildren<sr::UIText>(true) : nullptr;
+}
+
+// The child text label of a HUD object: the first text below it, never its own (a button
+// or a counter may carry a caption of its own beside the number).
+sr::UIText* childLabelOf(sr::GameObject* go) {
+    if (!go) return nullptr;
+    for (sr::Transform* child : go->transform().children())
+        if (auto* t = child->gameObject().getComponentInChildren<sr::UIText>(true)) return t;
+    return nullptr;
+}
+
+void setChildLabel(const sr::ObjectRef& ref, const std::string& text) {
+    if (sr::UIText* t = childLabelOf(ref.get())) t->text = text;
+}
+
+void setViewDistance(float distance) {
+    if (sr::Camera* cam = sr::Camera::main()) cam->farClip = distance;
+}
+
+std::size_t countTagged(const sr::World& world, std::string_view tag) { return world.findAllWithTag(tag).size(); }
+
+PlaneController* playerAircraft(const sr::World& world) {
+    sr::GameObject* plane = world.findWithTag("Player");
+    return plane ? plane->getComponent<PlaneController>() : nullptr;
+}
+
+}  // namespace
+
+void BattleManager::awake() { instance = this; }
+
+void BattleManager::onDestroy() {
+    // Compared as handles: resolving would look in whichever world is current, which need
+    // not be the one being taken down.
+    if (instance == sr::Ref<BattleManager>(this)) instance.reset();
+}
+
+void BattleManager::onEnable() {
+    if (startedUp_) return;
+    startedUp_ = true;
+
+    progress = StartMenuWorkshop::ReadFromJSON();
+    placeAircraft();
+    AllSounds = gameObject().getComponents<sr::SoundEmitter>();
+    currentPowerUp = 0;
+    openBattle();
+    resetAll();
+}
+
+void BattleManager::placeAircraft() {
+    const std::size_t index = planeIndexFor(progress);
+    if (index < Planes.size() && Planes[index])
+        ActivePlane = world().instantiate(*Planes[index], sr::Vec3(20.0f, 100.0f, 20.0f), sr::identityQuat());
+}
+
+std::size_t BattleManager::planeIndexFor(const ProgressData& record) const { return planeIndex(record, &Planes); }
+
+std::size_t BattleManager::planeIndex(const ProgressData& record, const std::vector<sr::TemplateRef>* planes) {
+    // A record from a build with more aircraft than this scene has templates (or a hand-
+    // edited one) must still fly: anything either side lacks falls back to the first aircraft.
+    const int selected = record.SelectedPlane;
+    if (selected < 0) return 0;
+    const auto index = static_cast<std::size_t>(selected);
+    if (index >= record.aircraft.size()) return 0;
+    if (planes && (index >= planes->size() || !(*planes)[index])) return 0;
+    return index;
+}
+
+void BattleManager::resetAll() {
+    invoke([this] { UnlockControls(); }, 2.3f);
+
+    if (sr::Prefs::getInt("Level", 0) == 0) {
+        retries = 3;
+        repairKits = 1;
+    }
+    const int counts[] = {nuclearBombs, splitBombs, flareSalvos, repairKits};
+    for (std::size_t k = 1; k <= 4 && k < itemButtons.size(); ++k)
+        setChildLabel(itemButtons[k], std::to_string(counts[k - 1]) + "x");
+
+    if (LevelIndicator) LevelIndicator->text = "Level - " + std::to_string(sr::Prefs::getInt("Level", 0));
+    setChildLabel(chanceIndicator, std::to_string(retries) + "x");
+    if (bomb0Indicator) bomb0Indicator->setFraction(1.0f);
+    if (AskForAdPanel) AskForAdPanel->setActive(false);
+    if (sr::UIText* t = labelOf(world().find("CustomizableText"))) t->text = startingText;
+
+    Money = progress.TotalMoney;
+    UpdateMoney(0);
+}
+
+void BattleManager::UnlockControls() {
+    // An aircraft lost between a restart and this hand-over switched to defeat already;
+    // playing on without one would leave the player with no panel and nothing to fly.
+    if (!world().findWithTag("Player") && !Planes.empty()) {
+        if (CurrentPlayMode != 2) ChangePlayMode(2);
+        return;
+    }
+    ChangePlayMode(0);
+    startSequence(CheckEnemyInScene());
+    setViewDistance(sr::Prefs::getFloat("RenderDistance", 650.0f));
+}
+
+void BattleManager::UpdateMoney(int fValue) {
+    progress.TotalMoney += fValue;
+    if (MoneyIndicator) MoneyIndicator->text = std::to_string(progress.TotalMoney);
+}
+
+void BattleManager::ChangePlayMode(int mode) {
+    CurrentPlayMode = mode;
+    for (std::size_t i = 0; i < PlayModeUI.size(); ++i)
+        if (sr::GameObject* panel = PlayModeUI[i].get()) panel->setActive(static_cast<int>(i) == mode);
+
+    sr::World& w = world();
+    w.masterVolume = sr::Prefs::getFloat("SFX", 1.0f);
+    switch (mode) {
+        case 0:
+            sr::Time::setTimeScale(1.0f);
+            setViewDistance(sr::Prefs::getFloat("RenderDistance", 850.0f));
+            break;
+        case 1:
+            w.masterVolume = 0.0f;
+            sr::Time::setTimeScale(0.0f);
+            setViewDistance(2000.0f);
+            break;
+        case 2:
+            endBattle("defeat", BattleStats::causeOfLoss);
+            playSlot(7);
+            sr::Time::setTimeScale(0.2f);
+            setViewDistance(2000.0f);
+            break;
+        case 3:
+            endBattle("victory", "");
+            playSlot(6);
+            sr::Time::setTimeScale(0.2f);
+            setViewDistance(2000.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+sr::Sequence BattleManager::CheckEnemyInScene() {
+    co_await sr::WaitForSeconds{3.0f};
+    const float baseline = static_cast<float>(countTagged(world(), "Enemy"));
+    while (CurrentPlayMode == 0) {
+        if (sr::UIFillBar* bar = EnemyIndicator.get()) {
+            // With no enemy at the baseline there is nothing to count against: the bar
+            // stays empty, and the check goes on all the same.
+            const float remaining = static_cast<float>(countTagged(world(), "Enemy"));
+            bar->setFraction(baseline > 0.0f ? (baseline - remaining) / baseline : 0.0f);
+        }
+        co_await sr::WaitForSeconds{3.0f};
+        if (!endsByVictoryCheck) continue;
+        const bool attack = sr::Prefs::getInt("Playmode", 0) != 0;
+        if (attack && countTagged(world(), "Enemy") == 0) {
+            ChangePlayMode(3);
+            StartMenuWorkshop::SaveIntoJson(progress);
+        } else if (!attack && countTagged(world(), "Friendly") == 0) {
+            ChangePlayMode(2);
+            endBattle("defeat", "every friendly lost");
+            StartMenuWorkshop::SaveIntoJson(progress);
+        }
+    }
+}
+
+void BattleManager::LoadNextLevel() {
+    sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
+    StartingTexts();
+    startSequence(transitionAnim(1));
+}
+
+void BattleManager::StartingTexts() {
+    if (loadingTips.empty()) return;
+    startingText = loadingTips[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(loadingTips.size())))];
+    if (sr::UIText* t = labelOf(world().find("CustomizableText"))) t->text = startingText;
+}
+
+sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
+    if (PlayModeUI.size() > 3)
+        if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
+    sr::Time::setTimeScale(1.0f);
+
+    if (SceneIndex == 0) {
+        closeBattle("exit");
+        leaving_ = true;
+        if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
+        // Real time: the fade must end and the menu load whatever the time scale does
+        // meanwhile (the scale was just set to 1, but nothing holds it there).
+        co_await sr::WaitForSecondsRealtime{1.0f};
+        world().loadScene(0);
+        co_return;
+    }
+
+    closeBattle("restart");
+    sr::World& w = world();
+    // Trees go back to the pool they came from (the new level's trees come out of it);
+    // anything else tagged "tree" is destroyed.
+    for (sr::GameObject* tree : w.findAllWithTag("tree")) w.despawn(tree);
+    clearTargets();
+    // This ends the victory check, repairs, flare salvos and this very sequence, which
+    // runs on to its end without waiting again. A hand-over still pending from a restart
+    // moments ago goes too: two would start two victory checks.
+    stopAllSequences();
+    cancelInvokes();
+
+    if (sr::GameObject* grid = w.find("TerrainSystem"))
+        if (auto* terrain = grid->getComponent<ChunkGrid>()) terrain->reBuildTerrain();
+
+    // A lost aircraft no longer exists: it comes back from its template exactly as at
+    // start-up, and with it the battle-start state a new aircraft implies (no power-up:
+    // its countdown ended with the old aircraft).
+    sr::GameObject* plane = w.findWithTag("Player");
+    if (!plane) {
+        placeAircraft();
+        currentPowerUp = 0;
+        if (sr::GameObject* indicator = PowerUpIndicator.get()) indicator->setActive(false);
+        plane = w.findWithTag("Player");
+    }
+    if (PlaneController* pc = plane ? plane->getComponent<PlaneController>() : nullptr) pc->StartPlane();
+
+    if (sr::GameObject* holder = w.find("cameraHolder"))
+        if (auto* cam = holder->getComponent<ChaseCamera>()) {
+            if (plane && !cam->pl) cam->pl = plane;
+            cam->ResetonLoad();
+        }
+
+    openBattle();
+    resetAll();
+    if (PlayModeUI.size() > 3)
+        if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
+}
+
+void BattleManager::clearTargets() {
+    // The rebuild places a whole new population on reshaped ground. What the last battle
+    // left standing would stay on top of it, floating or buried, and every restart would
+    // add another set: a defend battle would gain a friendly base each time, and a long
+    // campaign would pile up vehicles, buildings and their launchers without end. They go
+    // back to their pools (with their health bars and launchers) before the new set is
+    // drawn. Enemy aircraft stay: the population only tops their number up.
+    sr::World& w = world();
+    std::vector<sr::GameObject*> targets;
+    w.forEachObject([&](sr::GameObject& go) {
+        if (go.destroyPending() || go.transform().parent()) return;
+        if (go.getComponent<GroundVehicle>() || go.getComponent<GroundTarget>()) targets.push_back(&go);
+    });
+    for (sr::GameObject* go : targets) w.despawn(go);
+}
+
+void BattleManager::runCommand(const std::string& but) {
+    playSlot(8);
+    // Once the scene is fading out to the menu nothing else may start: a restart now
+    // would stop the fade half way and leave the screen black.
+    if (leaving_) return;
+
+    using Command = void (*)(BattleManager&);
+    static const std::array<std::pair<std::string_view, Command>, 7> commands{{
+        {"Restart",
+         [](BattleManager& gm) {
+             // Never refused: with no retry left (or below level 1) it restarts for free.
+             if (sr::Prefs::getInt("Level", 0) >= 1 && retries >= 1) {
+                 --retries;
+                 startingText = "Great";
+                 if (sr::UIText* t = labelOf(gm.world().find("CustomizableText"))) t->text = startingText;
+             }
+             nuclearBombs = splitBombs = flareSalvos = repairKits = 0;
+             gm.startSequence(gm.transitionAnim(1));
+         }},
+        {"Exit", [](BattleManager& gm) { gm.startSequence(gm.transitionAnim(0)); }},
+        {"NextLevel", [](BattleManager& gm) { gm.LoadNextLevel(); }},
+        {"Pause", [](BattleManager& gm) { gm.ChangePlayMode(1); }},
+        {"Continue", [](BattleManager& gm) { gm.ChangePlayMode(0); }},
+        {"fixPlane",
+         [](BattleManager& gm) {
+             if (repairKits < 1) return;
+             --repairKits;
+             gm.setItemLabel(4, repairKits);
+             gm.startSequence(gm.IncreasePlaneHealth());
+         }},
+        {"DeployFlares",
+         [](BattleManager& gm) {
+             if (flareSalvos < 1) return;
+             PlaneController* pc = playerAircraft(gm.world());
+             if (!pc) return;  // nothing to fire from: the salvo stays in stock
+             --flareSalvos;
+             gm.setItemLabel(3, flareSalvos);
+             // On the manager, so that a restart in place (which stops its sequences) ends it.
+             gm.startSequence(pc->DeployFlares());
+         }},
+    }};
+    for (const auto& [word, run] : commands)
+        if (but == word) {
+            run(*this);
+            return;
+        }
+}
+
+void BattleManager::bombButton(int index) {
+    if (index != 1 && index != 2) return;
+    int& count = index == 1 ? nuclearBombs : splitBombs;
+    if (count <= 0) return;
+    PlaneController* pc = playerAircraft(world());
+    if (!pc) return;  // no aircraft to drop it: the bomb stays in stock
+    --count;
+    setItemLabel(index, count);
+    pc->DropABomb(index);
+}
+
+sr::Sequence BattleManager::IncreasePlaneHealth() {
+    const float maximum = maxPlaneHealth();
+    while (PlaneController::Health < maximum) {
+        PlaneController::Health += 1.0f;
+        // The bar's divisor is 100, not the maximum: a sturdier aircraft overfills it.
+        if (sr::UIFillBar* bar = HealthIndicator.get()) bar->setFraction(PlaneController::Health / 100.0f);
+        if (sr::GameObject* hud = DamageHud.get())
+            if (auto* image = hud->getComponent<sr::UIImage>()) image->color.w = 1.0f - PlaneController::Health / maximum;
+        co_await sr::WaitForSeconds{0.1f};
+    }
+}
+
+void BattleManager::setItemLabel(int k, int count) {
+    if (k >= 1 && static_cast<std::size_t>(k) < itemButtons.size())
+        setChildLabel(itemButtons[static_cast<std::size_t>(k)], std::to_string(count) + "x");
+}
+
+float BattleManager::maxPlaneHealth() const {
+    const std::size_t index = planeIndexFor(progress);
+    if (index >= progress.aircraft.size() || progress.aircraft[index].upgrades.size() <= 3) return 100.0f;
+    return static_cast<float>(ProgressRecord::statValue(progress.aircraft[index].upgrades[3]));
+}
+
+// ---- the run's list of battles ---------------------------------------------------------
+
+void BattleManager::openBattle() {
+    BattleStats::resetScene();
+    BattleStats::Battle b;
+    b.level = sr::Prefs::getInt("Level", 0);
+    b.kind = sr::Prefs::getInt("Playmode", 0);
+    b.outcome = "running";
+    BattleStats::battles.push_back(b);
+    battleIndex_ = static_cast<int>(BattleStats::battles.size()) - 1;
+    battleStart_ = world().clock().time;
+    battleMoney_ = progress.TotalMoney;
+    battleEnded_ = false;
+}
+
+void BattleManager::endBattle(const char* outcome, const std::string& cause) {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    b.outcome = outcome;
+    b.cause = cause;
+    b.gameSeconds = world().clock().time - battleStart_;
+    b.moneyChange = progress.TotalMoney - battleMoney_;
+    battleEnded_ = true;
+}
+
+void BattleManager::closeBattle(const char* outcome) {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (!battleEnded_) {
+        b.outcome = outcome;
+        b.gameSeconds = world().clock().time - battleStart_;
+        b.moneyChange = progress.TotalMoney - battleMoney_;
+    }
+    battleIndex_ = -1;
+}
+
+void BattleManager::update() {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (!battleEnded_) {
+        // A run may stop in the middle of a battle: its entry is always up to date.
+        b.gameSeconds = world().clock().time - battleStart_;
+        b.moneyChange = progress.TotalMoney - battleMoney_;
+    } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
+        // The aircraft's loss may name its cause only after it switched the play mode.
+        b.cause = BattleStats::causeOfLoss;
+    }
+}
+
+void BattleManager::playSlot(int slot) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < AllSounds.size() && AllSounds[static_cast<std::size_t>(slot)])
+        AllSounds[static_cast<std::size_t>(slot)]->play();
+}

@@ -1,0 +1,86 @@
+#include "combat/GroundTarget.h"
+
+#include <cstddef>
+
+#include "battle/BattleStats.h"
+#include "battle/BattleManager.h"
+#include "combat/HealthBar.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/Render.h"
+#include "core/UI.h"
+#include "core/World.h"
+#include "terrain/ChunkGrid.h"
+
+namespace {
+
+const sr::Vec4 kRed{0.92f, 0.18f, 0.12f, 0.95f};
+const sr::Vec4 kGreen{0.30f, 0.88f, 0.32f, 0.95f};
+
+}  // namespace
+
+void GroundTarget::takeStartingHealth() {
+    if (healthTaken_) return;
+    healthTaken_ = true;
+    MyReward = 2.0f * Health;
+    maxH = Health;
+}
+
+void GroundTarget::start() {
+    takeStartingHealth();
+
+    if (sr::GameObject* bar = healthbar::attach(gameObject())) myHp = bar;
+    ca = world().findWithTag("MainCamera");
+    healthbar::tint(myHp.get(), gameObject().compareTag("Friendly") ? kGreen : kRed);
+}
+
+void GroundTarget::lateUpdate() {
+    healthbar::faceCamera(myHp.get(), ca.get());
+}
+
+void GroundTarget::DoDamage(float dam) {
+    // A target with several colliders in one blast is hit once per collider; once the
+    // destroying hit has landed, later ones must not pay, drop or ask for a replacement again.
+    if (destroyed_) return;
+    // A blast in a later physics step of the frame that placed the target comes before its
+    // start: the reward and the bar's scale still count from the starting health.
+    takeStartingHealth();
+    sr::World& w = world();
+    Health -= dam;
+
+    const float f = Health / maxH;
+    if (gameObject().compareTag("Enemy")) {
+        healthbar::setFill(myHp.get(), f);
+    } else if (sr::GameObject* image = w.find("ThisImageOfficr")) {
+        if (auto* ui = image->getComponent<sr::UIImage>()) ui->fillAmount = f;
+    }
+
+    const sr::Vec3 here = transform().position();
+    if (Health < 80.0f && Health >= 0.0f && fireParticle) w.instantiate(*fireParticle, here, sr::identityQuat());
+
+    if (!(Health < 0.0f)) return;
+    destroyed_ = true;
+    if (sr::GameObject* camera = w.find("Main Camera"))
+        if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.4f);
+
+    BattleManager* gm = BattleManager::instance.get();
+    if (gm && gm->tempBuildingExplode) w.instantiate(*gm->tempBuildingExplode, here, sr::identityQuat());
+    if (gm) gm->playSlot(4);
+    if (gm && !gm->pickups.empty()) {
+        // Entries 0 to 3; a shorter list (a test scene) draws from what it has.
+        const int n = static_cast<int>(gm->pickups.size() < 4 ? gm->pickups.size() : 4);
+        if (sr::TemplateRef pickup = gm->pickups[static_cast<std::size_t>(sr::Random::range(0, n))])
+            w.instantiate(*pickup, here, sr::identityQuat());
+    }
+    const int reward = static_cast<int>(MyReward);
+    if (gm) gm->UpdateMoney(reward);
+    BattleStats::moneyEarned += reward;
+    if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
+
+    if (sr::Prefs::getInt("Playmode", 0) != 1)
+        if (sr::GameObject* terrain = w.find("TerrainSystem"))
+            if (auto* grid = terrain->getComponent<ChunkGrid>()) grid->spawnReplacement();
+
+    w.despawn(&gameObject());
+}

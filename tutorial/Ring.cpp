@@ -1,0 +1,24 @@
+#include "tutorial/Ring.h"
+
+#include "battle/BattleManager.h"
+#include "core/GameObject.h"
+#include "core/Physics.h"
+#include "core/World.h"
+#include "tutorial/TutorialManager.h"
+
+void Ring::update() {
+    transform().rotate(sr::Vec3(0.0f, 40.0f * world().clock().deltaTime, 0.0f), sr::Space::Self);
+}
+
+void Ring::onTriggerEnter(sr::Collider& other) {
+    // One ring pays once, even when two colliders of the aircraft enter in one step.
+    if (taken_ || !other.gameObject().compareTag("Player")) return;
+    sr::GameObject* managerObject = world().find("tutManager");
+    auto* manager = managerObject ? managerObject->getComponent<TutorialManager>() : nullptr;
+    if (!manager) return;
+    taken_ = true;
+    manager->SpawnLoops(1);
+    BattleManager::Money += 5;
+    if (particlesForLater) world().instantiate(*particlesForLater, transform().position(), sr::identityQuat());
+    world().destroy(&gameObject());
+}
