@@ -19,7 +19,7 @@
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void PlaneController::onEnable() {
     if (planeRB) planeRB->setUseGravity(false);
 
     // The manager's rule, so the stats always belong to the model that was copied.
-    const ProgressData record = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData record = ProgressStore::read();
     const BattleManager* gm = BattleManager::instance.get();
     const std::size_t index = BattleManager::planeIndex(record, gm ? &gm->Planes : nullptr);
     if (index < record.aircraft.size()) aircraftData = record.aircraft[index];
@@ -218,7 +218,7 @@ void PlaneController::destroyAircraft(std::string_view cause) {
                                                          (transform().forward() - transform().up()) * (speed / 20.0f));
     if (gm) {
         gm->ChangePlayMode(2);
-        StartMenuWorkshop::SaveIntoJson(gm->progress);
+        ProgressStore::write(gm->progress);
     }
     if (planeRB) planeRB->setUseGravity(true);
     shakeCamera(0.3f);

@@ -13,7 +13,7 @@
 #include "core/Handle.h"
 #include "core/Physics.h"
 #include "core/Template.h"
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressRecord.h"
 
 namespace sr {
 class GameObject;

@@ -40,7 +40,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/Random.h"
 #include "core/Settings.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #if SKYRAIN_WITH_WINDOW
@@ -148,7 +148,7 @@ int run(const sr::Options& opt) {
     // The battle reads the record at start. Opened directly, it finds it written here when
     // missing, as the start menu writes it on its first visit.
     if ((opt.battle || opt.tutorial) && !sr::Files::exists(sr::Files::dataDir() + "/fileData.json"))
-        StartMenuWorkshop::SaveIntoJson(StartMenuWorkshop::defaultRecord());
+        ProgressStore::write(ProgressStore::defaultRecord());
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
 

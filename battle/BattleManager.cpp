@@ -17,7 +17,7 @@
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "terrain/ChunkGrid.h"
 
 namespace {
@@ -65,7 +65,7 @@ void BattleManager::onEnable() {
     if (startedUp_) return;
     startedUp_ = true;
 
-    progress = StartMenuWorkshop::ReadFromJSON();
+    progress = ProgressStore::read();
     placeAircraft();
     AllSounds = gameObject().getComponents<sr::SoundEmitter>();
     currentPowerUp = 0;
@@ -179,11 +179,11 @@ sr::Sequence BattleManager::CheckEnemyInScene() {
         const bool attack = sr::Prefs::getInt("Playmode", 0) != 0;
         if (attack && countTagged(world(), "Enemy") == 0) {
             ChangePlayMode(3);
-            StartMenuWorkshop::SaveIntoJson(progress);
+            ProgressStore::write(progress);
         } else if (!attack && countTagged(world(), "Friendly") == 0) {
             ChangePlayMode(2);
             endBattle("defeat", "every friendly lost");
-            StartMenuWorkshop::SaveIntoJson(progress);
+            ProgressStore::write(progress);
         }
     }
 }

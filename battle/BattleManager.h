@@ -13,7 +13,7 @@
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Template.h"
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressRecord.h"
 
 namespace sr {
 class SoundEmitter;

@@ -19,7 +19,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -34,7 +34,7 @@ public:
         sr::Files::setDataDir(dir_);
         sr::Prefs::reload();
         sr::content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(StartMenuWorkshop::defaultRecord());
+        ProgressStore::write(ProgressStore::defaultRecord());
         sr::Prefs::setInt("Level", level);
         sr::Prefs::setInt("Playmode", playmode);
         BattleStats::battles.clear();

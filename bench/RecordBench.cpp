@@ -10,8 +10,8 @@
 
 #include "core/Files.h"
 #include "core/Prefs.h"
-#include "menu/ProgressRecord.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressRecord.h"
+#include "progress/ProgressStore.h"
 
 namespace {
 
@@ -60,14 +60,14 @@ ProgressData realisticRecord() {
 static void BM_RecordReadParse(benchmark::State& state) {
     BenchDataDir dir;
     const ProgressData record = realisticRecord();
-    const ProgressData previousDefault = StartMenuWorkshop::defaultRecord();
-    StartMenuWorkshop::setDefaultRecord(record);
-    StartMenuWorkshop::SaveIntoJson(record);
+    const ProgressData previousDefault = ProgressStore::defaultRecord();
+    ProgressStore::setDefaultRecord(record);
+    ProgressStore::write(record);
     for (auto _ : state) {
-        ProgressData r = StartMenuWorkshop::ReadFromJSON();
+        ProgressData r = ProgressStore::read();
         benchmark::DoNotOptimize(r.TotalMoney);
     }
-    StartMenuWorkshop::setDefaultRecord(previousDefault);
+    ProgressStore::setDefaultRecord(previousDefault);
     state.counters["bytes"] = static_cast<double>(ProgressRecord::toJson(record).size());
 }
 BENCHMARK(BM_RecordReadParse)->Unit(benchmark::kMicrosecond);
@@ -94,10 +94,10 @@ BENCHMARK(BM_RecordSerialise)->Unit(benchmark::kMicrosecond);
 static void BM_RecordWrite(benchmark::State& state) {
     BenchDataDir dir;
     ProgressData record = realisticRecord();
-    StartMenuWorkshop::SaveIntoJson(record);
+    ProgressStore::write(record);
     for (auto _ : state) {
         ++record.TotalMoney;
-        StartMenuWorkshop::SaveIntoJson(record);
+        ProgressStore::write(record);
     }
 }
 BENCHMARK(BM_RecordWrite)->Unit(benchmark::kMicrosecond);

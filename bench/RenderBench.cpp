@@ -35,7 +35,7 @@
 #include "core/Quality.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/Autopilot.h"
@@ -99,7 +99,7 @@ struct RenderBenchScene {
             sr::Files::setDataDir(dataDir);
             sr::Prefs::reload();
             sr::content::registerGameContent();
-            StartMenuWorkshop::SaveIntoJson(StartMenuWorkshop::defaultRecord());
+            ProgressStore::write(ProgressStore::defaultRecord());
             sr::Prefs::setInt("Level", 12);
             sr::Prefs::setInt("Playmode", 1);
             physics = std::make_unique<sr::BulletPhysics>();

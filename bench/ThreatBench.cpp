@@ -28,7 +28,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -121,7 +121,7 @@ struct Load {
 struct DataDir : bench::TempDataDir {
     DataDir() {
         if (!ok()) return;
-        StartMenuWorkshop::SaveIntoJson(StartMenuWorkshop::defaultRecord());
+        ProgressStore::write(ProgressStore::defaultRecord());
         sr::Prefs::setInt("Level", 12);
         sr::Prefs::setInt("Playmode", 1);
     }

@@ -5,7 +5,7 @@
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "terrain/ChunkGrid.h"
 
 int Bomb::radiusFromRecord(const ProgressData& record, int fallback) {
@@ -24,7 +24,7 @@ int Bomb::radiusFromRecord(const ProgressData& record, int fallback) {
 
 void Bomb::start() {
     if (bombType != 0) return;
-    const ProgressData record = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData record = ProgressStore::read();
     // Under the electric power-up the release step has already set 40 on main bombs, and
     // sub-bombs keep their template's radius.
     if (BattleManager::currentPowerUp == 1) return;

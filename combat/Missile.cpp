@@ -10,7 +10,7 @@
 #include "core/Render.h"
 #include "core/Time.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "terrain/ChunkGrid.h"
 
 using projectile::ownerOf;
@@ -31,7 +31,7 @@ void Missile::start() {
     transform().setParent(nullptr, true);
     invoke([this] { FuelOver(); }, timeOfFlight);
     // Always the first aircraft's speed upgrade, whichever aircraft is flown.
-    speed = speedFromRecord(StartMenuWorkshop::ReadFromJSON());
+    speed = speedFromRecord(ProgressStore::read());
 }
 
 sr::GameObject* Missile::player() {

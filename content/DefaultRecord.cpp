@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 
 namespace sr::content {
 
@@ -89,6 +89,6 @@ ProgressData defaultRecord() {
     return r;
 }
 
-void registerGameContent() { StartMenuWorkshop::setDefaultRecord(defaultRecord()); }
+void registerGameContent() { ProgressStore::setDefaultRecord(defaultRecord()); }
 
 }  // namespace sr::content

@@ -2,7 +2,7 @@
 // The game's default progress record (the aircraft on the workshop stand, their prices, the
 // upgrade tables and the workshop's bar scales) and the one-time registration of the game's
 // content that the app performs at start-up.
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressRecord.h"
 
 namespace sr::content {
 

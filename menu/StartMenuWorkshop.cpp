@@ -17,6 +17,7 @@
 #include "core/UI.h"
 #include "core/World.h"
 #include "menu/BackgroundMusic.h"
+#include "progress/ProgressStore.h"
 
 using sr::GameObject;
 
@@ -25,31 +26,6 @@ namespace {
 constexpr int kBattleScene = 1;
 const sr::Vec4 kChosen{1.0f, 0.0f, 0.0f, 1.0f};
 const sr::Vec4 kNotChosen{1.0f, 1.0f, 1.0f, 1.0f};
-
-// Enough to fly and to fill gaps before the content layer registers the real record: one
-// aircraft, every kind at level 0, bar scales at about the level-10 values.
-ProgressData builtInRecord() {
-    ProgressData r;
-    AircraftData plane;
-    plane.price = 0;
-    plane.upgrades = {
-        {{4, 60, 100, 50}, 0},    // speed
-        {{2, 20, 100, 50}, 0},    // handling
-        {{10, 150, 100, 50}, 0},  // altitude
-        {{20, 100, 150, 75}, 0},  // maximum health
-        {{1, 5, 150, 75}, 0},     // blast radius
-        {{20, 100, 100, 50}, 0},  // maximum fuel
-        {{2, 10, 150, 75}, 0},    // bomb-bay capacity
-    };
-    r.aircraft.push_back(std::move(plane));
-    r.maxValues = {100, 40, 250, 300, 15, 300, 30};
-    return r;
-}
-
-ProgressData& registered() {
-    static ProgressData record = builtInRecord();
-    return record;
-}
 
 // The entry of aircraft b: the record's own, or the default's for an aircraft the stored
 // list has not reached yet (the list may also have been replaced by an older backup between
@@ -76,26 +52,11 @@ T* findInChildren(sr::GameObject* go) {
 
 }  // namespace
 
-// ---- the record's entry points --------------------------------------------------------------
-
-ProgressData StartMenuWorkshop::ReadFromJSON() { return ProgressRecord::load(recordPath(), defaultRecord()); }
-
-void StartMenuWorkshop::SaveIntoJson(const ProgressData& md) { ProgressRecord::save(recordPath(), md); }
-
-void StartMenuWorkshop::setDefaultRecord(ProgressData record) {
-    ProgressRecord::fillFrom(record, builtInRecord());
-    registered() = std::move(record);
-}
-
-const ProgressData& StartMenuWorkshop::defaultRecord() { return registered(); }
-
-std::string StartMenuWorkshop::recordPath() { return sr::Files::dataDir() + "/fileData.json"; }
-
 // ---- start-up ------------------------------------------------------------------------------
 
 void StartMenuWorkshop::onEnable() {
     if (started()) return;  // once per load of the menu scene; a re-enable is not a new visit
-    if (!sr::Files::exists(recordPath())) SaveIntoJson(ts);
+    if (!sr::Files::exists(ProgressStore::recordPath())) ProgressStore::write(ts);
 
     if (GameObject* p = playmodeselect.get()) p->setActive(false);
     if (GameObject* s = settingsUi.get()) s->setActive(false);
@@ -124,11 +85,11 @@ void StartMenuWorkshop::onEnable() {
     sr::Prefs::setInt("Playmode", 1);
     sr::Prefs::setInt("StartDifficulty", 1);
 
-    ProgressData record = ReadFromJSON();
+    ProgressData record = ProgressStore::read();
     record.maxValues = ts.maxValues;
     browsed_ = std::clamp(record.SelectedPlane, 0, std::max(aircraftCount() - 1, 0));
     showAircraft(record);
-    SaveIntoJson(record);
+    ProgressStore::write(record);
     updateUpgrade(browsed_);
 }
 
@@ -250,7 +211,7 @@ int StartMenuWorkshop::aircraftCount() const {
 std::string StartMenuWorkshop::statusLabel(const ProgressData& record, int b) {
     if (b == record.SelectedPlane) return "Selected";
     if (b < record.SelectedPlane || b <= record.totalPlanesUnlocked) return "Select";
-    const AircraftData* e = entryFor(record, defaultRecord(), b);
+    const AircraftData* e = entryFor(record, ProgressStore::defaultRecord(), b);
     return e ? std::to_string(e->price) : std::string();
 }
 
@@ -261,7 +222,7 @@ void StartMenuWorkshop::showAircraft(const ProgressData& record) {
 }
 
 void StartMenuWorkshop::PlaneSelector(const std::string& whatPressed) {
-    ProgressData record = ReadFromJSON();
+    ProgressData record = ProgressStore::read();
     if (whatPressed == "up") {
         if (browsed_ > 0) --browsed_;
     } else if (whatPressed == "down") {
@@ -271,12 +232,12 @@ void StartMenuWorkshop::PlaneSelector(const std::string& whatPressed) {
         }
     }
     showAircraft(record);
-    SaveIntoJson(record);
+    ProgressStore::write(record);
     updateUpgrade(browsed_);
 }
 
 void StartMenuWorkshop::ChooseThePlane() {
-    ProgressData record = ReadFromJSON();
+    ProgressData record = ProgressStore::read();
     const int b = browsed_;
     if (b > record.totalPlanesUnlocked) {
         // The entry must exist before it can be selected; after a repair it may not yet.
@@ -293,13 +254,13 @@ void StartMenuWorkshop::ChooseThePlane() {
     }
     if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
     if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
-    SaveIntoJson(record);
+    ProgressStore::write(record);
     updateUpgrade(record.SelectedPlane);
 }
 
 void StartMenuWorkshop::Upgrade(int index) {
     if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return;
-    ProgressData record = ReadFromJSON();
+    ProgressData record = ProgressStore::read();
     const auto s = static_cast<std::size_t>(record.SelectedPlane);
     if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return;
     UpgradeData& d = record.aircraft[s].upgrades[static_cast<std::size_t>(index)];
@@ -308,7 +269,7 @@ void StartMenuWorkshop::Upgrade(int index) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
         record.TotalMoney -= cost;
         ++d.level;
-        SaveIntoJson(record);
+        ProgressStore::write(record);
         updateUpgrade(record.SelectedPlane);
         return;
     }
@@ -321,7 +282,7 @@ void StartMenuWorkshop::Upgrade(int index) {
 }
 
 void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
-    const ProgressData record = ReadFromJSON();
+    const ProgressData record = ProgressStore::read();
     const AircraftData* entry = entryFor(record, ts, tplaneIndex);
     for (std::size_t i = 0; i < upgradeIndicators.size(); ++i) {
         GameObject* indicator = upgradeIndicators[i].get();

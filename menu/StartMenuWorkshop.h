@@ -4,8 +4,7 @@
 // word, stores the settings, records the battle kind and starting difficulty, lets the player
 // browse, buy and upgrade aircraft (every action reads the record file, changes it, writes it
 // and refreshes the display), glides the stand camera to the browsed aircraft, and launches a
-// battle with a short fade. It also carries the progress record's two entry points, which both
-// scenes call, and the game's default record that the content layer registers.
+// battle with a short fade.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +12,7 @@
 
 #include "core/Behaviour.h"
 #include "core/Handle.h"
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressStore.h"
 
 namespace sr {
 class UIAnimator;
@@ -22,22 +21,6 @@ class UIText;
 
 class StartMenuWorkshop : public sr::Behaviour {
 public:
-    // ---- the record's entry points -----------------------------------------------------
-    /// Reads the progress record from the data directory's "/fileData.json"; never fails:
-    /// a missing file gives the default record, a damaged one the backup or the default
-    /// (see ProgressRecord::load). The caller owns the returned copy.
-    static ProgressData ReadFromJSON();
-    /// Replaces the record file with md atomically, keeping the previous file as the backup.
-    static void SaveIntoJson(const ProgressData& md);
-
-    /// Registers the game's default record (one entry per aircraft on the stand); entries it
-    /// lacks are completed from the built-in record so readers can always index it.
-    static void setDefaultRecord(ProgressData record);
-    /// The registered default record, or a built-in one-aircraft record before registration.
-    static const ProgressData& defaultRecord();
-    /// Full path of the record file in the current data directory.
-    static std::string recordPath();
-
     // ---- set up by the menu scene ------------------------------------------------------
     sr::Ref<sr::UIAnimator> TransitionAnimation;   ///< receives "fadeTransition"
     sr::Ref<sr::UIAnimator> upgradeMenuAnimation;  ///< receives "ShowUpgradeMenu"
@@ -60,7 +43,7 @@ public:
     sr::Ref<sr::UIText> PlanePrice;
     std::vector<std::string> planeNames;
     /// The default record (written when no file exists; authoritative bar scales).
-    ProgressData ts = defaultRecord();
+    ProgressData ts = ProgressStore::defaultRecord();
     /// Outside links opened by "Reddit", "Rate", "Discord" and "Twitter".
     std::string RedditURL = "https://www.reddit.com/r/skyrain/";
     std::string RateURL = "https://github.com/skyrain-game/skyrain";

@@ -13,7 +13,7 @@
 #include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 
 namespace sr::scenes {
 
@@ -331,7 +331,7 @@ void Autopilot::drive(World& world) {
     // Bombing run: towards where the chosen target will be when bombs released now come
     // down, until the predicted impact point lies over it.
     if (gState.blastRadius < 0.0f)
-        gState.blastRadius = static_cast<float>(Bomb::radiusFromRecord(StartMenuWorkshop::ReadFromJSON(), 15));
+        gState.blastRadius = static_cast<float>(Bomb::radiusFromRecord(ProgressStore::read(), 15));
     // The predictor's lead (how far ahead bombs land), read while the aircraft's ground probe
     // sees the ground: with bombs falling right under the aircraft it measures the bombs.
     const BattleManager* gm = BattleManager::instance.get();

@@ -14,7 +14,7 @@
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/UI.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
 #include "scenes/ContentBuild.h"
 #include "scenes/TargetContent.h"
@@ -92,7 +92,7 @@ struct BattleAssets {
         const auto& names = ModelLibrary::playerAircraft();
         // One per aircraft of the record; never fewer than the workshop's models, so that a
         // build made before the record was registered still has every aircraft.
-        const std::size_t count = std::max(StartMenuWorkshop::defaultRecord().aircraft.size(), names.size());
+        const std::size_t count = std::max(ProgressStore::defaultRecord().aircraft.size(), names.size());
         planes.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string model = names[i % names.size()];

@@ -20,6 +20,7 @@
 #include "core/UI.h"
 #include "menu/BackgroundMusic.h"
 #include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/UiBuild.h"
 
 namespace sr::scenes {
@@ -444,7 +445,7 @@ const std::vector<std::string>& aircraftDisplayNames() {
 }
 
 void buildStartMenuScene(World& world) {
-    const ProgressData& defaults = StartMenuWorkshop::defaultRecord();
+    const ProgressData& defaults = ProgressStore::defaultRecord();
     const auto& aircraft = ModelLibrary::playerAircraft();
     const std::size_t count = std::max<std::size_t>(defaults.aircraft.size(), 1);
 
@@ -515,7 +516,7 @@ void buildStartMenuScene(World& world) {
     for (std::size_t k = 0; k < count; ++k)
         m->planeNames.push_back(k < aircraftDisplayNames().size() ? aircraftDisplayNames()[k] : aircraft[k % aircraft.size()]);
     // The rig starts where the glide would end, so the first frame shows the selected aircraft.
-    const int selected = std::clamp(StartMenuWorkshop::ReadFromJSON().SelectedPlane, 0, static_cast<int>(count) - 1);
+    const int selected = std::clamp(ProgressStore::read().SelectedPlane, 0, static_cast<int>(count) - 1);
     rig->transform().setPosition(Vec3(kStandSpacing * static_cast<float>(selected), 15.0f, 0.0f));
 
     GameObject* root = menuScreen(world, nullptr, "MenuUI");

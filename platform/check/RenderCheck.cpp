@@ -17,6 +17,7 @@
 #include "core/Files.h"
 #include "core/Prefs.h"
 #include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/DemoScene.h"
 #include "scenes/Gallery.h"
 #include "scenes/StartMenuScene.h"
@@ -287,7 +288,7 @@ void buildMenu(sr::World& world, const std::string& scene) {
     sr::content::registerGameContent();
     ProgressData record = sr::content::defaultRecord();
     record.TotalMoney = scene == "workshop" ? 5000 : 1250;
-    StartMenuWorkshop::SaveIntoJson(record);
+    ProgressStore::write(record);
     world.registerScene(0, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
     world.loadSceneNow(0);
     world.create("MenuDriver")->addComponent<MenuDriver>()->scene = scene;
@@ -324,7 +325,7 @@ void checkMenu(sr::World& world, const Image& img) {
 
 void checkWorkshop(sr::World& world, const Image& img) {
     const int W = img.w, H = img.h;
-    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = ProgressStore::read();
     const bool bought = now.aircraft[0].upgrades[0].level == 2 && now.aircraft[0].upgrades[3].level == 1;
     expect(bought, "three purchases reached the record (money left " + std::to_string(now.TotalMoney) + ")",
            {static_cast<double>(now.TotalMoney), 0, 0});

@@ -11,7 +11,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Physics.h"
 #include "core/Render.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 
 namespace sr::test {
 

@@ -16,7 +16,7 @@ protected:
     void start(int bayCapacity = 20) {
         test::resetBattleState();
         content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(test::aircraftTestRecord(bayCapacity));
+        ProgressStore::write(test::aircraftTestRecord(bayCapacity));
         s = test::buildAircraftScene(w);
         plane = s.plane();
         tw.frames(1);
@@ -187,7 +187,7 @@ TEST(ProximityAlertTest, BeepsFasterCloserAndStopsWhenTheGroundGoesOrTheProbeObj
     test::TempDataDir dir;
     test::resetBattleState();
     content::registerGameContent();
-    StartMenuWorkshop::SaveIntoJson(test::aircraftTestRecord());
+    ProgressStore::write(test::aircraftTestRecord());
     test::PhysicsWorld pw;
     auto s = test::buildAircraftScene(pw.world);
     PlaneController* plane = s.plane();

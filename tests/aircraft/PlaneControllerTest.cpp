@@ -5,7 +5,7 @@
 #include "battle/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/PhysicsWorld.h"
 #include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
@@ -38,7 +38,7 @@ class PlaneControllerTest : public test::BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
-        StartMenuWorkshop::SaveIntoJson(testRecord());
+        ProgressStore::write(testRecord());
     }
 
     test::BattleTestScene build(World& world) {
@@ -192,7 +192,7 @@ TEST(PlaneControllerPhysicsTest, ProbesTheGroundAndPlacesTheImpactPredictor) {
     test::TempDataDir dir;
     test::resetBattleState();
     content::registerGameContent();
-    StartMenuWorkshop::SaveIntoJson(testRecord());
+    ProgressStore::write(testRecord());
     test::PhysicsWorld pw;
     // Ground under the start point only: x 0..500, z -100..400.
     pw.staticMesh(test::PhysicsWorld::gridMesh(10, 50.0f), Vec3(250.0f, 0.0f, 150.0f));

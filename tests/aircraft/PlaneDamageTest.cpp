@@ -15,7 +15,7 @@ class PlaneDamageTest : public test::BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
-        StartMenuWorkshop::SaveIntoJson(test::aircraftTestRecord());
+        ProgressStore::write(test::aircraftTestRecord());
         s = test::buildAircraftScene(w);
         plane = s.plane();
         tw.frames(1);
@@ -125,7 +125,7 @@ TEST_F(PlaneDamageTest, LossExplodesSwitchesToDefeatWritesTheRecordAndDestroysOn
     EXPECT_EQ(s.slot(3)->playCount(), 1u);
     EXPECT_EQ(BattleManager::CurrentPlayMode, 2);
     EXPECT_EQ(Time::timeScale(), 0.2f);
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, writtenMoney);
+    EXPECT_EQ(ProgressStore::read().TotalMoney, writtenMoney);
     EXPECT_TRUE(plane->planeRB->useGravity());
     EXPECT_FLOAT_EQ(s.cam->getComponent<CameraShake>()->trauma(), 0.3f);
     EXPECT_EQ(BattleStats::causeOfLoss, "terrain");
@@ -140,7 +140,7 @@ TEST_F(PlaneDamageTest, LossExplodesSwitchesToDefeatWritesTheRecordAndDestroysOn
 TEST(PlaneContactTest, TerrainOrWaterLosesTheAircraftInEveryModeAtAnyHealth) {
     test::TempDataDir dir;
     content::registerGameContent();
-    StartMenuWorkshop::SaveIntoJson(test::aircraftTestRecord());
+    ProgressStore::write(test::aircraftTestRecord());
     struct Case {
         const char* tag;
         int mode;

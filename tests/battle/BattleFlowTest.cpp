@@ -7,7 +7,7 @@
 #include "battle/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 #include "terrain/ChunkGrid.h"
@@ -41,7 +41,7 @@ protected:
         r.SelectedPlane = 0;
         r.aircraft[0].upgrades[3].coefficients[0] = 0;
         r.aircraft[0].upgrades[3].coefficients[1] = maxHealth;
-        StartMenuWorkshop::SaveIntoJson(r);
+        ProgressStore::write(r);
     }
 
     // The scene plus what the flow looks for: a terrain grid without chunks and the
@@ -117,12 +117,12 @@ TEST_F(BattleFlowTest, TheCheckEndsTheBattleByItsKind) {
         if (c.loseFriendly) lw.destroy(friendlies[0]);
         local.seconds(2.8);  // just before the decision at 8.3 s
         EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
-        EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, 1000);
+        EXPECT_EQ(ProgressStore::read().TotalMoney, 1000);
         local.seconds(0.2);
         EXPECT_EQ(BattleManager::CurrentPlayMode, c.mode);
         for (int i = 6; i <= 7; ++i) EXPECT_EQ(s.slot(i)->playCount(), i == c.sound ? 1u : 0u) << i;
         // The record is written when the battle ends, with the money earned so far.
-        EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, c.mode == 0 ? 1000 : 1250);
+        EXPECT_EQ(ProgressStore::read().TotalMoney, c.mode == 0 ? 1000 : 1250);
         ASSERT_EQ(BattleStats::battles.size(), 1u);
         const BattleStats::Battle& b = BattleStats::battles[0];
         EXPECT_EQ(b.outcome, c.mode == 3 ? "victory" : c.mode == 2 ? "defeat" : "running");
@@ -293,7 +293,7 @@ TEST_F(BattleFlowTest, ExitFadesLoadsTheMenuAndSavesNothing) {
     EXPECT_FALSE(menuLoaded);
     tw.seconds(0.2);
     EXPECT_TRUE(menuLoaded);
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, 1000) << "money since the last write is lost";
+    EXPECT_EQ(ProgressStore::read().TotalMoney, 1000) << "money since the last write is lost";
     ASSERT_EQ(BattleStats::battles.size(), 1u);
     EXPECT_EQ(BattleStats::battles[0].outcome, "exit");
     EXPECT_EQ(BattleStats::battles[0].moneyChange, 500);

@@ -5,7 +5,7 @@
 #include "battle/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
 #include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         BattleFixture::SetUp();
         Prefs::deleteAll();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
     }
 
     // The game's HUD wired to a manager, as the battle scene wires it.

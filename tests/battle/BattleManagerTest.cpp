@@ -3,7 +3,7 @@
 #include "battle/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/BattleFixture.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
@@ -20,7 +20,7 @@ protected:
         r.aircraft.resize(aircraft, r.aircraft[0]);
         r.TotalMoney = money;
         r.SelectedPlane = selected;
-        StartMenuWorkshop::SaveIntoJson(r);
+        ProgressStore::write(r);
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(BattleManagerTest, AircraftWithoutTemplateFliesTheFirstAircraftsStats) {
     r.aircraft.resize(3, r.aircraft[0]);
     r.aircraft[2].upgrades[3].coefficients[1] = 777;  // a health only aircraft 2 has
     r.SelectedPlane = 2;
-    StartMenuWorkshop::SaveIntoJson(r);
+    ProgressStore::write(r);
     auto s = test::buildBattleTestScene(w);  // two templates: aircraft 2 has none
     ASSERT_TRUE(s.gm->ActivePlane);
     EXPECT_EQ(s.gm->ActivePlane->name(), "PlaneA(Clone)");
@@ -236,7 +236,7 @@ TEST_F(BattleManagerTest, MoneyHasNoBoundsAndIsNotWritten) {
     s.gm->UpdateMoney(-30);
     EXPECT_EQ(s.gm->progress.TotalMoney, -20);
     EXPECT_EQ(s.gm->MoneyIndicator->text, "-20");
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().TotalMoney, 10);
+    EXPECT_EQ(ProgressStore::read().TotalMoney, 10);
 }
 
 TEST_F(BattleManagerTest, CountersOutliveTheBattleSceneAndTheManagerReferenceDoesNot) {

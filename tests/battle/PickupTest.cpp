@@ -5,7 +5,7 @@
 #include "combat/Pickup.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 
@@ -19,7 +19,7 @@ protected:
         test::resetBattleState();
         content::registerGameContent();
         Prefs::deleteAll();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         s = test::buildBattleTestScene(w);
         s.gm->PowerUpTaken = &taken;
         s.gm->PowerUpEnd = &ended;

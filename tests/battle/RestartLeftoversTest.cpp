@@ -13,7 +13,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
 #include "scenes/TargetContent.h"
@@ -30,7 +30,7 @@ class RestartLeftoversTest : public test::BattleStateFixture {
 protected:
     void SetUp() override {
         BattleStateFixture::SetUp();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
     }
 
     void load(test::PhysicsWorld& pw, int playmode, int seed) {

@@ -5,7 +5,7 @@
 #include "battle/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 
@@ -159,7 +159,7 @@ protected:
     void SetUp() override {
         test::resetBattleState();
         content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         s = test::buildBattleTestScene(w);
         plane = s.plane();
         view = s.cam->getComponent<Camera>();

@@ -12,7 +12,7 @@
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/World.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/PhysicsWorld.h"
 #include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
@@ -61,11 +61,11 @@ protected:
         test::resetBattleState();
         BattleStats::resetScene();
         // Blast-radius upgrade of the first aircraft: 6 + 1 × level.
-        ProgressData record = StartMenuWorkshop::defaultRecord();
+        ProgressData record = ProgressStore::defaultRecord();
         record.aircraft[0].upgrades[4].level = 3;
         const std::vector<int>& coefficients = record.aircraft[0].upgrades[4].coefficients;
         upgraded = coefficients[1] + 3 * coefficients[0] + 5;
-        StartMenuWorkshop::SaveIntoJson(record);
+        ProgressStore::write(record);
         scene = test::buildBattleTestScene(pw.world);
         BombTemplates& t = shared();
         scene.gm->tempBombExplode = &t.effects[0];
@@ -113,7 +113,7 @@ TEST_F(BombTest, BlastRadiusFromTheUpgradeThePowerUpAndTheBombType) {
     }
 
     // Level 0: the upgrade's base plus 5; a record without the upgrade leaves the radius.
-    ProgressData record = StartMenuWorkshop::defaultRecord();
+    ProgressData record = ProgressStore::defaultRecord();
     EXPECT_EQ(Bomb::radiusFromRecord(record, 15), record.aircraft[0].upgrades[4].coefficients[1] + 5);
     record.aircraft[0].upgrades.resize(3);
     EXPECT_EQ(Bomb::radiusFromRecord(record, 15), 15);

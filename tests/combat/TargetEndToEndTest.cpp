@@ -15,7 +15,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
@@ -42,7 +42,7 @@ TEST(TargetEndToEndTest, AutopilotDestroysATargetAtLevelFiveAndItsRewardReachesT
     test::TempDataDir dir;
     test::resetBattleState();
     content::registerGameContent();
-    StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+    ProgressStore::write(content::defaultRecord());
     Prefs::setInt("Level", 5);
     Prefs::setInt("Playmode", 1);
 
@@ -93,7 +93,7 @@ TEST(TargetEndToEndTest, AutopilotWinsALevelOneAttackBattleWithinFourMinutes) {
         test::TempDataDir dir;
         test::resetBattleState();
         content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         Prefs::setInt("Level", 1);
         Prefs::setInt("Playmode", 1);
 

@@ -9,7 +9,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
 #include "support/BattleFixture.h"
@@ -26,7 +26,7 @@ class ThreatBattleTest : public test::BattleStateFixture {
 protected:
     void SetUp() override {
         BattleStateFixture::SetUp();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         Prefs::deleteAll();
         Prefs::setInt("Playmode", 1);
     }

@@ -25,7 +25,7 @@ struct ThreatScene {
     explicit ThreatScene(bool ground = true) {
         resetBattleState();
         content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(aircraftTestRecord());
+        ProgressStore::write(aircraftTestRecord());
         if (ground) pw.staticMesh(PhysicsWorld::gridMesh(20, 40.0f), Vec3(250.0f, 0.0f, 20.0f));
         s = buildAircraftScene(pw.world);
         s.gm->tempMissileBlast = &markerTemplate("tempMissileBlast");

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressRecord.h"
 #include "tests/fuzz/FuzzDir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Time.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/BattleScene.h"
 #include "scenes/StartMenuScene.h"
 #include "support/PhysicsWorld.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         test::resetBattleState();
         content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         Prefs::setInt("TutorialOffered", 1);
         pw.world.registerScene(0, [](World& w) { scenes::buildStartMenuScene(w); });
         pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });

@@ -16,6 +16,7 @@
 #include "core/UI.h"
 #include "menu/BackgroundMusic.h"
 #include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "scenes/StartMenuScene.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
@@ -59,10 +60,10 @@ protected:
         GameObject* go = tw.world.find(name);
         return go && go->getComponent<UIText>() ? go->getComponent<UIText>()->text : std::string("<missing>");
     }
-    std::string fileText() { return Files::readText(StartMenuWorkshop::recordPath()).value_or(""); }
+    std::string fileText() { return Files::readText(ProgressStore::recordPath()).value_or(""); }
     // A record the workshop must rewrite: the same values, but not in the compact file form.
     void writeLoosely(const ProgressData& r) {
-        Files::writeTextAtomic(StartMenuWorkshop::recordPath(), " " + ProgressRecord::toJson(r) + "\n");
+        Files::writeTextAtomic(ProgressStore::recordPath(), " " + ProgressRecord::toJson(r) + "\n");
     }
     static ProgressData record(int money, int unlocked, int selected) {
         ProgressData r = content::defaultRecord();
@@ -107,9 +108,9 @@ TEST_F(MenuTest, StatusLabelRule) {
 }
 
 TEST_F(MenuTest, FirstRunWritesTheDefaultRecordAndShowsEveryDefault) {
-    ASSERT_FALSE(Files::exists(StartMenuWorkshop::recordPath()));
+    ASSERT_FALSE(Files::exists(ProgressStore::recordPath()));
     StartMenuWorkshop& m = open();
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), content::defaultRecord());
+    EXPECT_EQ(ProgressStore::read(), content::defaultRecord());
     auto slider = [&](std::size_t i) { return m.SettingsSlider[i]->getComponent<UISlider>()->value; };
     EXPECT_FLOAT_EQ(slider(0), 1.0f);
     EXPECT_FLOAT_EQ(slider(1), 0.6f);
@@ -138,12 +139,12 @@ TEST_F(MenuTest, StartUpRefreshesBarScalesKeepsProgressAndRestartsTime) {
     ProgressData stored = record(1234, 2, 2);
     stored.maxValues = {1, 2, 3, 4, 5, 6, 7};
     stored.aircraft[2].upgrades[0].level = 4;
-    StartMenuWorkshop::SaveIntoJson(stored);
+    ProgressStore::write(stored);
     Prefs::setFloat("Music", 0.25f);
     Prefs::setInt("Playmode", 0);
     Time::setTimeScale(0.0f);  // as a paused battle leaves it
     StartMenuWorkshop& m = open();
-    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = ProgressStore::read();
     EXPECT_EQ(now.maxValues, content::defaultRecord().maxValues);
     EXPECT_EQ(now.TotalMoney, 1234);
     EXPECT_EQ(now.aircraft[2].upgrades[0].level, 4);
@@ -164,16 +165,16 @@ TEST_F(MenuTest, StartUpRefreshesBarScalesKeepsProgressAndRestartsTime) {
 TEST_F(MenuTest, BrowsingPastTheStoredEntriesAppendsDefaultsOneAtATime) {
     ProgressData stored = record(0, 0, 0);
     stored.aircraft.resize(1);
-    StartMenuWorkshop::SaveIntoJson(stored);
+    ProgressStore::write(stored);
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
-    ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    ProgressData now = ProgressStore::read();
     ASSERT_EQ(now.aircraft.size(), 2u);
     EXPECT_EQ(now.aircraft[1], content::defaultRecord().aircraft[1]);
     EXPECT_EQ(text("PlanePrice"), std::to_string(content::defaultRecord().aircraft[1].price));
     EXPECT_EQ(text("planeName"), scenes::aircraftDisplayNames()[1]);
     m.PlaneSelector("up");
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().aircraft.size(), 2u);
+    EXPECT_EQ(ProgressStore::read().aircraft.size(), 2u);
     EXPECT_EQ(text("PlanePrice"), "Selected");
 }
 
@@ -189,7 +190,7 @@ TEST_F(MenuTest, BothEndsOfBrowsingAndUnknownWordsStillWrite) {
         SCOPED_TRACE(c.word);
         while (m.browsed() < c.from) m.PlaneSelector("down");
         while (m.browsed() > c.from) m.PlaneSelector("up");
-        const ProgressData before = StartMenuWorkshop::ReadFromJSON();
+        const ProgressData before = ProgressStore::read();
         writeLoosely(before);
         m.PlaneSelector(c.word);
         EXPECT_EQ(m.browsed(), c.to);
@@ -200,11 +201,11 @@ TEST_F(MenuTest, BothEndsOfBrowsingAndUnknownWordsStillWrite) {
 TEST_F(MenuTest, EqualMoneyBuysAnAircraftButNotAnUpgrade) {
     const ProgressData defaults = content::defaultRecord();
     const int price = defaults.aircraft[1].price;
-    StartMenuWorkshop::SaveIntoJson(record(price, 0, 0));
+    ProgressStore::write(record(price, 0, 0));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.ChooseThePlane();
-    ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    ProgressData now = ProgressStore::read();
     EXPECT_EQ(now.TotalMoney, 0);
     EXPECT_EQ(now.SelectedPlane, 1);
     EXPECT_EQ(now.totalPlanesUnlocked, 1);
@@ -212,13 +213,13 @@ TEST_F(MenuTest, EqualMoneyBuysAnAircraftButNotAnUpgrade) {
 
     const int cost = ProgressRecord::upgradeCost(now.aircraft[1].upgrades[3]);
     now.TotalMoney = cost;
-    StartMenuWorkshop::SaveIntoJson(now);
+    ProgressStore::write(now);
     m.Upgrade(3);
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), now);
+    EXPECT_EQ(ProgressStore::read(), now);
     now.TotalMoney = cost + 1;
-    StartMenuWorkshop::SaveIntoJson(now);
+    ProgressStore::write(now);
     m.Upgrade(3);
-    const ProgressData after = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData after = ProgressStore::read();
     EXPECT_EQ(after.TotalMoney, 1);
     EXPECT_EQ(after.aircraft[1].upgrades[3].level, 1);
     EXPECT_GE(m.gameObject().getComponent<SoundEmitter>()->playCount(), 1u);
@@ -226,11 +227,11 @@ TEST_F(MenuTest, EqualMoneyBuysAnAircraftButNotAnUpgrade) {
 
 TEST_F(MenuTest, ShortOfMoneyTheAircraftStaysUnboughtAndShowsItsPrice) {
     const int price = content::defaultRecord().aircraft[1].price;
-    StartMenuWorkshop::SaveIntoJson(record(price - 1, 0, 0));
+    ProgressStore::write(record(price - 1, 0, 0));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.ChooseThePlane();
-    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = ProgressStore::read();
     EXPECT_EQ(now.TotalMoney, price - 1);
     EXPECT_EQ(now.SelectedPlane, 0);
     EXPECT_EQ(text("PlanePrice"), std::to_string(price));
@@ -240,30 +241,30 @@ TEST_F(MenuTest, ShortOfMoneyTheAircraftStaysUnboughtAndShowsItsPrice) {
 
 TEST_F(MenuTest, BuyingAircraftThreeWithOneUnlockedOwnsTwoAsWell) {
     const int price = content::defaultRecord().aircraft[3].price;
-    StartMenuWorkshop::SaveIntoJson(record(price + 500, 1, 1));
+    ProgressStore::write(record(price + 500, 1, 1));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.PlaneSelector("down");
     m.ChooseThePlane();
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().totalPlanesUnlocked, 3);
+    EXPECT_EQ(ProgressStore::read().totalPlanesUnlocked, 3);
     m.PlaneSelector("up");
     EXPECT_EQ(text("PlanePrice"), "Select");
     m.ChooseThePlane();
-    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = ProgressStore::read();
     EXPECT_EQ(now.SelectedPlane, 2);
     EXPECT_EQ(now.TotalMoney, 500);
     EXPECT_EQ(text("PlanePrice"), "Selected");
 }
 
 TEST_F(MenuTest, UpgradingWhileBrowsingAnotherUpgradesTheSelectedOne) {
-    StartMenuWorkshop::SaveIntoJson(record(100000, 0, 0));
+    ProgressStore::write(record(100000, 0, 0));
     StartMenuWorkshop& m = open();
     m.PlaneSelector("down");
     m.PlaneSelector("down");
-    const ProgressData before = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData before = ProgressStore::read();
     EXPECT_EQ(buyButton(5)->label, std::to_string(ProgressRecord::upgradeCost(before.aircraft[2].upgrades[5])));
     m.Upgrade(5);
-    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = ProgressStore::read();
     EXPECT_EQ(now.aircraft[0].upgrades[5].level, 1);
     EXPECT_EQ(now.aircraft[2].upgrades[5].level, 0);
     EXPECT_EQ(now.TotalMoney, 100000 - ProgressRecord::upgradeCost(before.aircraft[0].upgrades[5]));
@@ -276,14 +277,14 @@ TEST_F(MenuTest, LevelTenIsRefusedWhateverTheMoneyAndShowsMax) {
     ProgressData stored = record(10000000, 0, 0);
     stored.aircraft[0].upgrades[2].level = 10;
     stored.aircraft[0].upgrades[4].level = 9;
-    StartMenuWorkshop::SaveIntoJson(stored);
+    ProgressStore::write(stored);
     StartMenuWorkshop& m = open();
     const std::string before = fileText();
     m.Upgrade(2);
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(buyButton(2)->label, "Max");
     m.Upgrade(4);  // level 9 with money: the last level is still sold
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON().aircraft[0].upgrades[4].level, 10);
+    EXPECT_EQ(ProgressStore::read().aircraft[0].upgrades[4].level, 10);
     EXPECT_NE(buyButton(4)->label, "Max");
     // Kinds that do not exist do nothing.
     const std::string now = fileText();
@@ -293,18 +294,18 @@ TEST_F(MenuTest, LevelTenIsRefusedWhateverTheMoneyAndShowsMax) {
 }
 
 TEST_F(MenuTest, ARecordDamagedBetweenActionsIsRepairedAndNothingBoughtIsLost) {
-    StartMenuWorkshop::SaveIntoJson(record(50000, 0, 0));
+    ProgressStore::write(record(50000, 0, 0));
     StartMenuWorkshop& m = open();
     m.Upgrade(0);  // the bought level reaches the file (and the backup keeps the previous write)
     m.PlaneSelector("down");
     m.PlaneSelector("down");
     m.PlaneSelector("down");
-    const ProgressData good = StartMenuWorkshop::ReadFromJSON();
-    Files::writeTextAtomic(StartMenuWorkshop::recordPath(), "{\"AllUpgrades\":[{\"Sadd");
+    const ProgressData good = ProgressStore::read();
+    Files::writeTextAtomic(ProgressStore::recordPath(), "{\"AllUpgrades\":[{\"Sadd");
     m.ChooseThePlane();
     m.Upgrade(1);
     m.PlaneSelector("up");
-    const ProgressData now = StartMenuWorkshop::ReadFromJSON();
+    const ProgressData now = ProgressStore::read();
     EXPECT_EQ(now.aircraft[0].upgrades[0].level, 1);
     EXPECT_GE(now.aircraft.size(), good.aircraft.size() - 1);
     EXPECT_FALSE(dir.filesStartingWith("fileData.json.damaged-").empty());

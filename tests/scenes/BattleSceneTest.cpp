@@ -11,7 +11,7 @@
 #include "content/SoundLibrary.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/BattleFixture.h"
 #include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"
@@ -26,7 +26,7 @@ class BattleSceneTest : public test::BattleStateFixture {
 protected:
     void SetUp() override {
         BattleStateFixture::SetUp();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
     }
 
     void load(test::PhysicsWorld& pw, int seed) {
@@ -129,7 +129,7 @@ TEST_F(BattleSceneTest, EveryAircraftOfTheRecordFlies) {
         SCOPED_TRACE(i);
         ProgressData r = record;
         r.SelectedPlane = static_cast<int>(i);
-        StartMenuWorkshop::SaveIntoJson(r);
+        ProgressStore::write(r);
         test::resetBattleState();
         test::PhysicsWorld pw;
         load(pw, 7);
@@ -194,7 +194,7 @@ TEST_F(BattleSceneTest, AutopilotHeadsHomeFromFarOut) {
 TEST_F(BattleSceneTest, SameSeedSameReport) {
     auto run = [&](int seed) {
         test::resetBattleState();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         Prefs::deleteAll();
         test::PhysicsWorld pw;
         load(pw, seed);

@@ -22,7 +22,7 @@
 
 #include "core/Files.h"
 #include "core/Prefs.h"
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressRecord.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Time.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 #include "tutorial/Ring.h"
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         test::resetBattleState();
         content::registerGameContent();
-        StartMenuWorkshop::SaveIntoJson(content::defaultRecord());
+        ProgressStore::write(content::defaultRecord());
         TutorialManager::PlayersProgressInTutorial = 0;
         Prefs::setInt("Level", 1);
         Prefs::setInt("Playmode", 1);

@@ -18,8 +18,8 @@
 #include <filesystem>
 
 #include "core/Files.h"
-#include "menu/ProgressRecord.h"
-#include "menu/StartMenuWorkshop.h"
+#include "progress/ProgressRecord.h"
+#include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 
 using sr::Files;
@@ -50,10 +50,10 @@ ProgressData completeRecord(int aircraft, int tag) {
 class RecordFileTest : public sr::test::TempDataDirTest {
 protected:
     void SetUp() override {
-        saved = StartMenuWorkshop::defaultRecord();
-        StartMenuWorkshop::setDefaultRecord(defaults);
+        saved = ProgressStore::defaultRecord();
+        ProgressStore::setDefaultRecord(defaults);
     }
-    void TearDown() override { StartMenuWorkshop::setDefaultRecord(saved); }
+    void TearDown() override { ProgressStore::setDefaultRecord(saved); }
 
     std::string path() const { return dataDir.file("fileData.json"); }
     std::string bak() const { return dataDir.file("fileData.json.bak"); }
@@ -144,9 +144,9 @@ TEST(ProgressRecord, ParseRejectsWhatIsNotARecord) {
 }
 
 TEST(ProgressRecord, BuiltInDefaultIsCompleteAndRegisteredDefaultsAreCompleted) {
-    const ProgressData previous = StartMenuWorkshop::defaultRecord();
-    StartMenuWorkshop::setDefaultRecord(ProgressData{});
-    const ProgressData& builtIn = StartMenuWorkshop::defaultRecord();
+    const ProgressData previous = ProgressStore::defaultRecord();
+    ProgressStore::setDefaultRecord(ProgressData{});
+    const ProgressData& builtIn = ProgressStore::defaultRecord();
     EXPECT_TRUE(ProgressRecord::isComplete(builtIn));
     EXPECT_EQ(builtIn.aircraft.size(), 1u);
     EXPECT_EQ(builtIn.maxValues.size(), 7u);
@@ -154,29 +154,29 @@ TEST(ProgressRecord, BuiltInDefaultIsCompleteAndRegisteredDefaultsAreCompleted) 
     ProgressData partial = completeRecord(3, 1);
     partial.aircraft[2].upgrades.resize(4);
     partial.maxValues.resize(2);
-    StartMenuWorkshop::setDefaultRecord(partial);
-    EXPECT_TRUE(ProgressRecord::isComplete(StartMenuWorkshop::defaultRecord()));
-    EXPECT_EQ(StartMenuWorkshop::defaultRecord().aircraft.size(), 3u);
-    StartMenuWorkshop::setDefaultRecord(previous);
+    ProgressStore::setDefaultRecord(partial);
+    EXPECT_TRUE(ProgressRecord::isComplete(ProgressStore::defaultRecord()));
+    EXPECT_EQ(ProgressStore::defaultRecord().aircraft.size(), 3u);
+    ProgressStore::setDefaultRecord(previous);
 }
 
 TEST_F(RecordFileTest, MissingFileGivesDefaultAndWritesNothing) {
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), defaults);
+    EXPECT_EQ(ProgressStore::read(), defaults);
     EXPECT_FALSE(Files::exists(path()));
-    EXPECT_EQ(StartMenuWorkshop::recordPath(), path());
+    EXPECT_EQ(ProgressStore::recordPath(), path());
 }
 
 TEST_F(RecordFileTest, WriteKeepsPreviousGoodFileAsBackup) {
     const ProgressData a = completeRecord(2, 1), b = completeRecord(3, 2);
-    StartMenuWorkshop::SaveIntoJson(a);
+    ProgressStore::write(a);
     EXPECT_FALSE(Files::exists(bak())) << "nothing to back up on the first write";
     EXPECT_EQ(Files::readText(path()), ProgressRecord::toJson(a));
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), a);
+    EXPECT_EQ(ProgressStore::read(), a);
 
-    StartMenuWorkshop::SaveIntoJson(b);
-    EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), b);
+    ProgressStore::write(b);
+    EXPECT_EQ(ProgressStore::read(), b);
     EXPECT_EQ(strictFile(bak()), a);
-    StartMenuWorkshop::SaveIntoJson(b);
+    ProgressStore::write(b);
     EXPECT_EQ(strictFile(bak()), b);
     EXPECT_TRUE(aside().empty());
 }
@@ -211,7 +211,7 @@ TEST_F(RecordFileTest, UnparseableFileFallsBackToBackupOrDefault) {
             ASSERT_TRUE(Files::writeTextAtomic(path(), content));
 
             ProgressData read;
-            const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+            const std::string err = stderrOf([&] { read = ProgressStore::read(); });
             EXPECT_EQ(read, b.expected);
             EXPECT_EQ(lines(err), 1) << err;
             EXPECT_NE(err.find("damaged"), std::string::npos) << err;
@@ -220,7 +220,7 @@ TEST_F(RecordFileTest, UnparseableFileFallsBackToBackupOrDefault) {
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_EQ(Files::readText(dataDir.file(kept[0])), content) << "damaged bytes kept";
             EXPECT_EQ(strictFile(path()), b.expected) << "later readers see the same record";
-            EXPECT_TRUE(stderrOf([&] { EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), b.expected); })
+            EXPECT_TRUE(stderrOf([&] { EXPECT_EQ(ProgressStore::read(), b.expected); })
                             .empty());
         }
     }
@@ -281,7 +281,7 @@ TEST_F(RecordFileTest, IncompleteFileKeepsProgressAndIsFilledFromDefault) {
         c.repair(expected);
 
         ProgressData read;
-        const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+        const std::string err = stderrOf([&] { read = ProgressStore::read(); });
         EXPECT_EQ(read, expected);
         EXPECT_EQ(read.TotalMoney, stored.TotalMoney);
         EXPECT_TRUE(ProgressRecord::isComplete(read));
@@ -289,7 +289,7 @@ TEST_F(RecordFileTest, IncompleteFileKeepsProgressAndIsFilledFromDefault) {
         const auto kept = aside();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(Files::readText(dataDir.file(kept[0])), text);
-        EXPECT_TRUE(stderrOf([&] { EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), expected); }).empty())
+        EXPECT_TRUE(stderrOf([&] { EXPECT_EQ(ProgressStore::read(), expected); }).empty())
             << "repaired once, quiet afterwards";
         EXPECT_EQ(aside().size(), 1u);
     }
@@ -298,7 +298,7 @@ TEST_F(RecordFileTest, IncompleteFileKeepsProgressAndIsFilledFromDefault) {
 TEST_F(RecordFileTest, WritingOverADamagedFileKeepsItAside) {
     ASSERT_TRUE(Files::writeTextAtomic(path(), "{\"TotalMo"));
     const ProgressData a = completeRecord(1, 1);
-    const std::string err = stderrOf([&] { StartMenuWorkshop::SaveIntoJson(a); });
+    const std::string err = stderrOf([&] { ProgressStore::write(a); });
     EXPECT_EQ(lines(err), 1) << err;
     const auto kept = aside();
     ASSERT_EQ(kept.size(), 1u);
@@ -311,13 +311,13 @@ TEST_F(RecordFileTest, WritingOverADamagedFileKeepsItAside) {
 TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
     const ProgressData a = completeRecord(120, 1), b = completeRecord(120, 2);
     ASSERT_GT(ProgressRecord::toJson(a).size(), 30000u);
-    StartMenuWorkshop::SaveIntoJson(a);
+    ProgressStore::write(a);
 
     // The kill lands anywhere in the first few saves: their length sets the range, so a slow
     // build (sanitizers, a loaded machine) still lets the writer finish some records.
     const auto t0 = std::chrono::steady_clock::now();
-    StartMenuWorkshop::SaveIntoJson(b);
-    StartMenuWorkshop::SaveIntoJson(a);
+    ProgressStore::write(b);
+    ProgressStore::write(a);
     const auto oneSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 2;
     std::mt19937 rng(20240607);
     std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::clamp<long long>(oneSaveUs * 6, 20000, 2000000)));
@@ -327,7 +327,7 @@ TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (unsigned i = 0;; ++i) StartMenuWorkshop::SaveIntoJson(i % 2 ? a : b);
+            for (unsigned i = 0;; ++i) ProgressStore::write(i % 2 ? a : b);
         }
         usleep(static_cast<useconds_t>(delayUs(rng)));
         kill(child, SIGKILL);
@@ -361,7 +361,7 @@ TEST_F(RecordFileTest, OutOfRangeValuesAreClampedForTheGameButNotRewritten) {
     ASSERT_TRUE(Files::writeTextAtomic(path(), text));
 
     ProgressData read;
-    const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+    const std::string err = stderrOf([&] { read = ProgressStore::read(); });
     EXPECT_TRUE(err.empty()) << err;
     EXPECT_EQ(read.aircraft[0].upgrades[3].level, 0);
     EXPECT_EQ(ProgressRecord::statValue(read.aircraft[0].upgrades[3]), stored.aircraft[0].upgrades[3].coefficients[1]);
@@ -398,7 +398,7 @@ TEST_F(RecordFileTest, MainFileLackingWhatTheBackupHasGivesWayToTheBackup) {
         ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(backup)));
         ASSERT_TRUE(Files::writeTextAtomic(path(), c.main));
         ProgressData read;
-        const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+        const std::string err = stderrOf([&] { read = ProgressStore::read(); });
         EXPECT_EQ(read, c.expected);
         EXPECT_EQ(lines(err), c.repaired ? 1 : 0) << err;
         EXPECT_EQ(aside().size(), c.repaired ? 1u : 0u);
@@ -413,7 +413,7 @@ TEST_F(RecordFileTest, OversizedFileIsDamaged) {
     const std::string huge = ProgressRecord::toJson(completeRecord(2, 5)) + std::string(ProgressRecord::kMaxFileBytes, ' ');
     ASSERT_TRUE(Files::writeTextAtomic(path(), huge));
     ProgressData read;
-    const std::string err = stderrOf([&] { read = StartMenuWorkshop::ReadFromJSON(); });
+    const std::string err = stderrOf([&] { read = ProgressStore::read(); });
     EXPECT_EQ(read, backup);
     EXPECT_NE(err.find("too large"), std::string::npos) << err;
     ASSERT_EQ(aside().size(), 1u);
@@ -447,7 +447,7 @@ TEST_F(RecordFileTest, FifoOrDirectoryInPlaceOfTheFilesNeitherHangsNorRepeats) {
             ASSERT_TRUE(Files::writeTextAtomic(bak(), ProgressRecord::toJson(good)));
         std::string err;
         for (int reader = 0; reader < 3; ++reader)
-            err += stderrOf([&] { EXPECT_EQ(StartMenuWorkshop::ReadFromJSON(), c.expected); });
+            err += stderrOf([&] { EXPECT_EQ(ProgressStore::read(), c.expected); });
         EXPECT_EQ(lines(err), 1) << "said once for three readers: " << err;
     }
 }

@@ -1,4 +1,4 @@
-#include "menu/ProgressRecord.h"
+#include "progress/ProgressRecord.h"
 
 #include <algorithm>
 #include <cerrno>

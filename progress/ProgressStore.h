@@ -1,0 +1,26 @@
+#pragma once
+// Where the player's progress lives: the record file in the data directory, read and written
+// through ProgressRecord's crash-safe operations, and the default record a first run starts
+// from (the content registers the game's own at start-up). The workshop, the battle, the
+// aircraft and its weapons all read and write the record through here.
+#include <string>
+
+#include "progress/ProgressRecord.h"
+
+class ProgressStore {
+public:
+    /// Reads the progress record from the data directory's "/fileData.json"; never fails:
+    /// a missing file gives the default record, a damaged one the backup or the default
+    /// (see ProgressRecord::load). The caller owns the returned copy.
+    static ProgressData read();
+    /// Replaces the record file with `record` atomically, keeping the previous file as the backup.
+    static void write(const ProgressData& record);
+
+    /// Registers the game's default record (one entry per aircraft on the stand); entries it
+    /// lacks are completed from the built-in record so readers can always index it.
+    static void setDefaultRecord(ProgressData record);
+    /// The registered default record, or a built-in one-aircraft record before registration.
+    static const ProgressData& defaultRecord();
+    /// Full path of the record file in the current data directory.
+    static std::string recordPath();
+};
