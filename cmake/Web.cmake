@@ -94,7 +94,7 @@ function(skyrain_web_finish)
     "${SKYRAIN_WEB_DIR}/shell.html" "${SKYRAIN_WEB_DIR}/pre.js")
 
   # Files with a catch clause are compiled with exceptions; the tests and benchmarks wholly.
-  foreach(t core game content scenes platform_bullet platform_headless platform_window skyrain skyrain_node)
+  foreach(t core progress game content scenes platform_bullet platform_headless platform_window skyrain skyrain_node)
     if(NOT TARGET ${t})
       continue()
     endif()
