@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "camera/ChaseCamera.h"
 #include "combat/TargetPosition.h"
 #include "combat/Bomb.h"
@@ -48,8 +48,8 @@ void PlaneController::onEnable() {
 
     // The manager's rule, so the stats always belong to the model that was copied.
     const ProgressData record = ProgressStore::read();
-    const BattleManager* gm = BattleManager::instance.get();
-    const std::size_t index = BattleManager::planeIndex(record, gm ? &gm->Planes : nullptr);
+    const BattleState* gm = BattleState::current.get();
+    const std::size_t index = BattleState::planeIndex(record, gm ? &gm->Planes : nullptr);
     if (index < record.aircraft.size()) aircraftData = record.aircraft[index];
 
     StartPlane();
@@ -89,7 +89,7 @@ void PlaneController::StartPlane() {
     if (drainFuelId_) stopSequence(drainFuelId_);
     drainFuelId_ = startSequence(drainFuel());
 
-    if (auto gm = BattleManager::instance.get()) {
+    if (auto gm = BattleState::current.get()) {
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(1.0f);
         // Full health shows no damage: a restart after a loss must not keep the last flash
         // (a hit of 100 or more leaves the screen red, as the flash never fades it).
@@ -104,7 +104,7 @@ void PlaneController::lateUpdate() {
 
     // 1. Forward motion, replacing whatever the physics step left.
     if (Health > 0.0f && planeRB) {
-        const float boost = BattleManager::currentPowerUp == 3 ? 2000.0f : 600.0f;
+        const float boost = BattleState::currentPowerUp == 3 ? 2000.0f : 600.0f;
         planeRB->setVelocity(transform().forward() * (speed + boost) * fixedStep);
     }
 
@@ -140,7 +140,7 @@ void PlaneController::lateUpdate() {
 
     // 6. Bomb-impact predictor: where a bomb released now would land, from the fall time
     // sqrt(2d/g) over the height d the probe measured.
-    if (auto gm = BattleManager::instance.get()) {
+    if (auto gm = BattleState::current.get()) {
         if (sr::GameObject* marker = gm->TargetIndicator.get()) {
             const sr::Vec3 v = planeRB ? planeRB->velocity() : sr::vec3::zero;
             const float d = RayGoingDown.distance;
@@ -165,7 +165,7 @@ void PlaneController::CheckIfInside() {
 
 void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
     const float before = Health;
-    if (BattleManager::currentPowerUp != 2) Health -= Damage;
+    if (BattleState::currentPowerUp != 2) Health -= Damage;
     BattleStats::healthLost += before - Health;
 
     startSequence(showHud());
@@ -174,7 +174,7 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
     auto* smoke = gameObject().getComponent<sr::ParticleEmitter>();
     if (smoke) smoke->rate = (maximum - Health) * 0.5f;
 
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm) {
         gm->UpdateMoney(-2 * truncated(Damage));
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(Health / maximum);
@@ -189,13 +189,13 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
         }
     }
 
-    if (Health <= 0.0f && BattleManager::CurrentPlayMode == 0) destroyAircraft(cause);
+    if (Health <= 0.0f && BattleState::CurrentPlayMode == 0) destroyAircraft(cause);
 }
 
 sr::Sequence PlaneController::showHud() {
     // Fades from opaque to the health lost, one hundredth every 0.05 s, and stays there.
     for (int i = 100; static_cast<float>(i) > maxHealth() - Health; --i) {
-        BattleManager* gm = BattleManager::instance.get();
+        BattleState* gm = BattleState::current.get();
         sr::GameObject* hud = gm ? gm->DamageHud.get() : nullptr;
         if (auto* image = hud ? hud->getComponent<sr::UIImage>() : nullptr)
             image->color.w = static_cast<float>(i) / 100.0f;
@@ -209,7 +209,7 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     if (gameObject().destroyPending()) return;
     if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
 
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm && gm->tempBuildingExplode)
         world().instantiate(*gm->tempBuildingExplode, transform().position(), sr::identityQuat());
     if (gm) gm->playSlot(3);
@@ -235,7 +235,7 @@ void PlaneController::onTriggerEnter(sr::Collider& other) {
 
 sr::Sequence PlaneController::drainFuel() {
     auto showFuel = [this] {
-        if (BattleManager* gm = BattleManager::instance.get(); gm && gm->FuelIndicator)
+        if (BattleState* gm = BattleState::current.get(); gm && gm->FuelIndicator)
             gm->FuelIndicator->setFraction(fuel / maxFuel());
     };
     // Normal burn: faster the more damaged the aircraft is.
@@ -243,18 +243,18 @@ sr::Sequence PlaneController::drainFuel() {
         fuel -= (1.0f - Health / maxHealth()) / 30.0f + 0.012f;
         showFuel();
         co_await sr::WaitForSeconds{0.1f};
-        if (BattleManager::CurrentPlayMode != 0) co_await sr::NextFrame{};
+        if (BattleState::CurrentPlayMode != 0) co_await sr::NextFrame{};
     }
     // Reserve: a beep and a little damage every second.
     while (fuel >= 0.0f && fuel < 5.0f) {
         fuel -= 0.03f;
         showFuel();
-        if (BattleManager* gm = BattleManager::instance.get()) gm->playSlot(5);
+        if (BattleState* gm = BattleState::current.get()) gm->playSlot(5);
         co_await sr::WaitForSeconds{1.0f};
         DecrementHealth(2.0f, "fuel");
-        if (BattleManager::CurrentPlayMode != 0) co_await sr::NextFrame{};
+        if (BattleState::CurrentPlayMode != 0) co_await sr::NextFrame{};
     }
-    if (BattleManager::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
+    if (BattleState::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
 }
 
 // ---- bomb bay ------------------------------------------------------------------------------
@@ -284,12 +284,12 @@ sr::Sequence PlaneController::BombDropper(int b_index) {
         if (NoOfBomb0 > 0.0f) {
             // Paused with the button held: one more bomb after a frame, then the interval
             // below waits for play to resume.
-            if (BattleManager::CurrentPlayMode != 0) co_await sr::NextFrame{};
+            if (BattleState::CurrentPlayMode != 0) co_await sr::NextFrame{};
             if (sr::GameObject* b = releaseBomb(b_index)) {
-                if (BattleManager::currentPowerUp == 1) electrify(*b);
+                if (BattleState::currentPowerUp == 1) electrify(*b);
             }
             NoOfBomb0 -= 1.0f;
-            BattleManager* gm = BattleManager::instance.get();
+            BattleState* gm = BattleState::current.get();
             // Divided by 20, not by the capacity: a large bay shows above full after a drop.
             if (gm && gm->bomb0Indicator) gm->bomb0Indicator->setFraction(NoOfBomb0 / 20.0f);
             if (sr::GameObject* predictor = gm ? gm->TargetIndicator.get() : nullptr)
@@ -310,7 +310,7 @@ sr::Sequence PlaneController::BombRefill() {
         const float capacity = bayCapacity();
         if (NoOfBomb0 >= capacity) co_return;
         NoOfBomb0 += 1.0f;
-        if (BattleManager* gm = BattleManager::instance.get(); gm && gm->bomb0Indicator)
+        if (BattleState* gm = BattleState::current.get(); gm && gm->bomb0Indicator)
             gm->bomb0Indicator->setFraction(NoOfBomb0 / capacity);
         co_await sr::WaitForSeconds{bomb0DropDelay};
     }
@@ -327,7 +327,7 @@ sr::Sequence PlaneController::DeployFlares() {
     for (int i = 0; i < kFlaresPerSalvo; ++i) {
         PlaneController* plane = self.get();
         if (!plane || plane->gameObject().destroyPending()) co_return;
-        BattleManager* gm = BattleManager::instance.get();
+        BattleState* gm = BattleState::current.get();
         if (gm && gm->flares) {
             const sr::Transform& t = plane->transform();
             sr::GameObject* flare = sr::World::current().instantiate(*gm->flares, t.position(), sr::identityQuat());
@@ -350,7 +350,7 @@ sr::Sequence PlaneController::SoundPanicAlert() {
             panicking = false;
             co_return;
         }
-        if (BattleManager* gm = BattleManager::instance.get()) gm->playSlot(5);
+        if (BattleState* gm = BattleState::current.get()) gm->playSlot(5);
         co_await sr::WaitForSeconds{RayGoingDown.distance / 40.0f};
     }
 }

@@ -1,7 +1,7 @@
 // The countdown of a timed power-up. It runs on real time, so pausing the battle or the
 // slow motion after it ends neither stretches nor shortens a power-up.
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/UI.h"
 #include "core/World.h"
@@ -19,7 +19,7 @@ const char* powerUpName(int kind) {
 }
 
 sr::GameObject* indicator() {
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     return gm ? gm->PowerUpIndicator.get() : nullptr;
 }
 
@@ -32,7 +32,7 @@ sr::UISlider* sliderOf(sr::GameObject* panel) {
 sr::Sequence PlaneController::PowerDown() {
     if (sr::GameObject* panel = indicator()) {
         panel->setActive(true);
-        if (const char* name = powerUpName(BattleManager::currentPowerUp))
+        if (const char* name = powerUpName(BattleState::currentPowerUp))
             if (auto* label = panel->getComponentInChildren<sr::UIText>(true)) label->text = name;
     }
     for (int j = 100; j > 0; --j) {
@@ -42,9 +42,9 @@ sr::Sequence PlaneController::PowerDown() {
     }
 
     if (sr::GameObject* panel = indicator()) panel->setActive(false);
-    BattleManager::currentPowerUp = 0;
+    BattleState::currentPowerUp = 0;
     if (sr::GameObject* effect = world().findWithTag("PowerUpEffect")) world().destroy(effect);
-    if (BattleManager* gm = BattleManager::instance.get(); gm && gm->PowerUpEnd)
+    if (BattleState* gm = BattleState::current.get(); gm && gm->PowerUpEnd)
         world().instantiate(*gm->PowerUpEnd, transform().position(), sr::identityQuat());
 }
 

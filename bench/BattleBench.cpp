@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"

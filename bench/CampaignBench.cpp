@@ -11,7 +11,7 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"

@@ -12,6 +12,7 @@
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "scenes/TerrainContent.h"
+#include "combat/Blast.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 
@@ -39,7 +40,7 @@ void BM_MakeCraterAtFourChunkCorner(benchmark::State& state) {
 
     long long dug = 0;
     for (auto _ : state) {
-        ChunkGrid::makeCrater(corner, 40.0f);
+        Blast::makeCrater(corner, 40.0f);
         state.PauseTiming();
         for (std::size_t k = 0; k < four.size(); ++k) {
             dug += four[k]->meshData.vertices != undug[k];

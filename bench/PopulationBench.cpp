@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
@@ -23,6 +23,7 @@
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "scenes/TerrainContent.h"
+#include "mission/MissionPopulation.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 
@@ -32,10 +33,13 @@ struct PopulationScene {
     sr::BulletPhysics physics;
     sr::World world;
     ChunkGrid* grid = nullptr;
+    MissionPopulation* population = nullptr;
     explicit PopulationScene(bool withPhysics) {
         if (withPhysics) physics.attach(world);
         sr::Random::initState(3);
-        grid = sr::scenes::buildTerrainSystem(world)->getComponent<ChunkGrid>();
+        sr::GameObject* terrain = sr::scenes::buildTerrainSystem(world);
+        grid = terrain->getComponent<ChunkGrid>();
+        population = terrain->getComponent<MissionPopulation>();
         // The chunks' own first tree placement: let it run, then clear it away, so that each
         // iteration places the full mission and all trees.
         world.frame(1.0f / 60.0f);
@@ -56,7 +60,7 @@ struct PopulationScene {
     double missionSeconds = 0.0;
     void populate() {
         const auto t0 = std::chrono::steady_clock::now();
-        grid->spawnMission();
+        population->spawnMission();
         missionSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         for (const auto& ref : grid->alt)
             if (auto* chunk = ref->getComponent<TerrainChunk>()) grid->startSequence(chunk->SpawnTrees());

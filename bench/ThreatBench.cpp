@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "bench/WindowSupport.h"
 #include "combat/AntiAircraftLauncher.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Input.h"
 #include "core/Math.h"
@@ -71,7 +71,7 @@ void ChaseCamera::lateUpdate() {
 
     // Step 2: play state.
     sr::GameObject* cam = ca.get();
-    if (BattleManager::CurrentPlayMode != 0) {
+    if (BattleState::CurrentPlayMode != 0) {
         // Yaw is applied last, so turning about the world's up axis only grows the yaw.
         transform().rotate(sr::Vec3(0.0f, 40.0f * sr::Time::deltaTime(), 0.0f), sr::Space::World);
         if (cam) cam->transform().setLocalPosition(sr::slerp(cam->transform().localPosition(), kOutOfPlayOffset, 0.05f));
@@ -83,7 +83,7 @@ void ChaseCamera::lateUpdate() {
     if (!plane) return;
 
     // Step 3: follow the aircraft's heading.
-    if (BattleManager::CurrentPlayMode == 0) {
+    if (BattleState::CurrentPlayMode == 0) {
         const PlaneController* pc = plane->getComponent<PlaneController>();
         const bool hold = pc && pc->HoldButton;
         sr::Camera* view = sr::Camera::main();
@@ -108,7 +108,7 @@ void ChaseCamera::lateUpdate() {
     }
 
     // Step 4: follow the aircraft's position.
-    if (BattleManager::CurrentPlayMode == 0)
+    if (BattleState::CurrentPlayMode == 0)
         transform().setPosition(plane->transform().position());
     else
         transform().setPosition(sr::slerp(transform().position(), plane->transform().position(), 0.01f));

@@ -1,18 +1,18 @@
 #include "combat/Bomb.h"
 
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/World.h"
 #include "progress/ProgressStore.h"
-#include "terrain/ChunkGrid.h"
+#include "combat/Blast.h"
 
 int Bomb::radiusFromRecord(const ProgressData& record, int fallback) {
     // The aircraft that flies (the manager's rule), so a record naming an aircraft it has no
     // entry for still gives a radius instead of reading past the list.
-    const BattleManager* gm = BattleManager::instance.get();
-    const std::size_t plane = BattleManager::planeIndex(record, gm ? &gm->Planes : nullptr);
+    const BattleState* gm = BattleState::current.get();
+    const std::size_t plane = BattleState::planeIndex(record, gm ? &gm->Planes : nullptr);
     if (plane >= record.aircraft.size()) return fallback;
     const auto& kinds = record.aircraft[plane].upgrades;
     if (kinds.size() <= 4) return fallback;
@@ -27,7 +27,7 @@ void Bomb::start() {
     const ProgressData record = ProgressStore::read();
     // Under the electric power-up the release step has already set 40 on main bombs, and
     // sub-bombs keep their template's radius.
-    if (BattleManager::currentPowerUp == 1) return;
+    if (BattleState::currentPowerUp == 1) return;
     m_blastRadius = radiusFromRecord(record, m_blastRadius);
 }
 
@@ -53,18 +53,18 @@ void Bomb::explode() {
     gone_ = true;
     sr::World& w = world();
     const sr::Vec3 here = transform().position();
-    ChunkGrid::makeCrater(here, static_cast<float>(m_blastRadius));
+    Blast::makeCrater(here, static_cast<float>(m_blastRadius));
 
     if (sr::GameObject* camera = w.find("Main Camera"))
         if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.1f);
 
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm) {
         if (bombType != 0) {
             if (gm->nuclearBlast) w.instantiate(*gm->nuclearBlast, here, sr::identityQuat());
         } else {
             if (gm->tempBombExplode) w.instantiate(*gm->tempBombExplode, here, sr::identityQuat());
-            if (BattleManager::currentPowerUp == 1 && gm->ElectricParticleEff)
+            if (BattleState::currentPowerUp == 1 && gm->ElectricParticleEff)
                 w.instantiate(*gm->ElectricParticleEff, here, gm->ElectricParticleEff->rotation);
         }
         gm->playSlot(0);

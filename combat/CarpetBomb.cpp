@@ -1,7 +1,7 @@
 #include "combat/CarpetBomb.h"
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Random.h"
@@ -15,7 +15,7 @@ void CarpetBomb::start() {
 void CarpetBomb::spawns() {
     sr::World& w = world();
     const sr::Vec3 here = transform().position();
-    const BattleManager* gm = BattleManager::instance.get();
+    const BattleState* gm = BattleState::current.get();
     if (gm && gm->tempBulletExplodeParticle) w.instantiate(*gm->tempBulletExplodeParticle, here, sr::identityQuat());
 
     const float h = sr::Time::fixedDeltaTime();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "combat/HealthBar.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -96,14 +96,14 @@ void EnemyAircraft::onTriggerEnter(sr::Collider& other) {
 
     sr::World& w = world();
     const sr::Vec3 here = transform().position();
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm && gm->tempVehicleExplode) w.instantiate(*gm->tempVehicleExplode, here, sr::identityQuat());
     // The crater goes into the chunk the wreck touched. (Looking the chunk up by name would
     // find the first chunk of the grid, and dig the pit far from the wreck.)
     TerrainChunk* mesh = other.gameObject().getComponent<TerrainChunk>();
     if (!mesh)
         if (sr::GameObject* chunk = w.find("ProceduralMesh")) mesh = chunk->getComponent<TerrainChunk>();
-    if (mesh) mesh->CreateCrater(here, kCraterRadius);
+    if (mesh && mesh->CreateCrater(here, kCraterRadius)) ++BattleStats::cratersDug;
     if (sr::GameObject* camera = w.find("Main Camera"))
         if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.2f);
     if (gm) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "combat/HealthBar.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -11,7 +11,6 @@
 #include "core/Render.h"
 #include "core/UI.h"
 #include "core/World.h"
-#include "terrain/ChunkGrid.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ void GroundTarget::DoDamage(float dam) {
     if (sr::GameObject* camera = w.find("Main Camera"))
         if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.4f);
 
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm && gm->tempBuildingExplode) w.instantiate(*gm->tempBuildingExplode, here, sr::identityQuat());
     if (gm) gm->playSlot(4);
     if (gm && !gm->pickups.empty()) {
@@ -79,8 +78,7 @@ void GroundTarget::DoDamage(float dam) {
     if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
 
     if (sr::Prefs::getInt("Playmode", 0) != 1)
-        if (sr::GameObject* terrain = w.find("TerrainSystem"))
-            if (auto* grid = terrain->getComponent<ChunkGrid>()) grid->spawnReplacement();
+        BattleState::requestReplacement();
 
     w.despawn(&gameObject());
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "combat/HealthBar.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -59,7 +59,7 @@ void GroundVehicle::start() {
 
 sr::Sequence GroundVehicle::Wander() {
     while (true) {
-        const BattleManager* gm = BattleManager::instance.get();
+        const BattleState* gm = BattleState::current.get();
         const sr::GameObject* plane = gm ? gm->ActivePlane.get() : nullptr;
         if (!plane || plane->destroyPending()) co_return;
 
@@ -142,7 +142,7 @@ void GroundVehicle::decrementHealth(float damage) {
     destroyed_ = true;
     sr::World& w = world();
     const sr::Vec3 here = transform().position();
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm && gm->tempVehicleExplode) w.instantiate(*gm->tempVehicleExplode, here, sr::identityQuat());
     if (sr::GameObject* camera = w.find("Main Camera"))
         if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.2f);
@@ -154,9 +154,9 @@ void GroundVehicle::decrementHealth(float damage) {
     if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
 
     if (sr::Prefs::getInt("Playmode", 0) != 1)
-        if (ChunkGrid* g = grid(w)) g->spawnReplacement();
+        BattleState::requestReplacement();
 
-    if (BattleManager::currentPowerUp == 0 && sr::Random::range(-10, 5) >= 1 && gm && gm->pickups.size() > 5) {
+    if (BattleState::currentPowerUp == 0 && sr::Random::range(-10, 5) >= 1 && gm && gm->pickups.size() > 5) {
         // Entries 5 to 7; a shorter list (a test scene) draws from what it has.
         const int last = static_cast<int>(std::min<std::size_t>(gm->pickups.size(), 8));
         if (sr::TemplateRef pickup = gm->pickups[static_cast<std::size_t>(sr::Random::range(5, last))])

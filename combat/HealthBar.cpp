@@ -1,6 +1,6 @@
 #include "combat/HealthBar.h"
 
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Render.h"
 #include "core/World.h"
@@ -17,7 +17,7 @@ sr::GameObject* fill(sr::GameObject* bar) {
 }  // namespace
 
 sr::GameObject* attach(sr::GameObject& owner, bool pooled) {
-    const BattleManager* gm = BattleManager::instance.get();
+    const BattleState* gm = BattleState::current.get();
     if (!gm || !gm->healthBar) return nullptr;
     sr::World& w = owner.world();
     const sr::Vec3 above = owner.transform().position() + sr::Vec3(0.0f, 10.0f, 0.0f);

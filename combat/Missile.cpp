@@ -2,7 +2,7 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "combat/GroundTarget.h"
 #include "combat/Projectile.h"
 #include "core/GameObject.h"
@@ -11,7 +11,7 @@
 #include "core/Time.h"
 #include "core/World.h"
 #include "progress/ProgressStore.h"
-#include "terrain/ChunkGrid.h"
+#include "combat/Blast.h"
 
 using projectile::ownerOf;
 using projectile::shakeCamera;
@@ -54,7 +54,7 @@ void Missile::fixedUpdate() {
     const sr::Quat aim = target ? sr::lookRotation(target->transform().position() - transform().position(), sr::vec3::up)
                                 : sr::identityQuat();
 
-    if (BattleManager::CurrentPlayMode != 0) {
+    if (BattleState::CurrentPlayMode != 0) {
         boom();
         return;
     }
@@ -92,8 +92,8 @@ void Missile::boom() {
     gone_ = true;
     if (!hitPlayer_) ++BattleStats::missilesDodged;
 
-    projectile::burst(gameObject(), &BattleManager::tempMissileBlast, 1);
-    ChunkGrid::makeCrater(transform().position(), kBlastRadius);
+    projectile::burst(gameObject(), &BattleState::tempMissileBlast, 1);
+    Blast::makeCrater(transform().position(), kBlastRadius);
     world().destroy(&gameObject());
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/World.h"
@@ -15,10 +15,10 @@ constexpr std::pair<std::string_view, int> kStock[] = {{"NuclearBomb", 1}, {"Spl
 
 int& stockCounter(int button) {
     switch (button) {
-        case 1: return BattleManager::nuclearBombs;
-        case 2: return BattleManager::splitBombs;
-        case 3: return BattleManager::flareSalvos;
-        default: return BattleManager::repairKits;
+        case 1: return BattleState::nuclearBombs;
+        case 2: return BattleState::splitBombs;
+        case 3: return BattleState::flareSalvos;
+        default: return BattleState::repairKits;
     }
 }
 
@@ -43,7 +43,7 @@ void Pickup::start() {
 void Pickup::DestroyPowerUp() {
     if (taken_) return;
     taken_ = true;
-    if (BattleManager* gm = BattleManager::instance.get(); gm && gm->PowerUpSD)
+    if (BattleState* gm = BattleState::current.get(); gm && gm->PowerUpSD)
         world().instantiate(*gm->PowerUpSD, transform().position(), sr::identityQuat());
     world().destroy(&gameObject());
 }
@@ -55,14 +55,14 @@ void Pickup::onTriggerEnter(sr::Collider& other) {
     taken_ = true;
     cancelInvokes();
 
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (gm && gm->PowerUpTaken) world().instantiate(*gm->PowerUpTaken, transform().position(), sr::identityQuat());
     if (gm) gm->playSlot(9);
 
     if (const int code = timedCode(WhoAmI)) {
         // One timed power-up at a time: a second one is used up without effect.
-        if (BattleManager::currentPowerUp == 0) {
-            BattleManager::currentPowerUp = code;
+        if (BattleState::currentPowerUp == 0) {
+            BattleState::currentPowerUp = code;
             if (PowerUpParticle)
                 world().instantiate(*PowerUpParticle, toucher.transform().position(), sr::identityQuat(), &toucher);
             if (sr::GameObject* plane = world().findWithTag("Player"))

@@ -1,6 +1,6 @@
 #include "combat/Projectile.h"
 
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/Render.h"
 #include "core/World.h"
 
@@ -11,10 +11,10 @@ void shakeCamera(float trauma) {
         if (auto* s = cam->getComponent<sr::CameraShake>()) s->addTrauma(trauma);
 }
 
-void burst(sr::GameObject& self, sr::TemplateRef BattleManager::*effect, int slot) {
+void burst(sr::GameObject& self, sr::TemplateRef BattleState::*effect, int slot) {
     sr::Transform& t = self.transform();
     t.detachChildren();
-    BattleManager* gm = BattleManager::instance.get();
+    BattleState* gm = BattleState::current.get();
     if (!gm) return;
     gm->playSlot(slot);
     if (sr::TemplateRef e = gm->*effect) self.world().instantiate(*e, t.position(), sr::identityQuat());

@@ -5,7 +5,7 @@
 #include "core/Physics.h"
 #include "core/Template.h"
 
-class BattleManager;
+class BattleState;
 
 namespace projectile {
 
@@ -23,6 +23,6 @@ void shakeCamera(float trauma);
 
 /// Lets go of the projectile's children (its trail stays to fade), plays the manager's sound
 /// `slot` and copies the manager's `effect` where the projectile is. The caller removes it.
-void burst(sr::GameObject& self, sr::TemplateRef BattleManager::*effect, int slot);
+void burst(sr::GameObject& self, sr::TemplateRef BattleState::*effect, int slot);
 
 }  // namespace projectile

@@ -1,7 +1,7 @@
 #include "combat/Shell.h"
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "battle/BattleState.h"
 #include "combat/GroundTarget.h"
 #include "combat/Projectile.h"
 #include "combat/GroundVehicle.h"
@@ -58,6 +58,6 @@ void Shell::onTriggerEnter(sr::Collider& other) {
 void Shell::DestroyShell() {
     if (gone_) return;
     gone_ = true;
-    projectile::burst(gameObject(), &BattleManager::tempBulletExplodeParticle, 2);
+    projectile::burst(gameObject(), &BattleState::tempBulletExplodeParticle, 2);
     world().destroy(&gameObject());
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/GroundTarget.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "core/Input.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"

@@ -7,7 +7,7 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "core/GameObject.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "aircraft/PlaneController.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "camera/ChaseCamera.h"
 #include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"

@@ -11,6 +11,7 @@
 #include "scenes/UiBuild.h"
 #include "scenes/ThreatTemplates.h"
 #include "terrain/Clouds.h"
+#include "mission/MissionPopulation.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 #include "terrain/Water.h"
@@ -85,10 +86,7 @@ void setChunkValues(ChunkTemplateValues& v) {
     v.treesNum = 80;
     v.levelOfDetail = 1;
     v.presets = terrainPresets();
-    v.buildings = buildingTemplates();
-    v.vehicles = vehicleTemplates();
     v.trees = treeTemplates();
-    v.friendlies = friendlyTemplates();
 }
 
 MeshPtr makeWaterMesh() {
@@ -200,8 +198,13 @@ GameObject* buildTerrainSystem(World& world) {
     grid->frequencyMin = 0.004f;
     grid->frequencyMax = 0.007f;
     grid->l = 3;
-    grid->enemyAircraft = enemyAircraftTemplates();
-    grid->stuff = {friendlyPanel};
+    // Beside the grid and after it: its chunks are laid out before the population is asked for.
+    auto* population = go->addComponent<MissionPopulation>();
+    population->buildings = buildingTemplates();
+    population->vehicles = vehicleTemplates();
+    population->friendlies = friendlyTemplates();
+    population->enemyAircraft = enemyAircraftTemplates();
+    population->defendOnly = {friendlyPanel};
     go->setActive(true);
     return go;
 }

@@ -10,9 +10,10 @@ namespace sr::scenes {
 
 /// Builds the terrain into `world`: the water plane (tag "Water", solid static box whose top
 /// is at y = 0, covering ±1300, scrolling), the cloud layer, the friendly's health panel (the
-/// grid's stuff[0], shown in defend battles) and the object "TerrainSystem" with its
-/// ChunkGrid, which starts at once: it draws frequency, seed and textures and
-/// spawns its 49 chunks, whose trees, buildings and vehicles come from TargetContent.
+/// population's defendOnly[0], shown in defend battles) and the object "TerrainSystem" with
+/// its ChunkGrid, which starts at once: it draws frequency, seed and textures and spawns its
+/// 49 chunks with their trees, and its MissionPopulation, whose buildings, vehicles and
+/// enemy aircraft come from TargetContent.
 /// Returns the "TerrainSystem" object (owned by the world).
 GameObject* buildTerrainSystem(World& world);
 

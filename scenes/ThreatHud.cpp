@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "combat/Missile.h"
 #include "core/Audio.h"
 #include "core/AudioClip.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "content/ModelLibrary.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"

@@ -1,17 +1,10 @@
 #include "terrain/ChunkGrid.h"
 
-#include "battle/BattleManager.h"
-#include "combat/EnemyAircraft.h"
-#include "combat/GroundTarget.h"
-#include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
-#include "core/Physics.h"
-#include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
 #include "terrain/TerrainChunk.h"
 #include "terrain/SimplexField.h"
-#include "terrain/Tree.h"
 
 sr::Vec3 ChunkGrid::cellPosition(int a, int i) {
     return sr::Vec3(static_cast<float>(a) * 13.0f * 27.6f, 0.0f, static_cast<float>(i) * 13.0f * 27.6f);
@@ -23,10 +16,9 @@ int ChunkGrid::levelOfDetailAt(float distance) {
     return 2;
 }
 
-std::optional<sr::Vec3> ChunkGrid::referencePosition(const sr::World& world) {
-    if (const BattleManager* gm = BattleManager::instance.get())
-        if (const sr::GameObject* plane = gm->ActivePlane.get()) return plane->transform().position();
-    if (const sr::GameObject* player = world.findWithTag("Player")) return player->transform().position();
+std::optional<sr::Vec3> ChunkGrid::referencePosition() const {
+    if (const sr::GameObject* plane = focus.get()) return plane->transform().position();
+    if (const sr::GameObject* player = world().findWithTag("Player")) return player->transform().position();
     return std::nullopt;
 }
 
@@ -69,7 +61,6 @@ void ChunkGrid::onEnable() {
                 alt.emplace_back(chunk);
             }
     }
-    invoke([this] { spawnMission(); }, 2.0f);
 }
 
 void ChunkGrid::reBuildTerrain() {
@@ -84,11 +75,10 @@ void ChunkGrid::reBuildTerrain() {
         chunk->applyTextures();
         startSequence(chunk->SpawnTrees());
     }
-    spawnMission();
 }
 
 void ChunkGrid::UpdateTheTerrains() {
-    const std::optional<sr::Vec3> from = referencePosition(world());
+    const std::optional<sr::Vec3> from = referencePosition();
     if (!from) return;
     for (const auto& ref : alt) {
         sr::GameObject* go = ref.get();
@@ -99,88 +89,21 @@ void ChunkGrid::UpdateTheTerrains() {
     }
 }
 
-// ---- population --------------------------------------------------------------------------
+// ---- chunk queries --------------------------------------------------------------------------
 
-namespace {
-
-TerrainChunk* chunkAt(const std::vector<sr::ObjectRef>& alt, int index) {
+TerrainChunk* ChunkGrid::chunkAt(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= alt.size()) return nullptr;
     sr::GameObject* go = alt[static_cast<std::size_t>(index)].get();
     return go ? go->getComponent<TerrainChunk>() : nullptr;
 }
 
-}  // namespace
-
 TerrainChunk* ChunkGrid::pickChunk() {
     const int n = static_cast<int>(alt.size());
-    return chunkAt(alt, sr::Random::range(2 * l, n - 2 * l));
+    return chunkAt(sr::Random::range(2 * l, n - 2 * l));
 }
 
 sr::Vec3 ChunkGrid::randomFromTerrains() {
     const int n = static_cast<int>(alt.size());
-    TerrainChunk* chunk = chunkAt(alt, sr::Random::range(6, n - 6));
+    TerrainChunk* chunk = chunkAt(sr::Random::range(6, n - 6));
     return chunk ? chunk->GetRandomLocation() : sr::vec3::zero;
-}
-
-void ChunkGrid::spawnMission() {
-    if (sr::Prefs::getInt("Playmode", 0) != 0) {
-        const int level = sr::Prefs::getInt("Level", 0);
-        const float x = static_cast<float>(level) / 1.7f - 1.0f;
-        for (int k = 0; x > static_cast<float>(k); ++k)
-            if (TerrainChunk* chunk = pickChunk()) chunk->spawnBuildingOnTerrain(x);
-        for (int k = 0; k < level * 2 + 5; ++k)
-            if (TerrainChunk* chunk = pickChunk()) chunk->spawnVehicle(1);
-        spawnEnemyAircraft();
-        if (!stuff.empty())
-            if (sr::GameObject* s = stuff[0].get()) s->setActive(false);
-    } else {
-        for (int k = 0; k < 10; ++k)
-            if (TerrainChunk* chunk = pickChunk()) chunk->spawnVehicle(1);
-        // The friendly stands at the origin whichever chunk is asked; the first one serves.
-        if (TerrainChunk* any = chunkAt(alt, 0)) any->spawnFriendlies();
-        if (!stuff.empty())
-            if (sr::GameObject* s = stuff[0].get()) s->setActive(true);
-    }
-}
-
-void ChunkGrid::spawnReplacement() {
-    sr::World& w = world();
-    if (w.findAllWithTag("Enemy").size() > 5) return;
-    if (sr::Random::range(0, 9) < 7) {
-        if (TerrainChunk* chunk = pickChunk()) chunk->spawnVehicle(sr::Random::range(0, 3));
-        return;
-    }
-    TerrainChunk* first = chunkAt(alt, 0);
-    if (!first || first->buildings.empty()) return;
-    const sr::TemplateRef t = first->buildings[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(first->buildings.size())))];
-    const sr::Vec3 site = randomFromTerrains();
-    if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), sr::euler(-90.0f, 0.0f, 0.0f));
-    if (sr::Random::range(0, 10) <= 1) sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
-}
-
-// ---- blasts --------------------------------------------------------------------------------
-
-void ChunkGrid::makeCrater(const sr::Vec3& position, float radius) {
-    if (!sr::World::hasCurrent()) return;
-    // The receivers may despawn their objects (and spawn replacements), but colliders stay
-    // allocated until the end of the frame, so the list stays valid while it is walked.
-    const std::vector<sr::Collider*> hits = sr::Physics::overlapSphere(position, 1.6f * radius);
-    const int craterRadius = static_cast<int>(radius);
-    for (sr::Collider* c : hits) {
-        sr::GameObject& o = c->gameObject();
-        const sr::Vec3 q = o.transform().position();
-        if (sr::pointsEqual(q, position)) continue;
-        const float damage = 3.0f * radius - 0.5f * glm::distance(q, position);
-        if (auto* nav = o.getComponent<GroundVehicle>(); nav && o.compareTag("Enemy")) {
-            nav->decrementHealth(damage);
-        } else if (auto* air = o.getComponent<EnemyAircraft>()) {
-            air->TakeDamage(damage);
-        } else if (auto* building = o.getComponent<GroundTarget>(); building && o.compareTag("Enemy")) {
-            building->DoDamage(damage);
-        } else if (o.compareTag("tree")) {
-            if (auto* tree = o.getComponent<Tree>()) tree->DestroyDecoration();
-        } else if (auto* chunk = o.getComponent<TerrainChunk>()) {
-            chunk->CreateCrater(position, craterRadius);
-        }
-    }
 }

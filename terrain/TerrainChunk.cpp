@@ -6,10 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
 #include "core/GameObject.h"
-#include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
 #include "core/World.h"
@@ -51,10 +48,7 @@ void TerrainChunk::takeTemplateValues(const ChunkTemplateValues& v) {
     minimumTerrainHeight = v.minimumTerrainHeight;
     maximumTerrainHeight = v.maximumTerrainHeight;
     treesNum = v.treesNum;
-    buildings = v.buildings;
-    vehicles = v.vehicles;
     trees = v.trees;
-    friendlies = v.friendlies;
     levelOfDetail = v.levelOfDetail;
     textureIndex = v.textureIndex;
     presets = v.presets;
@@ -161,14 +155,7 @@ sr::Sequence TerrainChunk::SpawnTrees() {
     co_await sr::NextFrame{};
 }
 
-// ---- population ------------------------------------------------------------------------
-
-namespace {
-
-// Buildings and the friendly stand turned −90° about x, as their templates expect.
-sr::Quat standingRotation() { return sr::euler(-90.0f, 0.0f, 0.0f); }
-
-}  // namespace
+// ---- what stands on the chunk ------------------------------------------------------------
 
 sr::Vec3 TerrainChunk::GetRandomLocation() {
     const sr::Vec3 origin = transform().position();
@@ -185,85 +172,17 @@ sr::Vec3 TerrainChunk::GetRandomLocation() {
     return origin + meshData.vertices[static_cast<std::size_t>(index)];
 }
 
-void TerrainChunk::spawnVehicle(int amount) {
-    sr::World& w = world();
-    for (int k = 0; k < amount; ++k) {
-        const sr::Vec3 at = GetRandomLocation();
-        if (at.y <= -25.0f) continue;
-        if (vehicles.empty()) continue;
-        const int level = sr::Prefs::getInt("Level", 0);
-        const int r = sr::Random::range(0, level + 1);
-        const int last = static_cast<int>(vehicles.size()) - 1;
-        const sr::TemplateRef t = vehicles[static_cast<std::size_t>(r < last ? r : last)];
-        if (t) w.spawn(*t, at + sr::Vec3(0.0f, 15.0f, 0.0f), sr::identityQuat());
-    }
-}
-
-namespace {
-
-// The aircraft turns back 880 from the centre and its bombs land a little beyond; the outer
-// chunks of the grid reach past 1250. A building out there could never be destroyed, and an
-// attack battle holding one could never be won, so its site moves in to the nearest vertex
-// of the same chunk within reach. The draws stay as they were.
-constexpr float kBuildingReach = 900.0f;
-
-sr::Vec3 withinReach(const sr::Vec3& site, const std::vector<sr::Vec3>& vertices, const sr::Vec3& origin) {
-    if (std::abs(site.x) <= kBuildingReach && std::abs(site.z) <= kBuildingReach) return site;
-    const float x = std::clamp(site.x, -kBuildingReach, kBuildingReach);
-    const float z = std::clamp(site.z, -kBuildingReach, kBuildingReach);
-    sr::Vec3 best = site;
-    float bestDistance = -1.0f;
-    for (const sr::Vec3& v : vertices) {
-        const sr::Vec3 w = v + origin;
-        if (std::abs(w.x) > kBuildingReach || std::abs(w.z) > kBuildingReach) continue;
-        const float d = (w.x - x) * (w.x - x) + (w.z - z) * (w.z - z);
-        if (bestDistance < 0.0f || d < bestDistance) {
-            best = w;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
-}  // namespace
-
-void TerrainChunk::spawnBuildingOnTerrain(float howMany) {
-    if (howMany > 0.0f && !buildings.empty()) {
-        sr::World& w = world();
-        const sr::Vec3 origin = transform().position();
-        int count = 0;
-        do {
-            sr::Vec3 site = withinReach(GetRandomLocation(), meshData.vertices, origin);
-            if (site.y > -25.0f && site.y <= BattleManager::waterLevelHeight) site.y += 2.0f;
-            for (sr::Vec3& v : meshData.vertices) {
-                const float dx = v.x + origin.x - site.x, dz = v.z + origin.z - site.z;
-                if (dx * dx + dz * dz < 20.0f * 20.0f && v.y > -15.0f) v.y = site.y;
-            }
-            const int last = static_cast<int>(buildings.size()) - 1;
-            const sr::TemplateRef t = buildings[static_cast<std::size_t>(count < last ? count : last)];
-            if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
-            ++count;
-        } while (static_cast<float>(count) < howMany);
-    }
-    UpdateMesh();
-}
-
-void TerrainChunk::spawnFriendlies() {
-    if (friendlies.empty() || !friendlies[0]) return;
-    world().spawn(*friendlies[0], sr::Vec3(0.0f, 20.0f, 0.0f), standingRotation());
-}
-
-sr::Sequence TerrainChunk::ContinuouslySpawn(float interval) {
-    while (true) {
-        if (sr::Random::range(0, 7) == 6) spawnBuildingOnTerrain(1.0f);
-        else spawnVehicle(1);
-        co_await sr::WaitForSeconds{interval};
+void TerrainChunk::flattenPad(const sr::Vec3& site) {
+    const sr::Vec3 origin = transform().position();
+    for (sr::Vec3& v : meshData.vertices) {
+        const float dx = v.x + origin.x - site.x, dz = v.z + origin.z - site.z;
+        if (dx * dx + dz * dz < 20.0f * 20.0f && v.y > -15.0f) v.y = site.y;
     }
 }
 
 // ---- craters ---------------------------------------------------------------------------
 
-void TerrainChunk::CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadius) {
+bool TerrainChunk::CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadius) {
     const sr::Vec3 origin = transform().position();
     const float r = static_cast<float>(blastRadius);
     bool lowered = false;
@@ -275,7 +194,7 @@ void TerrainChunk::CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadi
         }
     }
     // Nothing moved (a blast high above this chunk's ground): the meshes already show it.
-    if (!lowered) return;
-    ++BattleStats::cratersDug;
+    if (!lowered) return false;
     UpdateMesh();
+    return true;
 }

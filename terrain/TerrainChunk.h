@@ -2,9 +2,9 @@
 // One square terrain chunk: turns the seeded octave noise into a 13 × 13 height grid (fewer
 // vertices at coarser detail), uploads it as the chunk's render and collision mesh, and puts
 // the grid's texture choice on the terrain material that every chunk shares. Chunks are
-// copies of one template, laid out and rebuilt by ChunkGrid. A chunk also digs
-// the craters of blasts into itself and places what stands on it: trees, buildings on
-// flattened pads, vehicles and the friendly, all through the object pool.
+// copies of one template, laid out and rebuilt by ChunkGrid. A chunk also digs the craters of
+// blasts into itself, flattens the pads buildings stand on and places its own trees through
+// the object pool; what else stands on it is the mission population's business.
 #include <array>
 #include <vector>
 
@@ -60,10 +60,7 @@ public:
     float minimumTerrainHeight = 0.0f;
     float maximumTerrainHeight = 0.0f;
     int treesNum = 80;             ///< trees placed per build
-    std::vector<sr::TemplateRef> buildings;
-    std::vector<sr::TemplateRef> vehicles;
     std::vector<sr::TemplateRef> trees;
-    std::vector<sr::TemplateRef> friendlies;
     sr::Ref<sr::MeshCollider> meshCollider;  ///< fetched when first enabled
     int levelOfDetail = 1;         ///< vertex step of the grid; 0 counts as 1
     std::array<int, 4> textureIndex{0, 0, 0, 0};
@@ -89,28 +86,18 @@ public:
     /// by buildAll and by the grid's rebuild.
     sr::Sequence SpawnTrees();
 
-    // ---- population ------------------------------------------------------------------
     /// A random vertex of the chunk in world space: index drawn from 0 … count − 2 (the
     /// last vertex never), drawn again while its local position is (0, 0, 0).
     sr::Vec3 GetRandomLocation();
-    /// `amount` tries: a random location above −25 gets vehicles[min(r, last)], r drawn from
-    /// 0 … Level, 15 units above it, unrotated, without a parent.
-    void spawnVehicle(int amount);
-    /// ceil(howMany) buildings (none when howMany ≤ 0), the k-th from buildings[min(k, last)]:
-    /// a random site (raised by 2 when above −25 and at or below the water level), a pad of
-    /// radius 20 flattened to the site's height (vertices above −15 only), the building 3
-    /// above the site, turned −90° about x. Then the mesh is uploaded, placed or not.
-    void spawnBuildingOnTerrain(float howMany);
-    /// friendlies[0] at world (0, 20, 0), turned −90° about x, without a parent.
-    void spawnFriendlies();
-    /// Forever: one building (1 chance in 7) or one vehicle, then `interval` seconds.
-    sr::Sequence ContinuouslySpawn(float interval);
+    /// Levels a building's pad: every vertex above −15 within 20 units (horizontally) of
+    /// `site` takes the site's height. The mesh is not uploaded (UpdateMesh does that).
+    void flattenPad(const sr::Vec3& site);
 
     // ---- craters -----------------------------------------------------------------------
     /// Lowers every vertex closer (3D, world space) than blastRadius to the centre by
     /// blastRadius minus its distance, without a floor, and uploads render and collision
-    /// meshes together (nothing to upload when no vertex moved).
-    void CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadius);
+    /// meshes together (nothing to upload when no vertex moved). True when a vertex moved.
+    bool CreateCrater(const sr::Vec3& centerOfExplosion, int blastRadius);
 
     /// Copies a template's values into the fields (the chunk template's builder calls it).
     void takeTemplateValues(const ChunkTemplateValues& values);

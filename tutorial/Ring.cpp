@@ -1,6 +1,6 @@
 #include "tutorial/Ring.h"
 
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/World.h"

@@ -1,6 +1,6 @@
 #include "tutorial/TutorialManager.h"
 
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"

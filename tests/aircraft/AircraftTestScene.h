@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "combat/TargetPosition.h"
 #include "combat/Bomb.h"
 #include "content/DefaultRecord.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "progress/ProgressStore.h"

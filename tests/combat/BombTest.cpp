@@ -3,8 +3,8 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleTestScene.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleTestScene.h"
+#include "mission/BattleManager.h"
 #include "combat/CarpetBomb.h"
 #include "combat/Expiry.h"
 #include "combat/Bomb.h"

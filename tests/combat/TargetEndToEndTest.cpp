@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleTestScene.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleTestScene.h"
+#include "mission/BattleManager.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"

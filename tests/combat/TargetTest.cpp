@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
-#include "battle/BattleTestScene.h"
+#include "mission/BattleManager.h"
+#include "mission/BattleTestScene.h"
 #include "combat/GroundTarget.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -16,6 +16,7 @@
 #include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
+#include "mission/MissionPopulation.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 
@@ -41,8 +42,6 @@ struct TargetTemplates {
         chunk = named("ProceduralMesh", [this](GameObject& go) {
             auto* c = go.addComponent<TerrainChunk>();
             c->treesNum = 0;
-            c->vehicles = {&replacement};
-            c->buildings = {&replacement};
         });
     }
     Template building(float health, const char* tag = "Enemy") {
@@ -75,6 +74,9 @@ protected:
         terrain->setActive(false);
         auto* grid = terrain->addComponent<ChunkGrid>();
         grid->terrainChunk = &t.chunk;
+        auto* population = terrain->addComponent<MissionPopulation>();
+        population->vehicles = {&t.replacement};
+        population->buildings = {&t.replacement};
         terrain->setActive(true);
         Prefs::setInt("Playmode", 2);
     }
@@ -170,8 +172,8 @@ TEST_F(TargetTest, EveryPickupComesFromTheFirstFourEntries) {
 }
 
 TEST_F(TargetTest, ReplacementIsAskedForUnlessTheBattleKindIsOne) {
-    // A one-chunk grid whose chunk places targets named "replacement": a replacement step
-    // places some with most seeds.
+    // A one-chunk grid whose population places targets named "replacement": a replacement
+    // step places some with most seeds.
     GameObject* terrain = tw.world.find("TerrainSystem");
     auto* grid = terrain->getComponent<ChunkGrid>();
     grid->l = 0;

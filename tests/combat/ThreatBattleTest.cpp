@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "battle/BattleStats.h"
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/Missile.h"
+#include "mission/MissionPopulation.h"
 #include "terrain/ChunkGrid.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
@@ -81,7 +82,7 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
         int level, aircraft;
     };
     for (const Case c : {Case{2, 0}, Case{3, 1}, Case{6, 1}, Case{7, 2}, Case{9, 3}, Case{12, 5}, Case{14, 6}, Case{20, 6}})
-        EXPECT_EQ(ChunkGrid::enemyAircraftCount(c.level), c.aircraft) << c.level;
+        EXPECT_EQ(MissionPopulation::enemyAircraftCount(c.level), c.aircraft) << c.level;
 
     load(5, 4);
     for (int i = 0; i < 200; ++i) frame();  // past the mission population at 2 s

@@ -2,7 +2,7 @@
 // until the player continues; and a battle left paused for the menu leaves time running there.
 #include <gtest/gtest.h>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Time.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"

@@ -5,7 +5,7 @@
 // world's copies use declares its own world after them instead.)
 #include <gtest/gtest.h>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/BattleManager.h"
 #include "scenes/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -350,7 +349,7 @@ TEST_F(GridTest, UpdateTheTerrainsRebuildsByDistanceFromThePlayer) {
     GameObject* player = tw.world.create("Plane");
     player->setTag("Player");
     player->transform().setPosition(Vec3(3000.0f, 0.0f, 0.0f));
-    ASSERT_EQ(ChunkGrid::referencePosition(tw.world), Vec3(3000.0f, 0.0f, 0.0f));
+    ASSERT_EQ(grid->referencePosition(), Vec3(3000.0f, 0.0f, 0.0f));
     grid->UpdateTheTerrains();
     EXPECT_EQ(chunk(24)->levelOfDetail, 3);  // exactly 3000 away
     EXPECT_EQ(chunk(24)->meshData.vertices.size(), 25u);
@@ -366,27 +365,24 @@ TEST_F(GridTest, UpdateTheTerrainsRebuildsByDistanceFromThePlayer) {
     EXPECT_NEAR(chunk(24)->meshData.vertices[0].y, chunk(17)->meshData.vertices[4].y, 1e-3f);
 }
 
-TEST(TerrainDetail, ReferenceIsTheManagersActivePlaneBeforeThePlayerTag) {
+TEST(TerrainDetail, ReferenceIsTheFocusBeforeThePlayerTag) {
     test::TestWorld tw;
     GameObject* tagged = tw.world.create("Tagged");
     tagged->setTag("Player");
     tagged->transform().setPosition(Vec3(5.0f, 0.0f, 0.0f));
     GameObject* plane = tw.world.create("Plane");
     plane->transform().setPosition(Vec3(0.0f, 100.0f, 0.0f));
-    // The manager's own start-up is not needed here: it stays switched off.
-    GameObject* managerObject = tw.world.create("GameManager");
-    managerObject->setActive(false);
-    auto* gm = managerObject->addComponent<BattleManager>();
-    const Ref<BattleManager> before = BattleManager::instance;
-    BattleManager::instance = gm;
+    // The grid's own start-up is not needed here: it stays switched off.
+    GameObject* terrain = tw.world.create("TerrainSystem");
+    terrain->setActive(false);
+    auto* grid = terrain->addComponent<ChunkGrid>();
 
-    EXPECT_EQ(ChunkGrid::referencePosition(tw.world), Vec3(5.0f, 0.0f, 0.0f));  // no ActivePlane yet
-    gm->ActivePlane = plane;
-    EXPECT_EQ(ChunkGrid::referencePosition(tw.world), Vec3(0.0f, 100.0f, 0.0f));
-    BattleManager::instance = nullptr;
+    EXPECT_EQ(grid->referencePosition(), Vec3(5.0f, 0.0f, 0.0f));  // no focus yet
+    grid->focus = plane;
+    EXPECT_EQ(grid->referencePosition(), Vec3(0.0f, 100.0f, 0.0f));
+    tw.world.destroyImmediate(plane);
     tw.world.destroyImmediate(tagged);
-    EXPECT_EQ(ChunkGrid::referencePosition(tw.world), std::nullopt);
-    BattleManager::instance = before;
+    EXPECT_EQ(grid->referencePosition(), std::nullopt);
 }
 
 }  // namespace

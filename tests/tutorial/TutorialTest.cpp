@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"

@@ -2,7 +2,7 @@
 // between and pressing the panel buttons with the keyboard or a controller.
 #include <gtest/gtest.h>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "progress/ProgressStore.h"

@@ -1,4 +1,4 @@
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
 
 #include <array>
 #include <string_view>
@@ -17,6 +17,7 @@
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "mission/MissionPopulation.h"
 #include "progress/ProgressStore.h"
 #include "terrain/ChunkGrid.h"
 
@@ -25,19 +26,6 @@ namespace {
 // The text on an object itself, or else on its first descendant that has one.
 sr::UIText* labelOf(sr::GameObject* go) {
     return go ? go->getComponentInChildren<sr::UIText>(true) : nullptr;
-}
-
-// The child text label of a HUD object: the first text below it, never its own (a button
-// or a counter may carry a caption of its own beside the number).
-sr::UIText* childLabelOf(sr::GameObject* go) {
-    if (!go) return nullptr;
-    for (sr::Transform* child : go->transform().children())
-        if (auto* t = child->gameObject().getComponentInChildren<sr::UIText>(true)) return t;
-    return nullptr;
-}
-
-void setChildLabel(const sr::ObjectRef& ref, const std::string& text) {
-    if (sr::UIText* t = childLabelOf(ref.get())) t->text = text;
 }
 
 void setViewDistance(float distance) {
@@ -53,12 +41,16 @@ PlaneController* playerAircraft(const sr::World& world) {
 
 }  // namespace
 
-void BattleManager::awake() { instance = this; }
+void BattleManager::awake() {
+    instance = this;
+    current = this;
+}
 
 void BattleManager::onDestroy() {
     // Compared as handles: resolving would look in whichever world is current, which need
     // not be the one being taken down.
     if (instance == sr::Ref<BattleManager>(this)) instance.reset();
+    if (current == sr::Ref<BattleState>(this)) current.reset();
 }
 
 void BattleManager::onEnable() {
@@ -77,20 +69,12 @@ void BattleManager::placeAircraft() {
     const std::size_t index = planeIndexFor(progress);
     if (index < Planes.size() && Planes[index])
         ActivePlane = world().instantiate(*Planes[index], sr::Vec3(20.0f, 100.0f, 20.0f), sr::identityQuat());
+    // The ground's detail follows the aircraft the battle flies.
+    if (sr::GameObject* terrain = world().find("TerrainSystem"))
+        if (auto* grid = terrain->getComponent<ChunkGrid>()) grid->focus = ActivePlane;
 }
 
-std::size_t BattleManager::planeIndexFor(const ProgressData& record) const { return planeIndex(record, &Planes); }
 
-std::size_t BattleManager::planeIndex(const ProgressData& record, const std::vector<sr::TemplateRef>* planes) {
-    // A record from a build with more aircraft than this scene has templates (or a hand-
-    // edited one) must still fly: anything either side lacks falls back to the first aircraft.
-    const int selected = record.SelectedPlane;
-    if (selected < 0) return 0;
-    const auto index = static_cast<std::size_t>(selected);
-    if (index >= record.aircraft.size()) return 0;
-    if (planes && (index >= planes->size() || !(*planes)[index])) return 0;
-    return index;
-}
 
 void BattleManager::resetAll() {
     invoke([this] { UnlockControls(); }, 2.3f);
@@ -125,10 +109,6 @@ void BattleManager::UnlockControls() {
     setViewDistance(sr::Prefs::getFloat("RenderDistance", 650.0f));
 }
 
-void BattleManager::UpdateMoney(int fValue) {
-    progress.TotalMoney += fValue;
-    if (MoneyIndicator) MoneyIndicator->text = std::to_string(progress.TotalMoney);
-}
 
 void BattleManager::ChangePlayMode(int mode) {
     CurrentPlayMode = mode;
@@ -229,7 +209,10 @@ sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
     cancelInvokes();
 
     if (sr::GameObject* grid = w.find("TerrainSystem"))
-        if (auto* terrain = grid->getComponent<ChunkGrid>()) terrain->reBuildTerrain();
+        if (auto* terrain = grid->getComponent<ChunkGrid>()) {
+            terrain->reBuildTerrain();
+            if (auto* population = grid->getComponent<MissionPopulation>()) population->spawnMission();
+        }
 
     // A lost aircraft no longer exists: it comes back from its template exactly as at
     // start-up, and with it the battle-start state a new aircraft implies (no power-up:
@@ -342,16 +325,7 @@ sr::Sequence BattleManager::IncreasePlaneHealth() {
     }
 }
 
-void BattleManager::setItemLabel(int k, int count) {
-    if (k >= 1 && static_cast<std::size_t>(k) < itemButtons.size())
-        setChildLabel(itemButtons[static_cast<std::size_t>(k)], std::to_string(count) + "x");
-}
 
-float BattleManager::maxPlaneHealth() const {
-    const std::size_t index = planeIndexFor(progress);
-    if (index >= progress.aircraft.size() || progress.aircraft[index].upgrades.size() <= 3) return 100.0f;
-    return static_cast<float>(ProgressRecord::statValue(progress.aircraft[index].upgrades[3]));
-}
 
 // ---- the run's list of battles ---------------------------------------------------------
 
@@ -402,7 +376,3 @@ void BattleManager::update() {
     }
 }
 
-void BattleManager::playSlot(int slot) {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < AllSounds.size() && AllSounds[static_cast<std::size_t>(slot)])
-        AllSounds[static_cast<std::size_t>(slot)]->play();
-}

@@ -8,7 +8,8 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "battle/BattleManager.h"
+#include "mission/BattleManager.h"
+#include "mission/MissionPopulation.h"
 #include "camera/ChaseCamera.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
@@ -44,7 +45,7 @@ inline const Template& testPlane(int i) {
 
 /// Puts the class-level battle state back to its program-start values.
 inline void resetBattleState() {
-    BattleManager::waterLevelHeight = 0.0f;
+    MissionPopulation::waterLevelHeight = 0.0f;
     BattleManager::CurrentPlayMode = 0;
     BattleManager::currentPowerUp = 0;
     BattleManager::nuclearBombs = 0;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleManager.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
@@ -13,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Render.h"
 #include "core/World.h"
+#include "mission/MissionPopulation.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 #include "terrain/ChunkGrid.h"
@@ -58,7 +58,7 @@ PopulationTemplates& templates() {
 class PopulationTest : public test::TempDataDirTest {
 protected:
     void SetUp() override {
-        BattleManager::waterLevelHeight = 0.0f;
+        MissionPopulation::waterLevelHeight = 0.0f;
         Random::initState(99);
         PopulationTemplates& t = templates();
         ChunkTemplateValues& v = TerrainChunk::templateValues(&t.chunk);
@@ -68,10 +68,16 @@ protected:
         v.minimumTerrainHeight = -20.0f;
         v.maximumTerrainHeight = 65.0f;
         v.treesNum = 0;
-        for (auto& b : t.buildings) v.buildings.push_back(&b);
-        v.vehicles = {&t.vehicles[0], &t.vehicles[1]};
-        v.friendlies = {&t.friendly};
         v.trees = {&t.tree};
+    }
+
+    // The population's lists: both buildings, the first two vehicles, the friendly.
+    static void fill(MissionPopulation& p, GameObject* shown) {
+        PopulationTemplates& t = templates();
+        for (auto& b : t.buildings) p.buildings.push_back(&b);
+        p.vehicles = {&t.vehicles[0], &t.vehicles[1]};
+        p.friendlies = {&t.friendly};
+        p.defendOnly = {shown};
     }
 
     ChunkGrid* makeGrid() {
@@ -82,7 +88,8 @@ protected:
         grid->terrainChunk = &templates().chunk;
         grid->frequencyMin = 0.004f;
         grid->frequencyMax = 0.007f;
-        grid->stuff = {stuff};
+        population = go->addComponent<MissionPopulation>();
+        fill(*population, stuff);
         go->setActive(true);
         return grid;
     }
@@ -104,6 +111,7 @@ protected:
 
     test::TestWorld tw;
     GameObject* stuff = nullptr;
+    MissionPopulation* population = nullptr;
 };
 
 TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
@@ -119,11 +127,12 @@ TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
         go->setActive(false);
         auto* grid = go->addComponent<ChunkGrid>();
         grid->terrainChunk = &templates().chunk;
-        grid->stuff = {shown};
+        auto* mission = go->addComponent<MissionPopulation>();
+        fill(*mission, shown);
         go->setActive(true);
         Prefs::setInt("Playmode", c.playmode);
         Prefs::setInt("Level", c.level);
-        grid->spawnMission();
+        mission->spawnMission();
 
         int buildings = 0, vehicles = 0, friendlies = 0;
         world.forEachObject([&](GameObject& o) {
@@ -146,14 +155,14 @@ TEST_F(PopulationTest, EachBatchStartsAtTheFirstBuildingAndRepeatsTheLast) {
     ChunkGrid* grid = makeGrid();
     Prefs::setInt("Playmode", 1);
     Prefs::setInt("Level", 4);  // x = 1.35: two batches of two
-    grid->spawnMission();
+    population->spawnMission();
     auto n = countByName();
     EXPECT_EQ(n["B0(Clone)"], 2);
     EXPECT_EQ(n["B1(Clone)"], 2);
 
     // A batch longer than the list: entry 0, then the last entry for the rest.
     TerrainChunk* chunk = grid->alt[24]->getComponent<TerrainChunk>();
-    chunk->spawnBuildingOnTerrain(3.2f);
+    population->spawnBuildings(*chunk, 3.2f);
     n = countByName();
     EXPECT_EQ(n["B0(Clone)"], 3);
     EXPECT_EQ(n["B1(Clone)"], 5);
@@ -163,12 +172,12 @@ TEST_F(PopulationTest, VehiclesOpenOneEntryPerLevelCappedAtTheLast) {
     ChunkGrid* grid = makeGrid();
     TerrainChunk* chunk = grid->alt[24]->getComponent<TerrainChunk>();
     Prefs::setInt("Level", 0);
-    chunk->spawnVehicle(30);
+    population->spawnVehicles(*chunk, 30);
     auto n = countByName();
     EXPECT_EQ(n["V0(Clone)"], sum(n, 'V'));
     // Level 2 draws 0 … 2 from a list of two: the third draw lands on the last entry.
     Prefs::setInt("Level", 2);
-    chunk->spawnVehicle(60);
+    population->spawnVehicles(*chunk, 60);
     n = countByName();
     EXPECT_GT(n["V1(Clone)"], 25);
     EXPECT_EQ(n.count("V2(Clone)"), 0u);
@@ -201,7 +210,7 @@ TEST_F(PopulationTest, PadIsFlattenedToTheRaisedSiteAndTheBuildingStandsThreeAbo
     values.minimumTerrainHeight = values.maximumTerrainHeight = -0.5f;
     ChunkGrid* grid = makeGrid();
     TerrainChunk* chunk = grid->alt[40]->getComponent<TerrainChunk>();
-    chunk->spawnBuildingOnTerrain(1.0f);
+    population->spawnBuildings(*chunk, 1.0f);
     const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
     ASSERT_EQ(placed.size(), 1u);
     const Vec3 at = placed[0]->transform().position();
@@ -225,7 +234,7 @@ TEST_F(PopulationTest, BuildingsOnTheOuterChunksStandWhereTheBombsReach) {
     for (int k : {0, 3, 6, 42, 48}) {
         SCOPED_TRACE(k);
         TerrainChunk* chunk = grid->alt[static_cast<std::size_t>(k)]->getComponent<TerrainChunk>();
-        chunk->spawnBuildingOnTerrain(12.0f);
+        population->spawnBuildings(*chunk, 12.0f);
     }
     const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
     EXPECT_EQ(placed.size(), 60u);
@@ -240,12 +249,12 @@ TEST_F(PopulationTest, BuildingsOnTheOuterChunksStandWhereTheBombsReach) {
 TEST_F(PopulationTest, ReplacementStopsWhileMoreThanFiveEnemiesStand) {
     ChunkGrid* grid = makeGrid();
     for (int i = 0; i < 6; ++i) tw.world.create("enemy")->setTag("Enemy");
-    for (int k = 0; k < 20; ++k) grid->spawnReplacement();
+    for (int k = 0; k < 20; ++k) population->spawnReplacement();
     EXPECT_TRUE(countByName().empty());
 
     // With fewer the steps place vehicles or buildings until the count passes five.
     for (GameObject* e : tw.world.findAllWithTag("Enemy")) tw.world.destroyImmediate(e);
-    for (int k = 0; k < 40; ++k) grid->spawnReplacement();
+    for (int k = 0; k < 40; ++k) population->spawnReplacement();
     const int placed = sum(countByName(), 'V') + sum(countByName(), 'B');
     EXPECT_GT(placed, 5);
     EXPECT_LE(placed, 5 + 2);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "progress/ProgressStore.h"

@@ -1,7 +1,7 @@
 // Pickups and the timed power-up's countdown on the aircraft.
 #include <gtest/gtest.h>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "combat/Pickup.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/BattleStats.h"
+#include "combat/Blast.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
@@ -69,7 +70,7 @@ TEST_F(BlastTest, DamageRulesByDistanceKindAndTag) {
     GroundVehicle* friendlyVehicle = target<GroundVehicle>(blast + Vec3(-5.0f, 0.0f, 0.0f), "Friendly");
     EnemyAircraft* anyTagAircraft = target<EnemyAircraft>(blast + Vec3(0.0f, 10.0f, 0.0f), "Untagged");
     pw.frames(1);  // starts: starting health taken
-    ChunkGrid::makeCrater(blast, 15.9f);
+    Blast::makeCrater(blast, 15.9f);
 
     EXPECT_FLOAT_EQ(centre->Health, 100.0f) << "the exact centre is passed over";
     EXPECT_NEAR(100.0f - near->Health, 47.7f - 0.001f, 1e-3f);
@@ -84,7 +85,7 @@ TEST_F(BlastTest, EnemyVehicleTenUnitsFromARadiusTwentyBlastTakes55) {
     GroundVehicle* vehicle = target<GroundVehicle>(Vec3(10.0f, 0.0f, 0.0f), "Enemy");
     vehicle->MyHealth = 200.0f;
     pw.frames(1);
-    ChunkGrid::makeCrater(Vec3(0.0f), 20.0f);
+    Blast::makeCrater(Vec3(0.0f), 20.0f);
     EXPECT_FLOAT_EQ(vehicle->MyHealth, 145.0f);
 }
 
@@ -100,7 +101,7 @@ TEST_F(BlastTest, TreeInTheBlastLeavesOneEffectAndReturnsToThePool) {
     };
     const Vec3 at(3.0f, 1.0f, 0.0f);
     pw.world.spawn(tree, at, identityQuat());
-    ChunkGrid::makeCrater(Vec3(0.0f), 15.0f);
+    Blast::makeCrater(Vec3(0.0f), 15.0f);
     pw.frames(1);
     EXPECT_TRUE(pw.world.findAllWithTag("tree").empty());
     EXPECT_EQ(pw.world.pooledCount(tree), 1u);
@@ -117,19 +118,19 @@ TEST_F(BlastTest, CraterRadiusIsTruncatedAndTwoBlastsDeepenAVertexByThirty) {
     // Vertex (x 7, z 6) stands at local (10, 0, 0); vertex (x 8, z 6) at (20, 0, 0).
     const std::size_t onTarget = 6 * 13 + 7, nextOver = 6 * 13 + 8;
     const Vec3 blast(10.0f, 0.0f, 0.0f);
-    ChunkGrid::makeCrater(blast, 15.9f);  // a crater of 15, not 15.9
+    Blast::makeCrater(blast, 15.9f);  // a crater of 15, not 15.9
     EXPECT_FLOAT_EQ(c->meshData.vertices[onTarget].y, -15.0f);
     EXPECT_FLOAT_EQ(c->meshData.vertices[nextOver].y, -5.0f);
     EXPECT_FLOAT_EQ(c->meshData.vertices[6 * 13 + 9].y, 0.0f) << "20 away: outside the crater of 15";
 
     // A blast at the old ground level digs no deeper: the vertex is 15 below it now.
-    ChunkGrid::makeCrater(blast, 15.0f);
+    Blast::makeCrater(blast, 15.0f);
     EXPECT_FLOAT_EQ(c->meshData.vertices[onTarget].y, -15.0f);
 
     // Two radius-15 blasts, each at the ground level of the vertex: 15 + 15, no floor.
     c->CreateShape();
-    ChunkGrid::makeCrater(blast, 15.0f);
-    ChunkGrid::makeCrater(blast + Vec3(0.0f, -15.0f, 0.0f), 15.0f);
+    Blast::makeCrater(blast, 15.0f);
+    Blast::makeCrater(blast + Vec3(0.0f, -15.0f, 0.0f), 15.0f);
     EXPECT_FLOAT_EQ(c->meshData.vertices[onTarget].y, -30.0f);
     // Render and collision meshes carry the pit.
     EXPECT_EQ(c->mesh_gl->vertices, c->meshData.vertices);
@@ -149,7 +150,7 @@ TEST_F(BlastTest, PitContinuesAcrossAChunkBorderWithEqualHeightsOnTheSharedEdge)
     // On the border, right on one of its vertices (row 6, column 12 of the western chunk).
     const Vec3 onEdge = west + a->meshData.vertices[6 * 13 + 12];
     const float before = onEdge.y;
-    ChunkGrid::makeCrater(onEdge, 40.0f);
+    Blast::makeCrater(onEdge, 40.0f);
     for (int r = 0; r <= 12; ++r)
         EXPECT_NEAR(a->meshData.vertices[r * 13 + 12].y, b->meshData.vertices[r * 13].y, 1e-3f) << "row " << r;
     EXPECT_FLOAT_EQ(a->meshData.vertices[6 * 13 + 12].y, before - 40.0f);
@@ -158,7 +159,7 @@ TEST_F(BlastTest, PitContinuesAcrossAChunkBorderWithEqualHeightsOnTheSharedEdge)
     // so the neighbours of the edge vertex lie 29.9 from the blast).
     TerrainChunk* c = chunk(ChunkGrid::cellPosition(0, 2));
     TerrainChunk* d = chunk(ChunkGrid::cellPosition(1, 2));
-    ChunkGrid::makeCrater(c->transform().position() + c->meshData.vertices[6 * 13 + 12], 40.0f);
+    Blast::makeCrater(c->transform().position() + c->meshData.vertices[6 * 13 + 12], 40.0f);
     int sunkWest = 0, sunkEast = 0;
     for (std::size_t i = 0; i < c->meshData.vertices.size(); ++i) {
         sunkWest += c->meshData.vertices[i].y < 0.0f && i % 13 != 12;

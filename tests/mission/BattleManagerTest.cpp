@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/BattleTestScene.h"
+#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "progress/ProgressStore.h"

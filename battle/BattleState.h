@@ -1,0 +1,104 @@
+#pragma once
+// The battle's shared state: what the aircraft, its weapons, the targets and the pickups read
+// and write while a battle runs. The class-level part (play mode, power-up, item stocks)
+// outlives scene loads; the rest lives on the battle scene's manager object, which the scene
+// wires (effect templates, the HUD pieces entities update, the sound slots, the aircraft
+// templates) and which carries the battle's copy of the progress record. The battle manager
+// derives from it and drives the battle; entities see only this header, never the manager.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Behaviour.h"
+#include "core/Handle.h"
+#include "core/Template.h"
+#include "progress/ProgressRecord.h"
+
+namespace sr {
+class SoundEmitter;
+class UIFillBar;
+class UIText;
+}  // namespace sr
+
+class BattleState : public sr::Behaviour {
+public:
+    // ---- class-level: lives for the program run, untouched by scene loads ----------------
+    /// 0 playing, 1 paused, 2 defeat, 3 victory; written only by ChangePlayMode.
+    static inline int CurrentPlayMode = 0;
+    /// 0 none, 1 electric, 2 force field, 3 speed.
+    static inline int currentPowerUp = 0;
+    /// The state of the running battle (its manager); absent outside a battle.
+    static inline sr::Ref<BattleState> current;
+    /// Special-item stocks, shown on the item buttons.
+    static inline int nuclearBombs = 0;
+    static inline int splitBombs = 0;
+    static inline int flareSalvos = 0;
+    static inline int repairKits = 0;
+    /// The money shown at the battle's start; the tutorial's rings add to it.
+    static inline int Money = 0;
+    /// Set by the mission population while it lives: places a replacement after a target is
+    /// destroyed. Entities call requestReplacement, which does nothing without one.
+    static inline std::function<void()> replacement;
+
+    // ---- set by the scene --------------------------------------------------------------
+    sr::TemplateRef tempBulletExplodeParticle = nullptr;
+    sr::TemplateRef tempTreeDestParticle = nullptr;
+    sr::TemplateRef tempBombExplode = nullptr;
+    sr::TemplateRef tempMissileBlast = nullptr;
+    sr::TemplateRef tempBuildingExplode = nullptr;
+    sr::TemplateRef tempVehicleExplode = nullptr;
+    sr::TemplateRef flares = nullptr;
+    sr::TemplateRef nuclearBlast = nullptr;
+    sr::TemplateRef ElectricParticleEff = nullptr;
+    sr::TemplateRef PowerUpTaken = nullptr;
+    sr::TemplateRef PowerUpEnd = nullptr;
+    sr::TemplateRef PowerUpSD = nullptr;
+    std::vector<sr::TemplateRef> pickups;
+    /// Sound slots 0..9: the emitters on this object, in their order (filled at start-up).
+    std::vector<sr::SoundEmitter*> AllSounds;
+    sr::Ref<sr::UIFillBar> HealthIndicator;
+    sr::Ref<sr::UIFillBar> FuelIndicator;
+    sr::Ref<sr::UIFillBar> bomb0Indicator;
+    sr::Ref<sr::UIText> MoneyIndicator;
+    sr::ObjectRef PowerUpIndicator;
+    /// Full-screen image whose opacity shows lost health.
+    sr::ObjectRef DamageHud;
+    sr::TemplateRef healthBar = nullptr;
+    /// Bomb-impact predictor; its child carries the target marker.
+    sr::ObjectRef TargetIndicator;
+    /// Special-item buttons, each with a child text: 1 nuclear, 2 split, 3 flares, 4 repair.
+    std::vector<sr::ObjectRef> itemButtons;
+    /// The battle's copy of the progress record (filled at start-up).
+    ProgressData progress;
+    /// Aircraft templates, indexed like the record's aircraft list.
+    std::vector<sr::TemplateRef> Planes;
+    /// The aircraft copied into the scene at start-up.
+    sr::ObjectRef ActivePlane;
+
+    /// Adds fValue to the record's money and shows the new total.
+    void UpdateMoney(int fValue);
+    /// Plays sound slot `slot` from its start; nothing when the slot does not exist.
+    void playSlot(int slot);
+    /// Writes `count` followed by "x" on the label of itemButtons[k] (1..4).
+    void setItemLabel(int k, int count);
+    /// The aircraft's maximum health: upgrade stat 3 of the selected entry of progress.
+    float maxPlaneHealth() const;
+    /// Switches the play mode (panels, time scale, view distance, the battle's outcome).
+    virtual void ChangePlayMode(int mode) = 0;
+    /// Asks the mission population for a replacement of a destroyed target.
+    static void requestReplacement();
+
+    /// The template index the aircraft of this record is copied from (see planeIndex).
+    std::size_t planeIndexFor(const ProgressData& record) const;
+    /// The one rule for which aircraft flies, shared by the manager (template) and the
+    /// aircraft (stats), so a model never flies with another's stats: SelectedPlane when it
+    /// names an entry of the record's aircraft and a template in `planes`, else 0.
+    /// Without a template list (no manager, nullptr) only the record's range counts.
+    static std::size_t planeIndex(const ProgressData& record, const std::vector<sr::TemplateRef>* planes);
+
+protected:
+    /// Writes `text` on the first text below `ref` (never its own: a button or a counter may
+    /// carry a caption of its own beside the number).
+    static void setChildLabel(const sr::ObjectRef& ref, const std::string& text);
+};

@@ -1,0 +1,38 @@
+#include "combat/Blast.h"
+
+#include <vector>
+
+#include "battle/BattleStats.h"
+#include "combat/EnemyAircraft.h"
+#include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
+#include "core/GameObject.h"
+#include "core/Physics.h"
+#include "core/World.h"
+#include "terrain/TerrainChunk.h"
+#include "terrain/Tree.h"
+
+void Blast::makeCrater(const sr::Vec3& position, float radius) {
+    if (!sr::World::hasCurrent()) return;
+    // The receivers may despawn their objects (and spawn replacements), but colliders stay
+    // allocated until the end of the frame, so the list stays valid while it is walked.
+    const std::vector<sr::Collider*> hits = sr::Physics::overlapSphere(position, 1.6f * radius);
+    const int craterRadius = static_cast<int>(radius);
+    for (sr::Collider* c : hits) {
+        sr::GameObject& o = c->gameObject();
+        const sr::Vec3 q = o.transform().position();
+        if (sr::pointsEqual(q, position)) continue;
+        const float damage = 3.0f * radius - 0.5f * glm::distance(q, position);
+        if (auto* nav = o.getComponent<GroundVehicle>(); nav && o.compareTag("Enemy")) {
+            nav->decrementHealth(damage);
+        } else if (auto* air = o.getComponent<EnemyAircraft>()) {
+            air->TakeDamage(damage);
+        } else if (auto* building = o.getComponent<GroundTarget>(); building && o.compareTag("Enemy")) {
+            building->DoDamage(damage);
+        } else if (o.compareTag("tree")) {
+            if (auto* tree = o.getComponent<Tree>()) tree->DestroyDecoration();
+        } else if (auto* chunk = o.getComponent<TerrainChunk>()) {
+            if (chunk->CreateCrater(position, craterRadius)) ++BattleStats::cratersDug;
+        }
+    }
+}

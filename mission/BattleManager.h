@@ -1,0 +1,96 @@
+#pragma once
+// The battle scene's hub. Exactly one lives on the battle scene's manager object, which also
+// carries every battle sound emitter. It loads the progress record and places the chosen
+// aircraft when the scene starts, switches between the four play modes and resets the HUD for
+// each battle. It also decides how a battle ends (the victory check), moves the game on (next
+// level, restart in place, back to the start menu), runs the HUD's commands and keeps the
+// run's list of battles for the report. The state entities share lives in its base,
+// BattleState; the manager stands above the entities it creates and drives.
+#include <string>
+#include <vector>
+
+#include "battle/BattleState.h"
+#include "core/Handle.h"
+#include "core/Template.h"
+
+namespace sr {
+class UIAnimator;
+class UIFillBar;
+class UIText;
+}  // namespace sr
+
+class BattleManager : public BattleState {
+public:
+    // ---- class-level: lives for the program run, untouched by scene loads ----------------
+    /// The one manager of the battle scene; absent outside a battle.
+    static inline sr::Ref<BattleManager> instance;
+    static inline int retries = 3;
+    static inline std::string startingText = "Amazing Performance!";
+    static inline bool AlreadyRevived = false;
+
+    // ---- set by the scene --------------------------------------------------------------
+    /// In-play HUD, pause panel, defeat panel, victory panel (further entries stay hidden).
+    std::vector<sr::ObjectRef> PlayModeUI;
+    sr::Ref<sr::UIAnimator> TransitionAnim;
+    sr::Ref<sr::UIFillBar> EnemyIndicator;
+    sr::Ref<sr::UIText> LevelIndicator;
+    /// An object whose child text shows the retries left.
+    sr::ObjectRef chanceIndicator;
+    sr::ObjectRef AskForAdPanel;
+    std::vector<std::string> loadingTips;
+    /// When false the victory check only counts (the tutorial's script ends its battle instead).
+    bool endsByVictoryCheck = true;
+
+    void awake() override;
+    void onEnable() override;
+    void onDestroy() override;
+
+    void resetAll();
+    void UnlockControls();
+    void ChangePlayMode(int mode) override;
+    /// The victory check; started each time control is handed over. Every 3 s of game time
+    /// it updates the enemy bar and ends the battle by the battle kind ("Playmode").
+    sr::Sequence CheckEnemyInScene();
+    /// "Level" + 1, a new start tip, then the restart in place.
+    void LoadNextLevel();
+    /// Picks the start message for the next level from loadingTips.
+    void StartingTexts();
+    /// 0: fade and load the start menu (scene 0); any other value: clear the buildings and
+    /// vehicles still standing, rebuild the terrain and restart the aircraft in place,
+    /// recreating it first when it was lost.
+    sr::Sequence transitionAnim(int SceneIndex);
+    /// HUD command words, matched exactly; every word clicks (sound slot 8).
+    void runCommand(const std::string& but);
+    /// Special-bomb buttons: 1 nuclear, 2 split.
+    void bombButton(int index);
+    /// The repair: +1 health every 0.1 s of game time up to the aircraft's maximum.
+    sr::Sequence IncreasePlaneHealth();
+
+    /// "Exit" was pressed: the scene is fading out and takes no more commands.
+    bool leaving() const { return leaving_; }
+
+    /// Keeps the current battle's entry of the run's list up to date.
+    void update() override;
+
+private:
+    /// Copies the selected aircraft's template into the scene as start-up does.
+    void placeAircraft();
+    /// Sends the buildings and vehicles still standing (either side) back to their pools
+    /// before a restart in place repopulates the ground.
+    void clearTargets();
+    /// Opens a new entry of the run's battle list (the per-battle counters start over).
+    void openBattle();
+    /// Gives the current battle its outcome; a later outcome replaces an earlier one (an
+    /// aircraft lost after a victory turns it into a defeat).
+    void endBattle(const char* outcome, const std::string& cause);
+    /// Closes the current battle when it is left; one that is still running gets `outcome`.
+    void closeBattle(const char* outcome);
+
+    bool startedUp_ = false;
+    bool leaving_ = false;
+    // The current entry of BattleStats::battles, and where it started.
+    int battleIndex_ = -1;
+    double battleStart_ = 0.0;
+    int battleMoney_ = 0;
+    bool battleEnded_ = false;
+};

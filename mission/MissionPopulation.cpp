@@ -1,0 +1,200 @@
+#include "mission/MissionPopulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/BattleState.h"
+#include "combat/EnemyAircraft.h"
+#include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Random.h"
+#include "core/World.h"
+#include "terrain/ChunkGrid.h"
+#include "terrain/TerrainChunk.h"
+
+namespace {
+
+// Buildings and the friendly stand turned −90° about x, as their templates expect.
+sr::Quat standingRotation() { return sr::euler(-90.0f, 0.0f, 0.0f); }
+
+}  // namespace
+
+void MissionPopulation::onEnable() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    invoke([this] { spawnMission(); }, 2.0f);
+    offered_ = this;
+    BattleState::replacement = [self = offered_] {
+        if (MissionPopulation* p = self.get()) p->spawnReplacement();
+    };
+}
+
+void MissionPopulation::onDestroy() {
+    // Only this population's offer goes: a later battle scene may have installed its own.
+    if (offered_ == sr::Ref<MissionPopulation>(this)) {
+        BattleState::replacement = nullptr;
+        offered_.reset();
+    }
+}
+
+ChunkGrid* MissionPopulation::grid() const { return gameObject().getComponent<ChunkGrid>(); }
+
+void MissionPopulation::spawnMission() {
+    ChunkGrid* g = grid();
+    if (!g) return;
+    if (sr::Prefs::getInt("Playmode", 0) != 0) {
+        const int level = sr::Prefs::getInt("Level", 0);
+        const float x = static_cast<float>(level) / 1.7f - 1.0f;
+        for (int k = 0; x > static_cast<float>(k); ++k)
+            if (TerrainChunk* chunk = g->pickChunk()) spawnBuildings(*chunk, x);
+        for (int k = 0; k < level * 2 + 5; ++k)
+            if (TerrainChunk* chunk = g->pickChunk()) spawnVehicles(*chunk, 1);
+        spawnEnemyAircraft();
+        if (!defendOnly.empty())
+            if (sr::GameObject* s = defendOnly[0].get()) s->setActive(false);
+    } else {
+        for (int k = 0; k < 10; ++k)
+            if (TerrainChunk* chunk = g->pickChunk()) spawnVehicles(*chunk, 1);
+        // The friendly stands at the origin whichever chunk is asked; the first one serves.
+        if (g->chunkAt(0)) spawnFriendlies();
+        if (!defendOnly.empty())
+            if (sr::GameObject* s = defendOnly[0].get()) s->setActive(true);
+    }
+}
+
+void MissionPopulation::spawnReplacement() {
+    ChunkGrid* g = grid();
+    if (!g) return;
+    sr::World& w = world();
+    if (w.findAllWithTag("Enemy").size() > 5) return;
+    if (sr::Random::range(0, 9) < 7) {
+        if (TerrainChunk* chunk = g->pickChunk()) spawnVehicles(*chunk, sr::Random::range(0, 3));
+        return;
+    }
+    if (!g->chunkAt(0) || buildings.empty()) return;
+    const sr::TemplateRef t = buildings[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(buildings.size())))];
+    const sr::Vec3 site = g->randomFromTerrains();
+    if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
+    if (sr::Random::range(0, 10) <= 1) sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
+}
+
+void MissionPopulation::spawnVehicles(TerrainChunk& chunk, int amount) {
+    sr::World& w = world();
+    for (int k = 0; k < amount; ++k) {
+        const sr::Vec3 at = chunk.GetRandomLocation();
+        if (at.y <= -25.0f) continue;
+        if (vehicles.empty()) continue;
+        const int level = sr::Prefs::getInt("Level", 0);
+        const int r = sr::Random::range(0, level + 1);
+        const int last = static_cast<int>(vehicles.size()) - 1;
+        const sr::TemplateRef t = vehicles[static_cast<std::size_t>(r < last ? r : last)];
+        if (t) w.spawn(*t, at + sr::Vec3(0.0f, 15.0f, 0.0f), sr::identityQuat());
+    }
+}
+
+namespace {
+
+// The aircraft turns back 880 from the centre and its bombs land a little beyond; the outer
+// chunks of the grid reach past 1250. A building out there could never be destroyed, and an
+// attack battle holding one could never be won, so its site moves in to the nearest vertex
+// of the same chunk within reach. The draws stay as they were.
+constexpr float kBuildingReach = 900.0f;
+
+sr::Vec3 withinReach(const sr::Vec3& site, const std::vector<sr::Vec3>& vertices, const sr::Vec3& origin) {
+    if (std::abs(site.x) <= kBuildingReach && std::abs(site.z) <= kBuildingReach) return site;
+    const float x = std::clamp(site.x, -kBuildingReach, kBuildingReach);
+    const float z = std::clamp(site.z, -kBuildingReach, kBuildingReach);
+    sr::Vec3 best = site;
+    float bestDistance = -1.0f;
+    for (const sr::Vec3& v : vertices) {
+        const sr::Vec3 w = v + origin;
+        if (std::abs(w.x) > kBuildingReach || std::abs(w.z) > kBuildingReach) continue;
+        const float d = (w.x - x) * (w.x - x) + (w.z - z) * (w.z - z);
+        if (bestDistance < 0.0f || d < bestDistance) {
+            best = w;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void MissionPopulation::spawnBuildings(TerrainChunk& chunk, float howMany) {
+    if (howMany > 0.0f && !buildings.empty()) {
+        sr::World& w = world();
+        const sr::Vec3 origin = chunk.transform().position();
+        int count = 0;
+        do {
+            sr::Vec3 site = withinReach(chunk.GetRandomLocation(), chunk.meshData.vertices, origin);
+            if (site.y > -25.0f && site.y <= waterLevelHeight) site.y += 2.0f;
+            chunk.flattenPad(site);
+            const int last = static_cast<int>(buildings.size()) - 1;
+            const sr::TemplateRef t = buildings[static_cast<std::size_t>(count < last ? count : last)];
+            if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
+            ++count;
+        } while (static_cast<float>(count) < howMany);
+    }
+    chunk.UpdateMesh();
+}
+
+void MissionPopulation::spawnFriendlies() {
+    if (friendlies.empty() || !friendlies[0]) return;
+    world().spawn(*friendlies[0], sr::Vec3(0.0f, 20.0f, 0.0f), standingRotation());
+}
+
+sr::Sequence MissionPopulation::ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval) {
+    // A chunk is read only through its handle: it may be gone after any wait.
+    while (TerrainChunk* c = chunk.get()) {
+        if (sr::Random::range(0, 7) == 6) spawnBuildings(*c, 1.0f);
+        else spawnVehicles(*c, 1);
+        co_await sr::WaitForSeconds{interval};
+    }
+}
+
+// Enemy aircraft join attack battles from level 3. A gun fighter can only be brought down by
+// a blast, so one is company enough up to level 6; from level 7, where the missile jets come
+// in, the number climbs by one every second level, to six at most (level 14 and above).
+int MissionPopulation::enemyAircraftCount(int level) {
+    if (level < 3) return 0;
+    if (level < 7) return 1;
+    return std::min(6, level / 2 - 1);
+}
+
+namespace {
+
+// They wait well away from where the aircraft starts, so that a battle opens with a
+// moment to get one's bearings, and high enough to be seen against the sky.
+constexpr float kMinStartDistance = 350.0f;
+constexpr float kCruiseAboveGround = 80.0f;
+constexpr float kLowestCruise = 110.0f;
+constexpr int kSiteTries = 8;
+
+}  // namespace
+
+void MissionPopulation::spawnEnemyAircraft() {
+    ChunkGrid* g = grid();
+    if (enemyAircraft.empty() || !g) return;
+    sr::World& w = world();
+    const int level = sr::Prefs::getInt("Level", 0);
+
+    // A rebuild for the next level keeps the aircraft still flying: only top the number up.
+    int flying = 0;
+    w.forEachObject([&](sr::GameObject& go) {
+        if (!go.destroyPending() && go.getComponent<EnemyAircraft>()) ++flying;
+    });
+    const int wanted = enemyAircraftCount(level) - flying;
+
+    const sr::Vec3 start(static_cast<float>((4 * level + 50) * 5), 0.0f, 20.0f);
+    for (int i = 0; i < wanted; ++i) {
+        // The gun fighter first; from level 7 every other one is the missile jet.
+        const std::size_t kind = (level >= 7 && i % 2 == 1 && enemyAircraft.size() > 1) ? 1 : 0;
+        const sr::TemplateRef t = enemyAircraft[kind];
+        if (!t) continue;
+        sr::Vec3 site = g->randomFromTerrains();
+        for (int k = 1; k < kSiteTries && std::hypot(site.x - start.x, site.z - start.z) < kMinStartDistance; ++k)
+            site = g->randomFromTerrains();
+        site.y = std::max(kLowestCruise, std::max(site.y, 0.0f) + kCruiseAboveGround);
+        w.instantiate(*t, site, sr::identityQuat());
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The mission population: what stands on the ground for a battle and what comes back after a
+// target falls. It lives on the scene object "TerrainSystem" beside the chunk grid and places
+// its buildings (on flattened pads), vehicles, the friendly command post and the enemy
+// aircraft on the grid's chunks, by battle kind and level. The grid shapes the ground; this
+// decides what the battle is fought over.
+#include <vector>
+
+#include "core/Behaviour.h"
+#include "core/Handle.h"
+#include "core/Math.h"
+#include "core/Sequence.h"
+#include "core/Template.h"
+
+class ChunkGrid;
+class TerrainChunk;
+
+class MissionPopulation : public sr::Behaviour {
+public:
+    std::vector<sr::TemplateRef> buildings;   ///< enemy buildings, by rank
+    std::vector<sr::TemplateRef> vehicles;    ///< ground vehicles, by rank
+    std::vector<sr::TemplateRef> friendlies;  ///< entry 0: the command post of defend battles
+    /// Enemy aircraft (attack battles, from level 3): the gun fighter, then the missile jet.
+    std::vector<sr::TemplateRef> enemyAircraft;
+    /// Shown in defend battles, hidden in attack battles (the command post's health panel).
+    std::vector<sr::ObjectRef> defendOnly;
+    /// Sites above −25 and at or below this height are raised by 2 before a building stands there.
+    static inline float waterLevelHeight = 0.0f;
+
+    /// First enable: schedules spawnMission 2 s of game time later (the grid beside it has
+    /// laid its chunks out by then) and offers spawnReplacement to the battle's targets.
+    void onEnable() override;
+    void onDestroy() override;
+
+    /// Attack battle ("Playmode" not 0): with x = Level / 1.7 − 1, ceil(x) batches of
+    /// spawnBuildings(x) on picked chunks, Level × 2 + 5 single vehicles on picked chunks, the
+    /// enemy aircraft, defendOnly[0] hidden. Defend battle: ten single vehicles, the friendly,
+    /// defendOnly[0] shown.
+    void spawnMission();
+    /// The enemy aircraft of an attack battle: how many for the level, where they wait.
+    void spawnEnemyAircraft();
+    /// Number of enemy aircraft an attack battle at `level` starts with.
+    static int enemyAircraftCount(int level);
+    /// One replacement step after a target is destroyed: nothing while more than five
+    /// objects are tagged "Enemy"; else 7 in 9 a picked chunk's spawnVehicles(0 … 2), 2 in 9
+    /// a random building at the grid's randomFromTerrains() + (0, 3, 0), no pad, with 2
+    /// chances in 10 of raising "Level" by 1.
+    void spawnReplacement();
+
+    /// `amount` tries on `chunk`: a random location above −25 gets vehicles[min(r, last)], r
+    /// drawn from 0 … Level, 15 units above it, unrotated, without a parent.
+    void spawnVehicles(TerrainChunk& chunk, int amount);
+    /// ceil(howMany) buildings on `chunk` (none when howMany ≤ 0), the k-th from
+    /// buildings[min(k, last)]: a random site within reach (raised by 2 when above −25 and at
+    /// or below the water level), a flattened pad, the building 3 above the site, turned −90°
+    /// about x. Then the chunk's mesh is uploaded, placed or not.
+    void spawnBuildings(TerrainChunk& chunk, float howMany);
+    /// friendlies[0] at world (0, 20, 0), turned −90° about x, without a parent.
+    void spawnFriendlies();
+    /// Forever, while the chunk lives: one building (1 chance in 7) or one vehicle on it,
+    /// then `interval` seconds.
+    sr::Sequence ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval);
+
+private:
+    ChunkGrid* grid() const;
+    /// The population whose spawnReplacement BattleState::replacement calls.
+    static inline sr::Ref<MissionPopulation> offered_;
+    bool scheduled_ = false;
+};
