@@ -7,7 +7,6 @@
 
 #include "battle/BattleStats.h"
 #include "battle/BattleState.h"
-#include "camera/ChaseCamera.h"
 #include "combat/TargetPosition.h"
 #include "combat/Bomb.h"
 #include "core/Audio.h"
@@ -54,10 +53,8 @@ void PlaneController::onEnable() {
 
     StartPlane();
 
-    if (sr::GameObject* holder = world().find("cameraHolder")) {
-        cc = holder->getComponent<ChaseCamera>();
-        if (cc) cc->pl = &gameObject();
-    }
+    // The rig finds and follows the aircraft itself.
+    cameraRig = world().find("cameraHolder");
     yAxis = sr::Prefs::getInt("yAxisInverted", -1);
 }
 
@@ -275,8 +272,8 @@ sr::Sequence PlaneController::BombDropper(int b_index) {
     while (true) {
         if (!HoldButton) {
             if (sr::Prefs::getInt("LDC", 0) == 1)
-                if (ChaseCamera* cam = cc.get())
-                    cam->transform().setEulerAngles(sr::Vec3(10.0f, cam->transform().eulerAngles().y, 0.0f));
+                if (sr::GameObject* rig = cameraRig.get())
+                    rig->transform().setEulerAngles(sr::Vec3(10.0f, rig->transform().eulerAngles().y, 0.0f));
             HoldButton = false;
             startSequence(BombRefill());
             co_return;

@@ -12,6 +12,7 @@
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Physics.h"
+#include "combat/PlayerAircraft.h"
 #include "core/Template.h"
 #include "progress/ProgressRecord.h"
 
@@ -19,9 +20,8 @@ namespace sr {
 class GameObject;
 class SoundEmitter;
 }
-class ChaseCamera;
 
-class PlaneController : public sr::Behaviour {
+class PlaneController : public sr::Behaviour, public PlayerAircraft {
 public:
     /// Own rigid body; gravity stays off while the aircraft flies.
     sr::RigidBody* planeRB = nullptr;
@@ -53,7 +53,8 @@ public:
     sr::ObjectRef RayGoingDownObject;
     /// This aircraft's entry of the progress record.
     AircraftData aircraftData;
-    sr::Ref<ChaseCamera> cc;
+    /// The chase camera rig ("cameraHolder"), turned level when the bomb button is let go.
+    sr::ObjectRef cameraRig;
     /// Stick pitch sign, -1 or 1.
     int yAxis = -1;
     /// The bomb button is held.
@@ -73,7 +74,7 @@ public:
     void CheckIfInside();
     /// The one damage entry of the aircraft. `cause` names the source for the run report
     /// ("missile", "bullet", "fuel", "floor"...) should the hit lose the aircraft.
-    void DecrementHealth(float Damage, std::string_view cause = "damage");
+    void DecrementHealth(float Damage, std::string_view cause = "damage") override;
     /// Loses the aircraft: explosion, defeat, record written, destroyed at the end of the
     /// frame. A second call in the same frame does nothing.
     void destroyAircraft(std::string_view cause = "damage");
@@ -104,7 +105,7 @@ public:
     /// object and plays PowerUpEnd at the aircraft.
     sr::Sequence PowerDown();
     /// Starts PowerDown on this aircraft.
-    void startPowerDown();
+    void startPowerDown() override;
 
     /// Flares launched per salvo and the wait between them.
     static constexpr int kFlaresPerSalvo = 20;

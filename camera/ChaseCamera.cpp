@@ -79,6 +79,9 @@ void ChaseCamera::lateUpdate() {
         cam->transform().setLocalPosition(sr::slerp(cam->transform().localPosition(), kPlayOffset, 0.05f));
     }
 
+    // A new aircraft (a restart after a loss, or one placed after the rig started) is
+    // picked up here, before the rig first follows it.
+    if (!pl) pl = world().findWithTag("Player");
     sr::GameObject* plane = pl.get();
     if (!plane) return;
 

@@ -14,7 +14,7 @@ public:
 
     /// Swipe gain.
     float speed = 500.0f;
-    /// The followed aircraft; may be absent.
+    /// The followed aircraft: the object tagged "Player", looked for again whenever absent.
     sr::ObjectRef pl;
     /// The camera object under the rig: its local position is the offset, its local Euler
     /// angles the tilt.

@@ -1,6 +1,6 @@
 #include "combat/Missile.h"
 
-#include "aircraft/PlaneController.h"
+#include "combat/PlayerAircraft.h"
 #include "battle/BattleStats.h"
 #include "battle/BattleState.h"
 #include "combat/GroundTarget.h"
@@ -67,7 +67,7 @@ void Missile::onTriggerEnter(sr::Collider& other) {
     if (gone_) return;
     const int level = sr::Prefs::getInt("Level", 0);
     const float damage = Damage + 3.0f * static_cast<float>(level);
-    if (PlaneController* plane = ownerOf<PlaneController>(other)) {
+    if (PlayerAircraft* plane = ownerOf<PlayerAircraft>(other)) {
         shakeCamera(0.3f);
         hitPlayer_ = true;
         plane->DecrementHealth(damage, "missile");

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "aircraft/PlaneController.h"
+#include "combat/PlayerAircraft.h"
 #include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -66,7 +66,7 @@ void Pickup::onTriggerEnter(sr::Collider& other) {
             if (PowerUpParticle)
                 world().instantiate(*PowerUpParticle, toucher.transform().position(), sr::identityQuat(), &toucher);
             if (sr::GameObject* plane = world().findWithTag("Player"))
-                if (auto* pc = plane->getComponent<PlaneController>()) pc->startSequence(pc->PowerDown());
+                if (auto* aircraft = plane->getComponent<PlayerAircraft>()) aircraft->startPowerDown();
         }
     } else if (const int button = stockButton(WhoAmI)) {
         int& count = stockCounter(button);

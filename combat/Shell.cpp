@@ -1,6 +1,6 @@
 #include "combat/Shell.h"
 
-#include "aircraft/PlaneController.h"
+#include "combat/PlayerAircraft.h"
 #include "battle/BattleState.h"
 #include "combat/GroundTarget.h"
 #include "combat/Projectile.h"
@@ -36,7 +36,7 @@ void Shell::start() {
 void Shell::onTriggerEnter(sr::Collider& other) {
     if (gone_) return;  // already spent in an earlier contact of this step
     const float damage = Damage + 3.0f * static_cast<float>(sr::Prefs::getInt("Level", 0));
-    if (PlaneController* plane = ownerOf<PlaneController>(other)) {
+    if (PlayerAircraft* plane = ownerOf<PlayerAircraft>(other)) {
         shakeCamera(0.1f);
         plane->DecrementHealth(damage, "bullet");
         DestroyShell();

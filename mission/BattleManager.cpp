@@ -67,9 +67,11 @@ void BattleManager::onEnable() {
 
 void BattleManager::placeAircraft() {
     const std::size_t index = planeIndexFor(progress);
-    if (index < Planes.size() && Planes[index])
-        ActivePlane = world().instantiate(*Planes[index], sr::Vec3(20.0f, 100.0f, 20.0f), sr::identityQuat());
-    // The ground's detail follows the aircraft the battle flies.
+    if (index >= Planes.size() || !Planes[index]) return;
+    ActivePlane = world().instantiate(*Planes[index], sr::Vec3(20.0f, 100.0f, 20.0f), sr::identityQuat());
+    // The chase camera and the ground's detail follow the aircraft the battle flies.
+    if (sr::GameObject* holder = world().find("cameraHolder"))
+        if (auto* cam = holder->getComponent<ChaseCamera>()) cam->pl = ActivePlane;
     if (sr::GameObject* terrain = world().find("TerrainSystem"))
         if (auto* grid = terrain->getComponent<ChunkGrid>()) grid->focus = ActivePlane;
 }

@@ -1,6 +1,6 @@
 #include "tutorial/Ring.h"
 
-#include "mission/BattleManager.h"
+#include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/World.h"
@@ -18,7 +18,7 @@ void Ring::onTriggerEnter(sr::Collider& other) {
     if (!manager) return;
     taken_ = true;
     manager->SpawnLoops(1);
-    BattleManager::Money += 5;
+    BattleState::Money += 5;
     if (particlesForLater) world().instantiate(*particlesForLater, transform().position(), sr::identityQuat());
     world().destroy(&gameObject());
 }

@@ -78,7 +78,7 @@ TEST_F(PlaneControllerTest, StartsWithTheUpgradedStatsAtTheLevelsStartPoint) {
         EXPECT_EQ(p->transform().position(), Vec3(c.x, 100.0f, 20.0f));
         EXPECT_EQ(p->transform().rotation(), identityQuat());
         EXPECT_FALSE(p->planeRB->useGravity());
-        EXPECT_EQ(p->cc.get(), s.rig);
+        EXPECT_EQ(p->cameraRig.get(), &s.rig->gameObject());
         EXPECT_EQ(s.rig->pl.get(), &p->gameObject());
         EXPECT_EQ(p->yAxis, -1);
     }

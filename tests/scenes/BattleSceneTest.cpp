@@ -77,7 +77,7 @@ TEST_F(BattleSceneTest, SceneIsWiredAsTheBattleExpects) {
     auto* rig = w.find("cameraHolder")->getComponent<ChaseCamera>();
     EXPECT_EQ(rig->ca.get(), cam);
     EXPECT_EQ(rig->pl.get(), plane);
-    EXPECT_EQ(pc->cc.get(), rig);
+    EXPECT_EQ(pc->cameraRig.get(), &rig->gameObject());
     EXPECT_NE(w.find("TerrainSystem"), nullptr);
     EXPECT_NE(w.find("CustomizableText"), nullptr);
 
