@@ -1,7 +1,7 @@
 // skyrain_render_check: renders the demo scene or the model gallery in a real window for a
 // fixed number of frames, writes a screenshot and checks that the picture shows what it
 // should: not blank, sky at the top, ground at the bottom, HUD widgets in their colours.
-// Driven by tests/platform/screenshot_test.sh under Xvfb; exit code 0 pass, 1 fail, 77 no
+// Driven by tests/tools/screenshot_test.sh under Xvfb; exit code 0 pass, 1 fail, 77 no
 // display.
 #include <sys/resource.h>
 
@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
     const bool menuScene = scene == "menu" || scene == "workshop" || scene == "settings" || scene == "battlekind" || scene == "browse";
     if (scene != "demo" && scene != "gallery" && scene != "widgets" && !menuScene) { usage(); return 2; }
     if (!sr::SdlPlatform::displayAvailable()) {
-        std::fprintf(stderr, "no display: run under Xvfb (tests/platform/screenshot_test.sh does)\n");
+        std::fprintf(stderr, "no display: run under Xvfb (tests/tools/screenshot_test.sh does)\n");
         return 77;
     }
     options.vsync = false;
