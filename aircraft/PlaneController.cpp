@@ -58,7 +58,7 @@ void PlaneController::onEnable() {
     yAxis = sr::Prefs::getInt("yAxisInverted", -1);
 }
 
-float PlaneController::stat(int k, float fallback) const {
+float PlaneController::upgradeStat(int k, float fallback) const {
     if (k < 0 || static_cast<std::size_t>(k) >= aircraftData.upgrades.size()) return fallback;
     return static_cast<float>(ProgressRecord::statValue(aircraftData.upgrades[static_cast<std::size_t>(k)]));
 }
@@ -66,12 +66,12 @@ float PlaneController::stat(int k, float fallback) const {
 void PlaneController::StartPlane() {
     if (planeRB) planeRB->setUseGravity(false);
 
-    speed = stat(0, speed);
-    intensity = stat(1, intensity);
-    maxHeight = stat(2, maxHeight);
-    Health = stat(3, Health);
-    fuel = stat(5, fuel);
-    NoOfBomb0 = stat(6, NoOfBomb0);
+    speed = upgradeStat(0, speed);
+    intensity = upgradeStat(1, intensity);
+    maxHeight = upgradeStat(2, maxHeight);
+    Health = upgradeStat(3, Health);
+    fuel = upgradeStat(5, fuel);
+    NoOfBomb0 = upgradeStat(6, NoOfBomb0);
 
     const int level = sr::Prefs::getInt("Level", 0);
     transform().setPosition(sr::Vec3(static_cast<float>((4 * level + 50) * 5), maxHeight, 20.0f));

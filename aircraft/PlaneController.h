@@ -83,10 +83,10 @@ public:
 
     /// Stat value of upgrade kind k of this aircraft's entry (integer rule), or `fallback`
     /// when the entry lacks that kind.
-    float stat(int k, float fallback) const;
-    float maxHealth() const { return stat(3, 100.0f); }
-    float maxFuel() const { return stat(5, 100.0f); }
-    float bayCapacity() const { return stat(6, 20.0f); }
+    float upgradeStat(int k, float fallback) const;
+    float maxHealth() const { return upgradeStat(3, 100.0f); }
+    float maxFuel() const { return upgradeStat(5, 100.0f); }
+    float bayCapacity() const { return upgradeStat(6, 20.0f); }
 
     // Sequences of the consumables. All waits are game time.
     sr::Sequence drainFuel();

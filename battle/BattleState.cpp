@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "battle/BattleStats.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
+#include "core/Prefs.h"
+#include "core/Render.h"
+#include "core/Time.h"
 #include "core/UI.h"
+#include "core/World.h"
 
 void BattleState::setChildLabel(const sr::ObjectRef& ref, const std::string& text) {
     sr::GameObject* go = ref.get();
@@ -14,6 +19,10 @@ void BattleState::setChildLabel(const sr::ObjectRef& ref, const std::string& tex
             t->text = text;
             return;
         }
+}
+
+void BattleState::setViewDistance(float distance) {
+    if (sr::Camera* cam = sr::Camera::main()) cam->farClip = distance;
 }
 
 void BattleState::requestReplacement() {
@@ -52,4 +61,87 @@ float BattleState::maxPlaneHealth() const {
 void BattleState::playSlot(int slot) {
     if (slot >= 0 && static_cast<std::size_t>(slot) < AllSounds.size() && AllSounds[static_cast<std::size_t>(slot)])
         AllSounds[static_cast<std::size_t>(slot)]->play();
+}
+
+// ---- play modes and the run's list of battles --------------------------------------------
+
+void BattleState::ChangePlayMode(int mode) {
+    CurrentPlayMode = mode;
+    for (std::size_t i = 0; i < PlayModeUI.size(); ++i)
+        if (sr::GameObject* panel = PlayModeUI[i].get()) panel->setActive(static_cast<int>(i) == mode);
+
+    sr::World& w = world();
+    w.masterVolume = sr::Prefs::getFloat("SFX", 1.0f);
+    switch (mode) {
+        case 0:
+            sr::Time::setTimeScale(1.0f);
+            setViewDistance(sr::Prefs::getFloat("RenderDistance", 850.0f));
+            break;
+        case 1:
+            w.masterVolume = 0.0f;
+            sr::Time::setTimeScale(0.0f);
+            setViewDistance(2000.0f);
+            break;
+        case 2:
+            endBattle("defeat", BattleStats::causeOfLoss);
+            playSlot(7);
+            sr::Time::setTimeScale(0.2f);
+            setViewDistance(2000.0f);
+            break;
+        case 3:
+            endBattle("victory", "");
+            playSlot(6);
+            sr::Time::setTimeScale(0.2f);
+            setViewDistance(2000.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+void BattleState::openBattle() {
+    BattleStats::resetScene();
+    BattleStats::Battle b;
+    b.level = sr::Prefs::getInt("Level", 0);
+    b.kind = sr::Prefs::getInt("Playmode", 0);
+    b.outcome = "running";
+    BattleStats::battles.push_back(b);
+    battleIndex_ = static_cast<int>(BattleStats::battles.size()) - 1;
+    battleStart_ = world().clock().time;
+    battleMoney_ = progress.TotalMoney;
+    battleEnded_ = false;
+}
+
+void BattleState::endBattle(const char* outcome, const std::string& cause) {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    b.outcome = outcome;
+    b.cause = cause;
+    b.gameSeconds = world().clock().time - battleStart_;
+    b.moneyChange = progress.TotalMoney - battleMoney_;
+    battleEnded_ = true;
+}
+
+void BattleState::closeBattle(const char* outcome) {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (!battleEnded_) {
+        b.outcome = outcome;
+        b.gameSeconds = world().clock().time - battleStart_;
+        b.moneyChange = progress.TotalMoney - battleMoney_;
+    }
+    battleIndex_ = -1;
+}
+
+void BattleState::update() {
+    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
+    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (!battleEnded_) {
+        // A run may stop in the middle of a battle: its entry is always up to date.
+        b.gameSeconds = world().clock().time - battleStart_;
+        b.moneyChange = progress.TotalMoney - battleMoney_;
+    } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
+        // The aircraft's loss may name its cause only after it switched the play mode.
+        b.cause = BattleStats::causeOfLoss;
+    }
 }

@@ -2,9 +2,11 @@
 // The battle's shared state: what the aircraft, its weapons, the targets and the pickups read
 // and write while a battle runs. The class-level part (play mode, power-up, item stocks)
 // outlives scene loads; the rest lives on the battle scene's manager object, which the scene
-// wires (effect templates, the HUD pieces entities update, the sound slots, the aircraft
-// templates) and which carries the battle's copy of the progress record. The battle manager
-// derives from it and drives the battle; entities see only this header, never the manager.
+// wires (effect templates, the HUD pieces entities update, the play-mode panels, the sound
+// slots, the aircraft templates) and which carries the battle's copy of the progress record.
+// It switches the play mode (with the panels, time scale and sound that go with it) and keeps
+// the battle's entry of the run's list up to date. The battle manager derives from it and
+// drives the battle; entities see only this header, never the manager.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -42,6 +44,8 @@ public:
     static inline std::function<void()> replacement;
 
     // ---- set by the scene --------------------------------------------------------------
+    /// In-play HUD, pause panel, defeat panel, victory panel (further entries stay hidden).
+    std::vector<sr::ObjectRef> PlayModeUI;
     sr::TemplateRef tempBulletExplodeParticle = nullptr;
     sr::TemplateRef tempTreeDestParticle = nullptr;
     sr::TemplateRef tempBombExplode = nullptr;
@@ -84,8 +88,9 @@ public:
     void setItemLabel(int k, int count);
     /// The aircraft's maximum health: upgrade stat 3 of the selected entry of progress.
     float maxPlaneHealth() const;
-    /// Switches the play mode (panels, time scale, view distance, the battle's outcome).
-    virtual void ChangePlayMode(int mode) = 0;
+    /// Switches the play mode: shows PlayModeUI[mode] alone; 0 plays at full speed, 1 pauses
+    /// and mutes, 2 and 3 end the battle in defeat or victory, in slow motion, with their sound.
+    void ChangePlayMode(int mode);
     /// Asks the mission population for a replacement of a destroyed target.
     static void requestReplacement();
 
@@ -97,8 +102,27 @@ public:
     /// Without a template list (no manager, nullptr) only the record's range counts.
     static std::size_t planeIndex(const ProgressData& record, const std::vector<sr::TemplateRef>* planes);
 
+    /// Keeps the current battle's entry of the run's list up to date.
+    void update() override;
+
 protected:
+    /// The main camera's far clip.
+    static void setViewDistance(float distance);
+    /// Opens a new entry of the run's battle list (the per-battle counters start over).
+    void openBattle();
+    /// Gives the current battle its outcome; a later outcome replaces an earlier one (an
+    /// aircraft lost after a victory turns it into a defeat).
+    void endBattle(const char* outcome, const std::string& cause);
+    /// Closes the current battle when it is left; one that is still running gets `outcome`.
+    void closeBattle(const char* outcome);
     /// Writes `text` on the first text below `ref` (never its own: a button or a counter may
     /// carry a caption of its own beside the number).
     static void setChildLabel(const sr::ObjectRef& ref, const std::string& text);
+
+private:
+    // The current entry of BattleStats::battles, and where it started.
+    int battleIndex_ = -1;
+    double battleStart_ = 0.0;
+    int battleMoney_ = 0;
+    bool battleEnded_ = false;
 };

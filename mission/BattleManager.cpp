@@ -28,10 +28,6 @@ sr::UIText* labelOf(sr::GameObject* go) {
     return go ? go->getComponentInChildren<sr::UIText>(true) : nullptr;
 }
 
-void setViewDistance(float distance) {
-    if (sr::Camera* cam = sr::Camera::main()) cam->farClip = distance;
-}
-
 std::size_t countTagged(const sr::World& world, std::string_view tag) { return world.findAllWithTag(tag).size(); }
 
 PlaneController* playerAircraft(const sr::World& world) {
@@ -111,40 +107,6 @@ void BattleManager::UnlockControls() {
     setViewDistance(sr::Prefs::getFloat("RenderDistance", 650.0f));
 }
 
-
-void BattleManager::ChangePlayMode(int mode) {
-    CurrentPlayMode = mode;
-    for (std::size_t i = 0; i < PlayModeUI.size(); ++i)
-        if (sr::GameObject* panel = PlayModeUI[i].get()) panel->setActive(static_cast<int>(i) == mode);
-
-    sr::World& w = world();
-    w.masterVolume = sr::Prefs::getFloat("SFX", 1.0f);
-    switch (mode) {
-        case 0:
-            sr::Time::setTimeScale(1.0f);
-            setViewDistance(sr::Prefs::getFloat("RenderDistance", 850.0f));
-            break;
-        case 1:
-            w.masterVolume = 0.0f;
-            sr::Time::setTimeScale(0.0f);
-            setViewDistance(2000.0f);
-            break;
-        case 2:
-            endBattle("defeat", BattleStats::causeOfLoss);
-            playSlot(7);
-            sr::Time::setTimeScale(0.2f);
-            setViewDistance(2000.0f);
-            break;
-        case 3:
-            endBattle("victory", "");
-            playSlot(6);
-            sr::Time::setTimeScale(0.2f);
-            setViewDistance(2000.0f);
-            break;
-        default:
-            break;
-    }
-}
 
 sr::Sequence BattleManager::CheckEnemyInScene() {
     co_await sr::WaitForSeconds{3.0f};
@@ -328,53 +290,4 @@ sr::Sequence BattleManager::IncreasePlaneHealth() {
 }
 
 
-
-// ---- the run's list of battles ---------------------------------------------------------
-
-void BattleManager::openBattle() {
-    BattleStats::resetScene();
-    BattleStats::Battle b;
-    b.level = sr::Prefs::getInt("Level", 0);
-    b.kind = sr::Prefs::getInt("Playmode", 0);
-    b.outcome = "running";
-    BattleStats::battles.push_back(b);
-    battleIndex_ = static_cast<int>(BattleStats::battles.size()) - 1;
-    battleStart_ = world().clock().time;
-    battleMoney_ = progress.TotalMoney;
-    battleEnded_ = false;
-}
-
-void BattleManager::endBattle(const char* outcome, const std::string& cause) {
-    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
-    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
-    b.outcome = outcome;
-    b.cause = cause;
-    b.gameSeconds = world().clock().time - battleStart_;
-    b.moneyChange = progress.TotalMoney - battleMoney_;
-    battleEnded_ = true;
-}
-
-void BattleManager::closeBattle(const char* outcome) {
-    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
-    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
-    if (!battleEnded_) {
-        b.outcome = outcome;
-        b.gameSeconds = world().clock().time - battleStart_;
-        b.moneyChange = progress.TotalMoney - battleMoney_;
-    }
-    battleIndex_ = -1;
-}
-
-void BattleManager::update() {
-    if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
-    BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
-    if (!battleEnded_) {
-        // A run may stop in the middle of a battle: its entry is always up to date.
-        b.gameSeconds = world().clock().time - battleStart_;
-        b.moneyChange = progress.TotalMoney - battleMoney_;
-    } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
-        // The aircraft's loss may name its cause only after it switched the play mode.
-        b.cause = BattleStats::causeOfLoss;
-    }
-}
 

@@ -1,11 +1,11 @@
 #pragma once
 // The battle scene's hub. Exactly one lives on the battle scene's manager object, which also
 // carries every battle sound emitter. It loads the progress record and places the chosen
-// aircraft when the scene starts, switches between the four play modes and resets the HUD for
-// each battle. It also decides how a battle ends (the victory check), moves the game on (next
-// level, restart in place, back to the start menu), runs the HUD's commands and keeps the
-// run's list of battles for the report. The state entities share lives in its base,
-// BattleState; the manager stands above the entities it creates and drives.
+// aircraft when the scene starts and resets the HUD for each battle. It decides how a battle
+// ends (the victory check), moves the game on (next level, restart in place, back to the start
+// menu) and runs the HUD's commands. The state entities share, the play modes and the run's
+// list of battles live in its base, BattleState; the manager stands above the entities it
+// creates and drives.
 #include <string>
 #include <vector>
 
@@ -29,8 +29,6 @@ public:
     static inline bool AlreadyRevived = false;
 
     // ---- set by the scene --------------------------------------------------------------
-    /// In-play HUD, pause panel, defeat panel, victory panel (further entries stay hidden).
-    std::vector<sr::ObjectRef> PlayModeUI;
     sr::Ref<sr::UIAnimator> TransitionAnim;
     sr::Ref<sr::UIFillBar> EnemyIndicator;
     sr::Ref<sr::UIText> LevelIndicator;
@@ -47,7 +45,6 @@ public:
 
     void resetAll();
     void UnlockControls();
-    void ChangePlayMode(int mode) override;
     /// The victory check; started each time control is handed over. Every 3 s of game time
     /// it updates the enemy bar and ends the battle by the battle kind ("Playmode").
     sr::Sequence CheckEnemyInScene();
@@ -69,28 +66,13 @@ public:
     /// "Exit" was pressed: the scene is fading out and takes no more commands.
     bool leaving() const { return leaving_; }
 
-    /// Keeps the current battle's entry of the run's list up to date.
-    void update() override;
-
 private:
     /// Copies the selected aircraft's template into the scene as start-up does.
     void placeAircraft();
     /// Sends the buildings and vehicles still standing (either side) back to their pools
     /// before a restart in place repopulates the ground.
     void clearTargets();
-    /// Opens a new entry of the run's battle list (the per-battle counters start over).
-    void openBattle();
-    /// Gives the current battle its outcome; a later outcome replaces an earlier one (an
-    /// aircraft lost after a victory turns it into a defeat).
-    void endBattle(const char* outcome, const std::string& cause);
-    /// Closes the current battle when it is left; one that is still running gets `outcome`.
-    void closeBattle(const char* outcome);
 
     bool startedUp_ = false;
     bool leaving_ = false;
-    // The current entry of BattleStats::battles, and where it started.
-    int battleIndex_ = -1;
-    double battleStart_ = 0.0;
-    int battleMoney_ = 0;
-    bool battleEnded_ = false;
 };

@@ -57,7 +57,7 @@ Color mean(const Image& img, int x0, int y0, int x1, int y1) {
     return c;
 }
 
-double distance(const Color& a, const Color& b) {
+double colourDistance(const Color& a, const Color& b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
@@ -99,16 +99,16 @@ void checkDemo(sr::World& world, const Image& img) {
     expect(bluish(skyR), "sky at the top right of centre is bluish", skyR);
     // The bottom rows between the joystick and the bomb button: ground, trees or water.
     const Color ground = mean(img, W * 30 / 100, H * 88 / 100, W * 70 / 100, H * 97 / 100);
-    expect(distance(ground, skyL) > 45.0, "bottom rows are ground, not sky", ground);
+    expect(colourDistance(ground, skyL) > 45.0, "bottom rows are ground, not sky", ground);
     expect(ground.g > ground.b * 0.7, "ground reads green or earthy", ground);
 
     const sr::Rect bar = rectOf(world, "HUD Health", W, H);
     const Color fill = mean(img, static_cast<int>(bar.x + bar.w * 0.05f), static_cast<int>(bar.y + bar.h * 0.62f),
                             static_cast<int>(bar.x + bar.w * 0.25f), static_cast<int>(bar.y + bar.h * 0.85f));
-    expect(distance(fill, {0.30 * 255, 0.85 * 255, 0.35 * 255}) < 40.0, "health bar shows its green fill", fill);
+    expect(colourDistance(fill, {0.30 * 255, 0.85 * 255, 0.35 * 255}) < 40.0, "health bar shows its green fill", fill);
     const Color empty = mean(img, static_cast<int>(bar.x + bar.w * 0.85f), static_cast<int>(bar.y + bar.h * 0.6f),
                              static_cast<int>(bar.x + bar.w * 0.95f), static_cast<int>(bar.y + bar.h * 0.8f));
-    expect(distance(empty, fill) > 60.0, "health bar's empty part is not filled", empty);
+    expect(colourDistance(empty, fill) > 60.0, "health bar's empty part is not filled", empty);
     const sr::Rect bomb = rectOf(world, "HUD Bomb", W, H);
     const Color red = mean(img, static_cast<int>(bomb.x + bomb.w * 0.2f), static_cast<int>(bomb.y + bomb.h * 0.42f),
                            static_cast<int>(bomb.x + bomb.w * 0.3f), static_cast<int>(bomb.y + bomb.h * 0.58f));
@@ -131,7 +131,7 @@ void checkGallery(sr::World&, const Image& img) {
         for (int x = W / 8; x < W * 7 / 8; x += 2) {
             const unsigned char* p = &img.rgb[(static_cast<std::size_t>(y) * W + x) * 3];
             const Color c{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
-            differing += distance(c, corner) > 60.0 ? 1 : 0;
+            differing += colourDistance(c, corner) > 60.0 ? 1 : 0;
             ++total;
         }
     const double share = static_cast<double>(differing) / static_cast<double>(std::max(total, 1L));
@@ -206,40 +206,40 @@ void buildWidgets(sr::World& world) {
     later->animator = fader->addComponent<sr::UIAnimator>();
 }
 
-Color at(const Image& img, float x, float y, int r = 2) {
+Color pixelAt(const Image& img, float x, float y, int r = 2) {
     return mean(img, static_cast<int>(x) - r, static_cast<int>(y) - r, static_cast<int>(x) + r + 1, static_cast<int>(y) + r + 1);
 }
 
-bool near(const Color& c, double r, double g, double b, double tol = 45.0) { return distance(c, {r, g, b}) < tol; }
+bool near(const Color& c, double r, double g, double b, double tol = 45.0) { return colourDistance(c, {r, g, b}) < tol; }
 
 void checkWidgets(sr::World& world, const Image& img) {
     const int W = img.w, H = img.h;
     const sr::Rect sl = rectOf(world, "Slider", W, H);
     const float cy = sl.y + sl.h * 0.5f;
-    const Color knob = at(img, sl.x + sl.w * 0.75f, cy);
+    const Color knob = pixelAt(img, sl.x + sl.w * 0.75f, cy);
     expect(knob.r > 230 && knob.g > 230 && knob.b > 230, "slider knob sits at three quarters", knob);
-    const Color filled = at(img, sl.x + sl.w * 0.3f, cy), empty = at(img, sl.x + sl.w * 0.97f, cy, 1);
+    const Color filled = pixelAt(img, sl.x + sl.w * 0.3f, cy), empty = pixelAt(img, sl.x + sl.w * 0.97f, cy, 1);
     expect(filled.b > 180 && filled.b > filled.r + 80, "slider track is filled up to the knob", filled);
-    expect(distance(filled, empty) > 80.0, "slider track beyond the knob is not", empty);
+    expect(colourDistance(filled, empty) > 80.0, "slider track beyond the knob is not", empty);
     const sr::Rect on = rectOf(world, "Toggle On", W, H), off = rectOf(world, "Toggle Off", W, H);
-    const Color onPill = at(img, on.x + on.h * 0.3f, on.y + on.h * 0.5f, 1);
-    const Color offPill = at(img, off.x + off.h * 1.1f, off.y + off.h * 0.5f, 1);
+    const Color onPill = pixelAt(img, on.x + on.h * 0.3f, on.y + on.h * 0.5f, 1);
+    const Color offPill = pixelAt(img, off.x + off.h * 1.1f, off.y + off.h * 0.5f, 1);
     expect(onPill.b > 180 && onPill.b > onPill.r + 80, "switched-on toggle shows its colour", onPill);
-    expect(distance(onPill, offPill) > 80.0, "switched-off toggle does not", offPill);
+    expect(colourDistance(onPill, offPill) > 80.0, "switched-off toggle does not", offPill);
     const sr::Rect dd = rectOf(world, "Dropdown", W, H);
-    const Color current = at(img, dd.x + dd.w * 0.8f, dd.y + dd.h * 2.5f);  // row 1 of the open list
-    const Color other = at(img, dd.x + dd.w * 0.8f, dd.y + dd.h * 3.5f);
+    const Color current = pixelAt(img, dd.x + dd.w * 0.8f, dd.y + dd.h * 2.5f);  // row 1 of the open list
+    const Color other = pixelAt(img, dd.x + dd.w * 0.8f, dd.y + dd.h * 3.5f);
     expect(current.b > 150 && current.b > current.r + 60, "open drop-down highlights the chosen row", current);
-    expect(distance(current, other) > 60.0, "other rows are not highlighted", other);
+    expect(colourDistance(current, other) > 60.0, "other rows are not highlighted", other);
     const sr::Rect half = rectOf(world, "Half Image", W, H);
-    const Color left = at(img, half.x + half.w * 0.25f, half.y + half.h * 0.5f);
-    const Color right = at(img, half.x + half.w * 0.75f, half.y + half.h * 0.5f);
+    const Color left = pixelAt(img, half.x + half.w * 0.25f, half.y + half.h * 0.5f);
+    const Color right = pixelAt(img, half.x + half.w * 0.75f, half.y + half.h * 0.5f);
     expect(near(left, 230, 38, 26), "half-filled image is red on its left", left);
     expect(!near(right, 230, 38, 26, 120.0), "and empty on its right", right);
     const sr::Rect pic = rectOf(world, "Checker", W, H);
     // The image's top-left cell is texel row 0, column 0: purple; the next cell is yellow.
-    const Color tl = at(img, pic.x + pic.w * 0.25f, pic.y + pic.h * 0.25f);
-    const Color tr = at(img, pic.x + pic.w * 0.75f, pic.y + pic.h * 0.25f);
+    const Color tl = pixelAt(img, pic.x + pic.w * 0.25f, pic.y + pic.h * 0.25f);
+    const Color tr = pixelAt(img, pic.x + pic.w * 0.75f, pic.y + pic.h * 0.25f);
     expect(near(tl, 90, 40, 160), "texture's top-left cell is drawn at the top left", tl);
     expect(near(tr, 250, 210, 30), "texture's next cell beside it", tr);
 }
@@ -312,14 +312,14 @@ void checkMenu(sr::World& world, const Image& img) {
     const long bright = countPixels(img, title, [](const Color& c) { return c.r > 230 && c.g > 225 && c.b > 200; });
     expect(bright > 1500, "the title is written (" + std::to_string(bright) + " bright pixels)", {0, 0, 0});
     const sr::Rect play = rectOf(world, "Menu Play", W, H);
-    const Color green = at(img, play.x + play.w * 0.1f, play.y + play.h * 0.7f);
+    const Color green = pixelAt(img, play.x + play.w * 0.1f, play.y + play.h * 0.7f);
     expect(green.g > 120 && green.g > green.r + 50 && green.g > green.b + 30, "PLAY button is green", green);
     // The stand camera looks at the selected aircraft: its yellow paint fills part of the view.
     const sr::Rect middle{W * 0.35f, H * 0.3f, W * 0.45f, H * 0.45f};
     const long paint = countPixels(img, middle, [](const Color& c) { return c.r > 170 && c.g > 120 && c.b < 90 && c.r > c.b + 100; });
     expect(paint > 1500, "the aircraft stands in view (" + std::to_string(paint) + " painted pixels)", {0, 0, 0});
     const sr::Rect money = rectOf(world, "MoneyBox", W, H);
-    const Color panel = at(img, money.x + money.w * 0.4f, money.y + money.h * 0.2f);
+    const Color panel = pixelAt(img, money.x + money.w * 0.4f, money.y + money.h * 0.2f);
     expect(panel.r < 70 && panel.g < 70 && panel.b < 90, "money sits on its dark panel", panel);
 }
 
@@ -331,21 +331,21 @@ void checkWorkshop(sr::World& world, const Image& img) {
            {static_cast<double>(now.TotalMoney), 0, 0});
     const sr::Rect view = rectOf(world, "UpgradeView", W, H);
     expect(view.x + view.w <= W + 1 && view.x > W / 2, "the upgrade view slid in at the right", {view.x, view.w, 0});
-    const Color panel = at(img, view.x + view.w * 0.5f, view.y + view.h * 0.985f, 1);
+    const Color panel = pixelAt(img, view.x + view.w * 0.5f, view.y + view.h * 0.985f, 1);
     expect(panel.r < 60 && panel.g < 60 && panel.b < 80, "the upgrade view has its dark panel", panel);
     // Speed: value 70 of 250 after two levels; the bar is filled to that point and not beyond.
     const sr::Rect speed = rectOf(world, "SPEED Bar", W, H);
     const float f = static_cast<float>(ProgressRecord::statValue(now.aircraft[0].upgrades[0])) /
                     static_cast<float>(now.maxValues[0]);
-    const Color fill = at(img, speed.x + speed.w * f * 0.15f, speed.y + speed.h * 0.7f, 1);
-    const Color rest = at(img, speed.x + speed.w * std::min(f + 0.25f, 0.97f), speed.y + speed.h * 0.7f, 1);
+    const Color fill = pixelAt(img, speed.x + speed.w * f * 0.15f, speed.y + speed.h * 0.7f, 1);
+    const Color rest = pixelAt(img, speed.x + speed.w * std::min(f + 0.25f, 0.97f), speed.y + speed.h * 0.7f, 1);
     expect(near(fill, 0.35 * 255, 0.75 * 255, 255, 60.0), "speed bar shows its blue fill", fill);
-    expect(distance(fill, rest) > 80.0, "and is empty past the upgraded value", rest);
+    expect(colourDistance(fill, rest) > 80.0, "and is empty past the upgraded value", rest);
     const sr::Rect armour = rectOf(world, "ARMOUR Bar", W, H);
-    const Color armourFill = at(img, armour.x + armour.w * 0.05f, armour.y + armour.h * 0.7f, 1);
+    const Color armourFill = pixelAt(img, armour.x + armour.w * 0.05f, armour.y + armour.h * 0.7f, 1);
     expect(near(armourFill, 0.3 * 255, 0.85 * 255, 0.35 * 255, 60.0), "armour bar shows its green fill", armourFill);
     const sr::Rect buy = rectOf(world, "SPEED Buy", W, H);
-    const Color buyColor = at(img, buy.x + buy.w * 0.1f, buy.y + buy.h * 0.75f);
+    const Color buyColor = pixelAt(img, buy.x + buy.w * 0.1f, buy.y + buy.h * 0.75f);
     expect(buyColor.g > 120 && buyColor.g > buyColor.r + 50, "the buy button is green", buyColor);
     const sr::Rect caption = rectOf(world, "SPEED Buy", W, H);
     const long text = countPixels(img, caption, [](const Color& c) { return c.r > 235 && c.g > 235 && c.b > 235; });
@@ -355,21 +355,21 @@ void checkWorkshop(sr::World& world, const Image& img) {
 void checkSettings(sr::World& world, const Image& img) {
     const int W = img.w, H = img.h;
     const sr::Rect box = rectOf(world, "settingsUi Box", W, H);
-    const Color panel = at(img, box.x + box.w * 0.985f, box.y + box.h * 0.5f, 1);
+    const Color panel = pixelAt(img, box.x + box.w * 0.985f, box.y + box.h * 0.5f, 1);
     expect(panel.r < 40 && panel.g < 45 && panel.b < 60, "settings panel covers the menu", panel);
     const sr::Rect music = rectOf(world, "MusicVolume", W, H);
-    const Color knob = at(img, music.x + music.w * 0.6f, music.y + music.h * 0.5f);
+    const Color knob = pixelAt(img, music.x + music.w * 0.6f, music.y + music.h * 0.5f);
     expect(knob.r > 230 && knob.g > 230 && knob.b > 230, "music slider's knob sits at 60 %", knob);
     const sr::Rect sens = rectOf(world, "Sensitivity", W, H);
-    const Color sensKnob = at(img, sens.x + sens.w * (0.8f / 2.8f), sens.y + sens.h * 0.5f);
+    const Color sensKnob = pixelAt(img, sens.x + sens.w * (0.8f / 2.8f), sens.y + sens.h * 0.5f);
     expect(sensKnob.r > 230 && sensKnob.g > 230 && sensKnob.b > 230, "sensitivity slider's knob sits at 1", sensKnob);
     const sr::Rect shake = rectOf(world, "CameraShake", W, H), invert = rectOf(world, "InvertPitch", W, H);
-    const Color on = at(img, shake.x + shake.h * 0.3f, shake.y + shake.h * 0.5f, 1);
-    const Color off = at(img, invert.x + invert.h * 1.1f, invert.y + invert.h * 0.5f, 1);
+    const Color on = pixelAt(img, shake.x + shake.h * 0.3f, shake.y + shake.h * 0.5f, 1);
+    const Color off = pixelAt(img, invert.x + invert.h * 1.1f, invert.y + invert.h * 0.5f, 1);
     expect(on.b > 180 && on.b > on.r + 80, "camera shake shows on", on);
-    expect(distance(on, off) > 80.0, "invert pitch shows off", off);
+    expect(colourDistance(on, off) > 80.0, "invert pitch shows off", off);
     const sr::Rect done = rectOf(world, "SettingsClose", W, H);
-    const Color green = at(img, done.x + done.w * 0.1f, done.y + done.h * 0.75f);
+    const Color green = pixelAt(img, done.x + done.w * 0.1f, done.y + done.h * 0.75f);
     expect(green.g > 120 && green.g > green.r + 50, "DONE button is green", green);
 }
 
@@ -380,7 +380,7 @@ void checkBrowse(sr::World& world, const Image& img) {
     // 5 % of the way each frame: after 1.4 s it is most of the way there, and never past it.
     expect(p.x > 80.0f && p.x < 100.0f, "the stand camera glides to the next aircraft", {p.x, p.y, p.z});
     const sr::Rect status = rectOf(world, "ChooseThePlane", W, H);
-    const Color gold = at(img, status.x + status.w * 0.08f, status.y + status.h * 0.75f);
+    const Color gold = pixelAt(img, status.x + status.w * 0.08f, status.y + status.h * 0.75f);
     expect(gold.r > 170 && gold.g > 100 && gold.b < 80, "an aircraft not owned shows its price on gold", gold);
 }
 
@@ -389,7 +389,7 @@ void checkBattleKind(sr::World& world, const Image& img) {
     // Index 1 of both choices shows as chosen (a red frame), the others white.
     auto frame = [&](const char* name) {
         const sr::Rect r = rectOf(world, name, W, H);
-        return at(img, r.x + r.w * 0.5f, r.y + 2.0f, 1);
+        return pixelAt(img, r.x + r.w * 0.5f, r.y + 2.0f, 1);
     };
     const Color attack = frame("Playmode ATTACK"), defend = frame("Playmode DEFEND");
     const Color normal = frame("Difficulty NORMAL"), hard = frame("Difficulty HARD");
@@ -398,7 +398,7 @@ void checkBattleKind(sr::World& world, const Image& img) {
     expect(normal.r > 200 && normal.g < 60 && normal.b < 60, "NORMAL is marked chosen", normal);
     expect(hard.r > 200 && hard.g > 200 && hard.b > 200, "HARD is not", hard);
     const sr::Rect start = rectOf(world, "StartGame", W, H);
-    const Color green = at(img, start.x + start.w * 0.1f, start.y + start.h * 0.75f);
+    const Color green = pixelAt(img, start.x + start.w * 0.1f, start.y + start.h * 0.75f);
     expect(green.g > 120 && green.g > green.r + 50, "START button is green", green);
 }
 
