@@ -5,10 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "battle/BattleStats.h"
 #include "battle/BattleState.h"
-#include "combat/TargetPosition.h"
 #include "combat/Bomb.h"
+#include "combat/TargetPosition.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Input.h"

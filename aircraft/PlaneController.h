@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/PlayerAircraft.h"
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Physics.h"
-#include "combat/PlayerAircraft.h"
 #include "core/Template.h"
 #include "progress/ProgressRecord.h"
 

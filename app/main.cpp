@@ -23,11 +23,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/Options.h"
-#include "scenes/Autopilot.h"
-#include "scenes/BattleReport.h"
-#include "scenes/BattleScene.h"
-#include "scenes/StartMenuScene.h"
-#include "scenes/TutorialScene.h"
 #include "content/ContentCache.h"
 #include "content/DefaultRecord.h"
 #include "content/ModelLibrary.h"
@@ -40,12 +35,17 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/Random.h"
 #include "core/Settings.h"
 #include "core/World.h"
-#include "progress/ProgressStore.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "progress/ProgressStore.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleReport.h"
+#include "scenes/BattleScene.h"
+#include "scenes/StartMenuScene.h"
+#include "scenes/TutorialScene.h"
 #if SKYRAIN_WITH_WINDOW
-#include "scenes/Gallery.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "scenes/Gallery.h"
 #endif
 
 namespace {

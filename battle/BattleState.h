@@ -6,12 +6,14 @@
 // slots, the aircraft templates) and which carries the battle's copy of the progress record.
 // It switches the play mode (with the panels, time scale and sound that go with it) and keeps
 // the battle's entry of the run's list up to date. The battle manager derives from it and
-// drives the battle; entities see only this header, never the manager.
+// drives the battle; entities see only this header (with the report's counters, BattleStats),
+// never the manager.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "battle/BattleStats.h"
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Template.h"

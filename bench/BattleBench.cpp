@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "mission/BattleManager.h"
 
 namespace {
 

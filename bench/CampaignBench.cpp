@@ -11,7 +11,6 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
@@ -19,9 +18,10 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "progress/ProgressStore.h"
+#include "mission/BattleManager.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "progress/ProgressStore.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <vector>
 
+#include "combat/Blast.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "scenes/TerrainContent.h"
-#include "combat/Blast.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
@@ -21,9 +20,10 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
+#include "mission/BattleManager.h"
+#include "mission/MissionPopulation.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "scenes/TerrainContent.h"
-#include "mission/MissionPopulation.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "scenes/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
+#include "scenes/TerrainContent.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 

@@ -17,21 +17,21 @@
 #include <vector>
 
 #include "aircraft/PlaneController.h"
-#include "mission/BattleManager.h"
 #include "bench/BenchSupport.h"
 #include "bench/WindowSupport.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/EnemyAircraft.h"
-#include "combat/Missile.h"
 #include "combat/GroundVehicle.h"
+#include "combat/Missile.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "progress/ProgressStore.h"
+#include "mission/BattleManager.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "progress/ProgressStore.h"
 #include "scenes/ThreatTemplates.h"
 
 namespace {

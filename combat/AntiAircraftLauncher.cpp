@@ -1,6 +1,6 @@
 #include "combat/AntiAircraftLauncher.h"
 
-#include "battle/BattleStats.h"
+#include "battle/BattleState.h"
 #include "combat/Missile.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"

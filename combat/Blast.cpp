@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "battle/BattleStats.h"
+#include "battle/BattleState.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"

@@ -1,12 +1,12 @@
 #include "combat/Bomb.h"
 
 #include "battle/BattleState.h"
+#include "combat/Blast.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/World.h"
 #include "progress/ProgressStore.h"
-#include "combat/Blast.h"
 
 int Bomb::radiusFromRecord(const ProgressData& record, int fallback) {
     // The aircraft that flies (the manager's rule), so a record naming an aircraft it has no

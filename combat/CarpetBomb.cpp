@@ -1,6 +1,5 @@
 #include "combat/CarpetBomb.h"
 
-#include "battle/BattleStats.h"
 #include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "battle/BattleStats.h"
 #include "battle/BattleState.h"
 #include "combat/HealthBar.h"
 #include "core/GameObject.h"

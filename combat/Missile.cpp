@@ -1,9 +1,9 @@
 #include "combat/Missile.h"
 
-#include "combat/PlayerAircraft.h"
-#include "battle/BattleStats.h"
 #include "battle/BattleState.h"
+#include "combat/Blast.h"
 #include "combat/GroundTarget.h"
+#include "combat/PlayerAircraft.h"
 #include "combat/Projectile.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -11,7 +11,6 @@
 #include "core/Time.h"
 #include "core/World.h"
 #include "progress/ProgressStore.h"
-#include "combat/Blast.h"
 
 using projectile::ownerOf;
 using projectile::shakeCamera;

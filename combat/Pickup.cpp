@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "combat/PlayerAircraft.h"
 #include "battle/BattleState.h"
+#include "combat/PlayerAircraft.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/World.h"

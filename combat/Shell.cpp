@@ -1,10 +1,10 @@
 #include "combat/Shell.h"
 
-#include "combat/PlayerAircraft.h"
 #include "battle/BattleState.h"
 #include "combat/GroundTarget.h"
-#include "combat/Projectile.h"
 #include "combat/GroundVehicle.h"
+#include "combat/PlayerAircraft.h"
+#include "combat/Projectile.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"

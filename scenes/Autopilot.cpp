@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "aircraft/PlaneController.h"
-#include "mission/BattleManager.h"
 #include "combat/AntiAircraftLauncher.h"
+#include "combat/Bomb.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/GroundTarget.h"
-#include "combat/Missile.h"
-#include "combat/Bomb.h"
 #include "combat/GroundVehicle.h"
+#include "combat/Missile.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
+#include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
 
 namespace sr::scenes {

@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "mission/BattleManager.h"
 #include "core/Input.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
+#include "mission/BattleManager.h"
 #include "scenes/ThreatHud.h"
 #include "scenes/UiBuild.h"
 

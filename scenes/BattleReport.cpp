@@ -7,11 +7,11 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "mission/BattleManager.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
+#include "mission/BattleManager.h"
 
 namespace sr::scenes {
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "aircraft/PlaneController.h"
-#include "mission/BattleManager.h"
 #include "camera/ChaseCamera.h"
 #include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"
@@ -14,6 +13,7 @@
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
 #include "scenes/ContentBuild.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "combat/Bomb.h"
 #include "combat/CarpetBomb.h"
 #include "combat/GroundTarget.h"
-#include "combat/Spinner.h"
-#include "combat/Pickup.h"
-#include "combat/Bomb.h"
 #include "combat/GroundVehicle.h"
+#include "combat/Pickup.h"
+#include "combat/Spinner.h"
 #include "content/ModelLibrary.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"

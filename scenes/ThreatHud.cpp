@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "mission/BattleManager.h"
 #include "combat/Missile.h"
 #include "core/Audio.h"
 #include "core/AudioClip.h"
 #include "core/Input.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "mission/BattleManager.h"
 #include "scenes/UiBuild.h"
 
 namespace sr::scenes {

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "combat/AntiAircraftLauncher.h"
-#include "combat/Shell.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/Missile.h"
+#include "combat/Shell.h"
 #include "content/ModelLibrary.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"

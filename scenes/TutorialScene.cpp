@@ -6,17 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "mission/BattleManager.h"
 #include "content/ModelLibrary.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "mission/BattleManager.h"
 #include "scenes/BattleScene.h"
 #include "scenes/ContentBuild.h"
-#include "scenes/UiBuild.h"
 #include "scenes/ThreatTemplates.h"
+#include "scenes/UiBuild.h"
 #include "tutorial/Ring.h"
 #include "tutorial/TutorialManager.h"
 

@@ -3,8 +3,8 @@
 #include "core/GameObject.h"
 #include "core/Random.h"
 #include "core/World.h"
-#include "terrain/TerrainChunk.h"
 #include "terrain/SimplexField.h"
+#include "terrain/TerrainChunk.h"
 
 sr::Vec3 ChunkGrid::cellPosition(int a, int i) {
     return sr::Vec3(static_cast<float>(a) * 13.0f * 27.6f, 0.0f, static_cast<float>(i) * 13.0f * 27.6f);

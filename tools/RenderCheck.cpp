@@ -15,17 +15,17 @@
 
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
+#include "core/GameObject.h"
 #include "core/Prefs.h"
+#include "core/Render.h"
+#include "core/UI.h"
+#include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "progress/ProgressStore.h"
 #include "scenes/DemoScene.h"
 #include "scenes/Gallery.h"
 #include "scenes/StartMenuScene.h"
-#include "core/GameObject.h"
-#include "core/Render.h"
-#include "core/UI.h"
-#include "core/World.h"
-#include "platform/sdl/SdlPlatform.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "tutorial/TutorialManager.h"
 
-#include "mission/BattleManager.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "mission/BattleManager.h"
 
 const std::vector<std::string>& TutorialManager::scriptTexts() {
     static const std::vector<std::string> texts{

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "mission/BattleTestScene.h"
-#include "combat/TargetPosition.h"
 #include "combat/Bomb.h"
+#include "combat/TargetPosition.h"
 #include "content/DefaultRecord.h"
 #include "core/Physics.h"
 #include "core/Render.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 
 namespace sr::test {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
-#include "support/PhysicsWorld.h"
 #include "support/BattleFixture.h"
+#include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 

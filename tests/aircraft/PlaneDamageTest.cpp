@@ -2,8 +2,8 @@
 
 #include "aircraft/AircraftTestScene.h"
 #include "core/Prefs.h"
-#include "support/PhysicsWorld.h"
 #include "support/BattleFixture.h"
+#include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"

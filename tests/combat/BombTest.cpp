@@ -3,18 +3,18 @@
 #include <string>
 
 #include "battle/BattleStats.h"
-#include "mission/BattleTestScene.h"
-#include "mission/BattleManager.h"
+#include "combat/Bomb.h"
 #include "combat/CarpetBomb.h"
 #include "combat/Expiry.h"
-#include "combat/Bomb.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Render.h"
 #include "core/World.h"
+#include "mission/BattleManager.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
-#include "support/PhysicsWorld.h"
 #include "support/NamedTemplate.h"
+#include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
 #include "terrain/TerrainChunk.h"
 

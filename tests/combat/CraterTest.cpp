@@ -13,8 +13,8 @@
 #include "core/World.h"
 #include "support/PhysicsWorld.h"
 #include "terrain/ChunkGrid.h"
-#include "terrain/TerrainChunk.h"
 #include "terrain/SimplexField.h"
+#include "terrain/TerrainChunk.h"
 #include "terrain/Tree.h"
 
 using namespace sr;

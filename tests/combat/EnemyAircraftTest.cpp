@@ -3,8 +3,8 @@
 #include "combat/EnemyAircraft.h"
 #include "combat/ThreatTestScene.h"
 #include "core/Prefs.h"
-#include "terrain/TerrainChunk.h"
 #include "support/TempDataDir.h"
+#include "terrain/TerrainChunk.h"
 
 using namespace sr;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "combat/GroundTarget.h"
+#include "combat/GroundVehicle.h"
 #include "combat/Missile.h"
 #include "combat/ThreatTestScene.h"
-#include "combat/GroundVehicle.h"
 #include "core/Prefs.h"
 #include "scenes/ThreatTemplates.h"
 #include "support/TempDataDir.h"

@@ -1,10 +1,10 @@
 // Pickups and the timed power-up's countdown on the aircraft.
 #include <gtest/gtest.h>
 
-#include "mission/BattleTestScene.h"
 #include "combat/Pickup.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"

@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/BattleStats.h"
-#include "mission/BattleTestScene.h"
-#include "mission/BattleManager.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
+#include "mission/BattleManager.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"

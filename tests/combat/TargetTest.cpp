@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "battle/BattleStats.h"
-#include "mission/BattleManager.h"
-#include "mission/BattleTestScene.h"
 #include "combat/GroundTarget.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -13,10 +11,12 @@
 #include "core/Render.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "mission/BattleManager.h"
+#include "mission/BattleTestScene.h"
+#include "mission/MissionPopulation.h"
 #include "support/NamedTemplate.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
-#include "mission/MissionPopulation.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 

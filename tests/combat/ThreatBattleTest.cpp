@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "battle/BattleStats.h"
-#include "mission/BattleTestScene.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/Missile.h"
-#include "mission/MissionPopulation.h"
-#include "terrain/ChunkGrid.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
+#include "mission/BattleTestScene.h"
+#include "mission/MissionPopulation.h"
 #include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
@@ -17,6 +16,7 @@
 #include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"
 #include "support/TempDataDir.h"
+#include "terrain/ChunkGrid.h"
 
 using namespace sr;
 

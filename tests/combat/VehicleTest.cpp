@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "combat/ThreatTestScene.h"
 #include "combat/GroundVehicle.h"
+#include "combat/ThreatTestScene.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "support/TempDataDir.h"

@@ -2,10 +2,10 @@
 // until the player continues; and a battle left paused for the menu leaves time running there.
 #include <gtest/gtest.h>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Time.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "scenes/BattleScene.h"
 #include "scenes/StartMenuScene.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"

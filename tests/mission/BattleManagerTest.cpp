@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "support/BattleFixture.h"
 #include "support/TempDataDir.h"

@@ -8,8 +8,6 @@
 
 #include "aircraft/PlaneController.h"
 #include "battle/BattleStats.h"
-#include "mission/BattleManager.h"
-#include "mission/MissionPopulation.h"
 #include "camera/ChaseCamera.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
@@ -18,6 +16,8 @@
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "mission/BattleManager.h"
+#include "mission/MissionPopulation.h"
 
 namespace sr::test {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "mission/BattleTestScene.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"

@@ -2,9 +2,9 @@
 // between and pressing the panel buttons with the keyboard or a controller.
 #include <gtest/gtest.h>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
 #include "support/BattleFixture.h"

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "mission/BattleTestScene.h"
-#include "scenes/Autopilot.h"
-#include "scenes/BattleReport.h"
-#include "scenes/BattleScene.h"
 #include "content/DefaultRecord.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
+#include "scenes/Autopilot.h"
+#include "scenes/BattleReport.h"
+#include "scenes/BattleScene.h"
 #include "support/BattleFixture.h"
 #include "support/ContentBattle.h"
 #include "support/PhysicsWorld.h"

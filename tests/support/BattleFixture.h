@@ -5,8 +5,8 @@
 // world's copies use declares its own world after them instead.)
 #include <gtest/gtest.h>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
+#include "mission/BattleTestScene.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 

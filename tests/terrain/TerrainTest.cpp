@@ -4,17 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "scenes/TerrainContent.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Random.h"
 #include "core/Render.h"
 #include "core/World.h"
+#include "scenes/TerrainContent.h"
 #include "support/PhysicsWorld.h"
 #include "support/TestWorld.h"
 #include "terrain/ChunkGrid.h"
-#include "terrain/TerrainChunk.h"
 #include "terrain/SimplexField.h"
+#include "terrain/TerrainChunk.h"
 
 using namespace sr;
 

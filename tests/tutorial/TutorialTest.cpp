@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "mission/BattleTestScene.h"
 #include "content/DefaultRecord.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Time.h"
+#include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
