@@ -1,7 +1,7 @@
 #pragma once
 // A falling bomb: the ordinary bomb of the bay, the nuclear bomb (bombType not 0) and the
 // sub-bombs of the split bomb. Explodes at its first contact with anything but the player's
-// aircraft or another bomb, handing the blast to the terrain grid's makeCrater; falls out
+// aircraft or another bomb, handing the blast to Blast::makeCrater; falls out
 // silently below −165. Children (trails) are detached before it goes, so they outlive it.
 #include "core/Behaviour.h"
 

@@ -2,7 +2,7 @@
 // A ground target (a building): tagged "Enemy" for one the player must destroy or "Friendly"
 // for one to protect. Carries a floating health bar that faces the camera, catches fire when
 // badly hurt and, when destroyed, explodes, pays its reward, leaves a pickup, asks the
-// terrain grid for a replacement and goes back to the object pool. Pooled.
+// mission population for a replacement and goes back to the object pool. Pooled.
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Template.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A ground vehicle: drives over the terrain towards its current destination, hugging the
 // ground and tilting with its slope, carries a floating health bar, smokes when badly hurt
-// and, when destroyed, explodes, pays its reward, may drop a pickup and asks the grid for a
-// replacement. Tagged "Enemy" (a target) or "Friendly" (the player's side). Pooled.
+// and, when destroyed, explodes, pays its reward, may drop a pickup and asks the mission population
+// for a replacement. Tagged "Enemy" (a target) or "Friendly" (the player's side). Pooled.
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 #include "core/Math.h"

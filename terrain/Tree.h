@@ -1,6 +1,6 @@
 #pragma once
-// A tree or decoration on a terrain chunk (tag "tree"): pooled, placed by the chunk's
-// population and knocked down by blasts, which leave its effect where it stood.
+// A tree or decoration on a terrain chunk (tag "tree"): pooled, placed by its chunk and
+// knocked down by blasts, which leave its effect where it stood.
 #include "core/Behaviour.h"
 #include "core/Template.h"
 
