@@ -114,9 +114,10 @@ bool useAvx2 = kAvx2Available;
 // floor, unskew, corners, falloff), and the processor overlaps only as many samples as fit in
 // its window, so the wins come from fewer instructions and from not waiting on the x0 > y0
 // test. FMA stays off: a fused multiply-add rounds once where the portable kernel rounds
-// twice, and the terrain must not depend on the processor it was built on.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// twice, and the terrain must not depend on the processor it was built on. Each kernel is
+// compiled for AVX2 on its own (a function attribute both GCC and clang take), while the rest
+// of the program keeps the baseline instruction set.
+#define SKYRAIN_AVX2 __attribute__((target("avx2")))
 
 struct alignas(32) Lanes4 {
     double v[4];
@@ -125,7 +126,7 @@ struct alignas(32) Lanes4 {
 // One 2D sample. The four lanes hold corner 0, both candidates for the middle corner (offset
 // on x, offset on y) and corner 2, so nothing waits on the x0 > y0 test until the end, where
 // it picks one of the two middle lanes.
-double noise2Avx2(double x, double y) {
+SKYRAIN_AVX2 double noise2Avx2(double x, double y) {
     const __m128d v = _mm_unpacklo_pd(_mm_set_sd(x), _mm_set_sd(y));
     const __m128d s = _mm_mul_sd(_mm_set_sd(x + y), _mm_set_sd(F2));
     const __m128d vs = _mm_add_pd(v, _mm_movedup_pd(s));
@@ -173,9 +174,26 @@ double noise2Avx2(double x, double y) {
     return 70.0 * _mm_cvtsd_f64(sum);
 }
 
+// One simplex corner of four octaves: each lane's gradient at its own slot, times the
+// corner's falloff, and zero where the corner is out of reach.
+SKYRAIN_AVX2 inline __m256d octaveCornerAvx2(__m256d cx, __m256d cy, const int* slot) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(&grad2[slot[0]].x)),
+                                           _mm_load_pd(&grad2[slot[2]].x), 1);
+    const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(&grad2[slot[1]].x)),
+                                           _mm_load_pd(&grad2[slot[3]].x), 1);
+    const __m256d gx = _mm256_unpacklo_pd(a, b);
+    const __m256d gy = _mm256_unpackhi_pd(a, b);
+    const __m256d tc = _mm256_sub_pd(_mm256_sub_pd(half, _mm256_mul_pd(cx, cx)), _mm256_mul_pd(cy, cy));
+    const __m256d d = _mm256_add_pd(_mm256_mul_pd(gx, cx), _mm256_mul_pd(gy, cy));
+    const __m256d t2 = _mm256_mul_pd(tc, tc);
+    return _mm256_and_pd(_mm256_mul_pd(_mm256_mul_pd(t2, t2), d), _mm256_cmp_pd(tc, zero, _CMP_NLT_UQ));
+}
+
 // Up to four octaves of the 2D noise at once, one octave per lane, written to out[0..3].
 // `first` is the index of the lowest octave.
-void octaves2Avx2(double x, double y, int first, double* out) {
+SKYRAIN_AVX2 void octaves2Avx2(double x, double y, int first, double* out) {
     const __m256d freq = _mm256_load_pd(&kFrequency[first]);
     const __m256d vx = _mm256_mul_pd(_mm256_set1_pd(x), freq);
     const __m256d vy = _mm256_mul_pd(_mm256_set1_pd(y), freq);
@@ -216,26 +234,13 @@ void octaves2Avx2(double x, double y, int first, double* out) {
         slot2[lane] = ii + 1 + permTable[jj + 1];
     }
 
-    const __m256d half = _mm256_set1_pd(0.5);
-    auto corner = [&](__m256d cx, __m256d cy, const int* slot) {
-        const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(&grad2[slot[0]].x)),
-                                               _mm_load_pd(&grad2[slot[2]].x), 1);
-        const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(&grad2[slot[1]].x)),
-                                               _mm_load_pd(&grad2[slot[3]].x), 1);
-        const __m256d gx = _mm256_unpacklo_pd(a, b);
-        const __m256d gy = _mm256_unpackhi_pd(a, b);
-        const __m256d tc = _mm256_sub_pd(_mm256_sub_pd(half, _mm256_mul_pd(cx, cx)), _mm256_mul_pd(cy, cy));
-        const __m256d d = _mm256_add_pd(_mm256_mul_pd(gx, cx), _mm256_mul_pd(gy, cy));
-        const __m256d t2 = _mm256_mul_pd(tc, tc);
-        return _mm256_and_pd(_mm256_mul_pd(_mm256_mul_pd(t2, t2), d), _mm256_cmp_pd(tc, zero, _CMP_NLT_UQ));
-    };
-    const __m256d n0 = corner(x0, y0, slot0);
-    const __m256d n1 = corner(x1, y1, slot1);
-    const __m256d n2 = corner(x2, y2, slot2);
+    const __m256d n0 = octaveCornerAvx2(x0, y0, slot0);
+    const __m256d n1 = octaveCornerAvx2(x1, y1, slot1);
+    const __m256d n2 = octaveCornerAvx2(x2, y2, slot2);
     _mm256_storeu_pd(out, _mm256_mul_pd(_mm256_set1_pd(70.0), _mm256_add_pd(_mm256_add_pd(n0, n1), n2)));
 }
 
-#pragma GCC pop_options
+#undef SKYRAIN_AVX2
 
 #endif  // SKYRAIN_NOISE_AVX2
 
