@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
@@ -309,27 +308,15 @@ std::uint64_t clipVersion(std::size_t i) {
 }
 
 std::string pack(const std::vector<Samples*>& clips) {
-    std::string out;
-    for (const Samples* c : clips) {
-        const std::string bytes = c->packed.toBytes();
-        const auto n = static_cast<std::uint32_t>(bytes.size());
-        out.append(reinterpret_cast<const char*>(&n), sizeof n);
-        out += bytes;
-    }
-    return out;
+    std::vector<const PackedSamples*> forms;
+    for (const Samples* c : clips) forms.push_back(&c->packed);
+    return PackedSamples::joinBytes(forms);
 }
 
 bool unpack(const std::string& in, const std::vector<Samples*>& clips) {
-    std::size_t at = 0;
-    for (Samples* c : clips) {
-        std::uint32_t n = 0;
-        if (in.size() - at < sizeof n) return false;
-        std::memcpy(&n, &in[at], sizeof n);
-        at += sizeof n;
-        if (in.size() - at < n || !PackedSamples::fromBytes(std::string_view(in).substr(at, n), c->packed)) return false;
-        at += n;
-    }
-    return at == in.size();
+    std::vector<PackedSamples*> forms;
+    for (Samples* c : clips) forms.push_back(&c->packed);
+    return PackedSamples::splitBytes(in, forms);
 }
 
 // Each clip goes to its packed 16 bits as soon as it is made, so only the clips being made

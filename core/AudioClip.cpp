@@ -220,13 +220,39 @@ bool PackedSamples::fromBytes(std::string_view in, PackedSamples& out) {
     PackedSamples p;
     p.size_ = static_cast<std::size_t>(size);
     p.starts_.resize(static_cast<std::size_t>(blocks));
-    std::memcpy(p.starts_.data(), in.data() + 16, p.starts_.size() * sizeof(std::uint32_t));
+    // A clip of no samples has no blocks, and memcpy to the empty vector's null data would be
+    // undefined even for no bytes.
+    if (!p.starts_.empty()) std::memcpy(p.starts_.data(), in.data() + 16, p.starts_.size() * sizeof(std::uint32_t));
     for (std::size_t b = 0; b < p.starts_.size(); ++b)
         if (p.starts_[b] >= bits || (b > 0 && p.starts_[b] <= p.starts_[b - 1])) return false;
     const char* from = in.data() + 16 + p.starts_.size() * sizeof(std::uint32_t);
     p.bits_.assign(from, from + bits);
     out = std::move(p);
     return true;
+}
+
+std::string PackedSamples::joinBytes(const std::vector<const PackedSamples*>& clips) {
+    std::string out;
+    for (const PackedSamples* c : clips) {
+        const std::string bytes = c->toBytes();
+        const auto n = static_cast<std::uint32_t>(bytes.size());
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out += bytes;
+    }
+    return out;
+}
+
+bool PackedSamples::splitBytes(std::string_view in, const std::vector<PackedSamples*>& clips) {
+    std::size_t at = 0;
+    for (PackedSamples* c : clips) {
+        std::uint32_t n = 0;
+        if (in.size() - at < sizeof n) return false;
+        std::memcpy(&n, in.data() + at, sizeof n);
+        at += sizeof n;
+        if (in.size() - at < n || !fromBytes(in.substr(at, n), *c)) return false;
+        at += n;
+    }
+    return at == in.size();
 }
 
 }  // namespace sr

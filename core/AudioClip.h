@@ -38,6 +38,11 @@ public:
     /// A flat form for files; fromBytes() reads it back, false when it is not whole.
     std::string toBytes() const;
     static bool fromBytes(std::string_view in, PackedSamples& out);
+    /// Several clips' flat forms in one: each one's byte count (4 bytes) and then the form.
+    static std::string joinBytes(const std::vector<const PackedSamples*>& clips);
+    /// Reads joinBytes' form back into *clips[0..n-1]; false unless it holds exactly that many
+    /// whole clips (the clips read so far are then filled, the rest untouched).
+    static bool splitBytes(std::string_view in, const std::vector<PackedSamples*>& clips);
 
 private:
     std::size_t size_ = 0;
