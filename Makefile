@@ -10,10 +10,13 @@ DETERMINISM_SECONDS ?= 300
 # cmake --build runs make inside make; its "Entering directory" lines are noise here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench build deps clean sanitize fuzz stress soak determinism package web serve-web web-test
+.PHONY: run test bench build deps deps-clang build-clang check-clang clean sanitize fuzz stress soak determinism package web serve-web web-test
 
 deps:
 	@bash scripts/install-deps.sh
+
+deps-clang:
+	@bash scripts/install-deps.sh --clang
 
 $(BUILD)/CMakeCache.txt: | deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -27,8 +30,30 @@ run: deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
 	@bash scripts/play.sh $(BUILD)/app/skyrain $(ARGS)
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+# Every test twice: built by GCC, and built by clang with UBSan's checks compiled in and made
+# fatal, so that the game keeps building with both and undefined behaviour anywhere a test
+# reaches (a fuzz seed included) fails the run.
+CLANG_BUILD ?= $(BUILD)-clang
+CLANG_FLAGS = -fsanitize=undefined -fno-sanitize-recover=undefined
+TEST_RUN = ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test: build build-clang
+	@status=0; \
+	(cd $(BUILD) && $(TEST_RUN)) || status=1; \
+	echo "== the same tests, built with clang and UBSan ($(CLANG_BUILD))"; \
+	(cd $(CLANG_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 $(TEST_RUN)) || status=1; \
+	exit $$status
+
+$(CLANG_BUILD)/CMakeCache.txt: | deps-clang
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_C_FLAGS="$(CLANG_FLAGS)" -DCMAKE_CXX_FLAGS="$(CLANG_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined >/dev/null
+
+build-clang: deps-clang $(CLANG_BUILD)/CMakeCache.txt
+	@cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+# The clang half of `make test` alone.
+check-clang: build-clang
+	@cd $(CLANG_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 $(TEST_RUN)
 
 bench: build
 	@$(BUILD)/bench/skyrain_bench $(BENCH_ARGS)
@@ -39,9 +64,10 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS) --target skyrain_tests
 	@$(BUILD)-asan/tests/skyrain_tests --gtest_filter=-RecordFileTest.KillDuringWrite*
 
-# libFuzzer on the record and preferences loaders, FUZZ_SECONDS each (clang, ASan, UBSan).
+# libFuzzer on the record and preferences loaders and the content cache's formats,
+# FUZZ_SECONDS each (clang, ASan, UBSan).
 fuzz: deps
-	@bash scripts/fuzz.sh $(FUZZ_SECONDS) $(BUILD)-fuzz
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS) $(BUILD)-fuzz
 
 # STRESS_TRIALS kills of a record writer and of a preferences writer at random moments.
 stress: deps $(BUILD)/CMakeCache.txt
@@ -79,4 +105,4 @@ package: deps $(BUILD)/CMakeCache.txt
 	@cd $(BUILD) && cpack -B package >/dev/null && ls -l package/*.deb
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(CLANG_BUILD)

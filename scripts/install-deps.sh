@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, test and play. Safe to run again:
 # it only touches apt when something is missing, and says nothing when all is in place.
+#   scripts/install-deps.sh [--clang]    (--clang: also clang and its sanitizer runtimes, for
+#                                          the tests' second build)
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
 )
+[ "${1:-}" = "--clang" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
