@@ -23,6 +23,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/Options.h"
+#include "app/StopSignals.h"
 #include "content/ContentCache.h"
 #include "content/DefaultRecord.h"
 #include "content/ModelLibrary.h"
@@ -64,6 +65,29 @@ std::size_t liveHeapBytes() {
     const struct mallinfo2 mi = mallinfo2();
     return mi.uordblks + mi.hblkhd;
 #endif
+}
+
+// Text the player asked for (the usage, the version) on standard output; a full device or a
+// closed pipe is a failure like any other write.
+int printOrFail(const std::string& text) {
+    errno = 0;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (ok) return 0;
+    std::fprintf(stderr, "skyrain: cannot write to standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return 1;
+}
+
+// A run whose last save of the progress record or of the settings failed has lost what it
+// was meant to keep: that is a failed run, whatever else went well. The reasons were printed
+// when the saves failed; this says once what it means.
+int unsavedStatus() {
+    const auto unsaved = sr::App::unsavedFiles();
+    if (unsaved.empty()) return 0;
+    std::string what;
+    for (std::size_t i = 0; i < unsaved.size(); ++i) what += (i == 0 ? "" : " and the ") + unsaved[i];
+    std::fprintf(stderr, "skyrain: the %s could not be saved (the reason is above); this run's changes to %s are lost\n",
+                 what.c_str(), unsaved.size() > 1 ? "them" : "it");
+    return 1;
 }
 
 // Writes the report where --report says; a full disk or a closed pipe is a failed run.
@@ -263,7 +287,7 @@ int run(const sr::Options& opt) {
     };
     double nextStats = 0.0;
     auto step = [&]() -> bool {
-        if (timeUp() || !platform->beginFrame(world)) return false;
+        if (timeUp() || sr::StopSignals::received() || !platform->beginFrame(world)) return false;
         if (opt.statsEvery && world.clock().time >= nextStats) {
             std::fprintf(sr::Log::console(), "skyrain stats: time %.0f level %d objects %zu heap %zu\n",
                          world.clock().time, sr::Prefs::getInt("Level", 0), world.objectCount(), liveHeapBytes());
@@ -295,6 +319,7 @@ int run(const sr::Options& opt) {
 #endif
     while (step()) {
     }
+    sr::StopSignals::loopEnded();
     sr::Prefs::flush(/*force=*/true);
     sr::App::startupMark("loop done");
 
@@ -309,6 +334,7 @@ int run(const sr::Options& opt) {
                      *opt.report == "-" ? std::strerror(errno) : sr::Files::lastError().c_str());
         status = 1;
     }
+    if (unsavedStatus() != 0) status = 1;
     // For scripts and bug reports, not for the player's terminal: only headless runs say it.
     const auto& clock = world.clock();
     if (opt.headless)
@@ -326,6 +352,7 @@ int run(const sr::Options& opt) {
         for (const auto& w : contentWork) w.wait();
         sr::Log::stop();
         std::fflush(nullptr);
+        sr::StopSignals::dieIfReceived();
         std::_Exit(status);
     }
 #elif SKYRAIN_WITH_WINDOW
@@ -351,18 +378,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrain: %s\n\n%s", error.c_str(), sr::usage().c_str());
         return 2;
     }
-    if (opt->help) {
-        std::fputs(sr::usage().c_str(), stdout);
-        return 0;
-    }
-    if (opt->version) {
-        std::printf("skyrain %s\n", sr::App::version().c_str());
-        return 0;
-    }
+    if (opt->help) return printOrFail(sr::usage());
+    if (opt->version) return printOrFail("skyrain " + sr::App::version() + "\n");
+    // Before any thread starts or the window opens, so that every thread leaves both signals
+    // to the handler and SDL installs none of its own.
+    sr::StopSignals::install();
     std::string header = "skyrain " + sr::App::version() + ", pid " + std::to_string(::getpid()) + ":";
     for (const auto& a : args) header += " " + a;
     sr::Log::start(header);
     const int status = run(*opt);
     sr::Log::stop();
+    sr::StopSignals::dieIfReceived();
     return status;
 }

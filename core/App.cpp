@@ -6,13 +6,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace sr {
 
 namespace {
 bool gQuit = false;
 void (*gRecorder)(const std::string&) = nullptr;
+
+// Each kind of file saved, and whether its last save worked.
+std::vector<std::pair<std::string, bool>>& saves() {
+    static std::vector<std::pair<std::string, bool>> s;
+    return s;
+}
 }  // namespace
+
+void App::noteSave(std::string_view what, bool ok) {
+    for (auto& [kind, last] : saves())
+        if (kind == what) {
+            last = ok;
+            return;
+        }
+    saves().emplace_back(std::string(what), ok);
+}
+
+std::vector<std::string> App::unsavedFiles() {
+    std::vector<std::string> out;
+    for (const auto& [kind, last] : saves())
+        if (!last) out.push_back(kind);
+    return out;
+}
+
+void App::resetSaves() {
+    saves().clear();
+}
 
 void App::quit() { gQuit = true; }
 bool App::quitRequested() { return gQuit; }

@@ -1,6 +1,8 @@
 #pragma once
 // App services the game calls: quitting, the version, opening an outside link.
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sr {
 
@@ -9,6 +11,13 @@ struct App {
     static void quit();
     static bool quitRequested();
     static void resetQuit();
+    /// Notes how a save of one of the player's files went; `what` names the kind ("settings",
+    /// "progress record"). The exit status reports kinds whose last save failed. Main thread.
+    static void noteSave(std::string_view what, bool ok);
+    /// The kinds whose last save failed, in the order they were first saved.
+    static std::vector<std::string> unsavedFiles();
+    /// Forgets every save noted (tests).
+    static void resetSaves();
     /// The app's version string, e.g. "0.1.0".
     static std::string version();
     /// Opens an http(s) link in the user's browser; other schemes are refused (false).

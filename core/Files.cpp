@@ -242,17 +242,16 @@ std::optional<std::string> Files::readText(const std::string& path, std::size_t 
 }
 
 bool Files::writeTextAtomic(const std::string& path, std::string_view text) {
-    // A replaced file keeps the mode the player gave it; a new one is the player's alone.
-    mode_t mode = 0600;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    // Always the player's alone. Taking the old file's mode over would carry a world-writable
+    // one (through a symbolic link, say) to the new file, or a mode the game cannot read,
+    // which would make every later start lose the progress written now.
+    constexpr mode_t mode = 0600;
     // A per-process, per-call name: two processes writing the same file never share a
     // temporary, and O_EXCL guarantees we never write into someone else's file.
     std::string tmp;
     const int fd = openTemporary(path, tmp, mode);
     if (fd < 0) return failWith(errno);
     int err = 0;
-    ::fchmod(fd, mode);  // the umask may have narrowed it; best effort
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     if (!ok) err = errno;
     if (::close(fd) != 0 && ok) {
@@ -319,7 +318,20 @@ bool Files::copy(const std::string& from, const std::string& to) {
     return text && writeTextAtomic(to, *text);
 }
 
+namespace {
+
+// A second name shares the inode, mode and owner included: only a private regular file of
+// ours may get one, or the backup would be as open (or as foreign) as the original.
+bool linkable(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
 bool Files::linkOver(const std::string& from, const std::string& to) {
+    if (!linkable(from)) return failWith(EPERM, "not a private file of this user");
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string tmp = nextTemporary(to);
         if (::link(from.c_str(), tmp.c_str()) != 0) {
@@ -358,19 +370,32 @@ int Files::sweepTemporaries(const std::string& dir) {
     return removed;
 }
 
-std::optional<std::string> Files::keepAside(const std::string& path, std::string_view tag) {
-    if (!exists(path)) return std::nullopt;
+namespace {
+
+// "<path>.<tag>-<time>", then "-2", "-3", ... for the n-th try.
+std::string asideName(const std::string& path, std::string_view tag, int n) {
     const std::string base = path + "." + std::string(tag) + "-" + timestamp();
-    std::optional<std::string> content;  // read only if hard links are not available
+    return n == 1 ? base : base + "-" + std::to_string(n);
+}
+
+}  // namespace
+
+std::optional<std::string> Files::keepAside(const std::string& path, std::string_view tag) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    const bool link = linkable(path);
+    std::optional<std::string> content;  // read only if a hard link will not do
     for (int n = 1; n < 1000; ++n) {
-        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        const std::string candidate = asideName(path, tag, n);
         // A hard link shares the bytes without copying and, like O_EXCL, fails rather than
         // replace an existing name.
-        if (::link(path.c_str(), candidate.c_str()) == 0) {
-            syncDir(parentDir(candidate));
-            return candidate;
+        if (link) {
+            if (::link(path.c_str(), candidate.c_str()) == 0) {
+                syncDir(parentDir(candidate));
+                return candidate;
+            }
+            if (errno == EEXIST) continue;
         }
-        if (errno == EEXIST) continue;
         if (!content) content = readText(path);
         if (!content) return std::nullopt;
         if (writeNew(candidate, *content)) {
@@ -379,6 +404,33 @@ std::optional<std::string> Files::keepAside(const std::string& path, std::string
         }
         if (errno != EEXIST) return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> Files::moveAside(const std::string& path, std::string_view tag) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string candidate = asideName(path, tag, n);
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            syncDir(parentDir(candidate));
+            return candidate;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {  // a file system without the flag: the plain way
+            failWith(errno);
+            return std::nullopt;
+        }
+#endif
+        struct stat st{};
+        if (::lstat(candidate.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), candidate.c_str()) == 0) {
+            syncDir(parentDir(candidate));
+            return candidate;
+        }
+        failWith(errno);
+        return std::nullopt;
+    }
+    failWith(EEXIST);
     return std::nullopt;
 }
 

@@ -4,9 +4,12 @@
 // --data-dir), $SKYRAIN_DATA_DIR, $XDG_DATA_HOME/skyrain (absolute values only), and
 // ~/.local/share/skyrain; directories it creates are private (0700). Writes go to a temporary
 // file in the same directory that is fsync'd and renamed over the target, so a crash leaves the
-// old or the new content, never a torn file; a replaced file keeps its mode, a new one is 0600.
-// Nothing here opens anything but a regular file for reading, so a FIFO or device in the
-// place of a file never blocks. Main thread only; nothing here throws.
+// old or the new content, never a torn file. Every file written is 0600, whatever the mode of
+// the one it replaces, and a symbolic link in the target's place is replaced, never written
+// through: the player's files are never left open to other users (nor kept unreadable to the
+// game by a mode it could not read). Nothing here opens anything but a regular file for
+// reading, so a FIFO or device in the place of a file never blocks. Main thread only; nothing
+// here throws.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -51,10 +54,21 @@ public:
     /// Copies from's content over to with writeTextAtomic; false on any failure, to untouched.
     static bool copy(const std::string& from, const std::string& to);
     /// Makes to a second name of from's bytes (a hard link, so it costs no space) by way of a
-    /// temporary and a rename, replacing to atomically; false when links are not possible.
+    /// temporary and a rename, replacing to atomically. Only for a regular file of this user
+    /// that no one else may read or write: false (nothing changed) when links are not possible
+    /// or from is anything else (a symbolic link, a file open to others), so that the caller
+    /// writes a private copy instead.
     static bool linkOver(const std::string& from, const std::string& to);
-    /// Copies the file to a fresh "<path>.<tag>-<YYYYmmdd-HHMMSS>[-n]" that never replaces an existing file; the original stays; returns the copy's path, nullopt if none was made.
+    /// Copies the file to a fresh "<path>.<tag>-<YYYYmmdd-HHMMSS>[-n]" that never replaces an
+    /// existing file; the original stays. A private regular file of this user becomes a second
+    /// name of its bytes, anything else readable a 0600 copy of them (a symbolic link: of what
+    /// it points at). Returns the copy's path, nullopt if none was made (nothing there, or it
+    /// cannot be read or linked).
     static std::optional<std::string> keepAside(const std::string& path, std::string_view tag);
+    /// Renames path to a fresh name as keepAside would give it, never replacing a file there:
+    /// for what cannot be copied (a file the game may not read, a FIFO, a directory) but must
+    /// not be replaced either. Returns the new path, nullopt when it could not be moved.
+    static std::optional<std::string> moveAside(const std::string& path, std::string_view tag);
     /// Removes the temporaries ("<name>.tmp-<pid>-<n>") that writers killed mid-write left in
     /// dir: those of processes that no longer run, of this process (nothing of ours is in
     /// flight when this is called), and any older than an hour. Returns how many went.

@@ -9,23 +9,35 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "core/App.h"
 #include "core/Files.h"
 
 namespace sr {
 
 namespace {
 
-using Value = std::variant<int, float>;
+// An integer beyond the int range (a hand-edited level of a hundred billion): read as the int
+// nearest it, and written back exactly as it was until the game sets the key.
+struct WideInt {
+    nlohmann::json stored;
+    int nearest = 0;
+};
+
+using Value = std::variant<int, float, WideInt>;
 
 struct Store {
     bool loaded = false;
     bool dirty = false;
     bool reportedWriteFailure = false;
+    // The file was there but could not be read (permissions, a FIFO, an I/O error): it is set
+    // aside before the first write, never replaced unread. Holds the system's reason.
+    std::string unreadable;
     int failedWrites = 0;  // in a row; sets the pause before the next attempt
     std::chrono::steady_clock::time_point nextAttempt{};
     std::string path;  // where the values came from, so a flush never lands in another directory
@@ -41,12 +53,15 @@ void loadFrom(Store& s, const std::string& path) {
     s.values.clear();
     s.dirty = false;
     s.path = path;
+    s.unreadable.clear();
     Files::ReadFailure why{};
     const auto text = Files::readText(path, Prefs::kMaxFileBytes, &why);
     if (!text && why != Files::ReadFailure::TooLarge) {
-        if (why != Files::ReadFailure::Missing)
+        if (why != Files::ReadFailure::Missing) {
+            s.unreadable = Files::lastError();
             std::fprintf(stderr, "skyrain: cannot read preferences %s: %s; using defaults\n", path.c_str(),
-                         Files::lastError().c_str());
+                         s.unreadable.c_str());
+        }
         return;
     }
     const nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
@@ -60,15 +75,21 @@ void loadFrom(Store& s, const std::string& path) {
                      aside ? aside->c_str() : "");
         return;
     }
+    constexpr auto kIntMax = std::numeric_limits<int>::max();
+    constexpr auto kIntMin = std::numeric_limits<int>::min();
     for (const auto& [key, v] : doc.items()) {
         if (v.is_number_unsigned()) {
             const auto u = v.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            if (u <= static_cast<std::uint64_t>(kIntMax))
                 s.values.emplace(key, static_cast<int>(u));
+            else
+                s.values.emplace(key, WideInt{v, kIntMax});
         } else if (v.is_number_integer()) {
             const auto i = v.get<std::int64_t>();
-            if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+            if (i >= kIntMin && i <= kIntMax)
                 s.values.emplace(key, static_cast<int>(i));
+            else
+                s.values.emplace(key, WideInt{v, i < 0 ? kIntMin : kIntMax});
         } else if (v.is_number_float()) {
             const float f = static_cast<float>(v.get<double>());
             if (std::isfinite(f)) s.values.emplace(key, f);
@@ -125,6 +146,7 @@ int Prefs::getInt(std::string_view key, int def) {
     const auto it = s.values.find(key);
     if (it == s.values.end()) return def;
     const int* v = std::get_if<int>(&it->second);
+    if (const WideInt* w = std::get_if<WideInt>(&it->second)) v = &w->nearest;
     if (!v) return def;
     if (const Range* r = rangeOf(key))
         return std::clamp(*v, static_cast<int>(r->lo), static_cast<int>(r->hi));
@@ -193,10 +215,31 @@ nlohmann::json toDocument(const Store& s) {
     for (const auto& [key, v] : s.values) {
         if (const int* i = std::get_if<int>(&v))
             doc[key] = *i;
+        else if (const WideInt* w = std::get_if<WideInt>(&v))
+            doc[key] = w->stored;
         else
             doc[key] = persistable(std::get<float>(v));
     }
     return doc;
+}
+
+// What could not be read may still hold the player's settings: before anything takes its name
+// it goes aside, untouched. False, with the reason in why, while it is still in the way.
+bool setAsideUnreadable(Store& s, std::string& why) {
+    if (s.unreadable.empty()) return true;
+    if (Files::exists(s.path)) {
+        auto aside = Files::keepAside(s.path, "unreadable");
+        if (!aside) aside = Files::moveAside(s.path, "unreadable");
+        if (!aside) {
+            why = "the file there could not be read (" + s.unreadable + ") nor set aside (" + Files::lastError() +
+                  "), and is not replaced";
+            return false;
+        }
+        std::fprintf(stderr, "skyrain: preferences %s could not be read (%s); kept it as %s and wrote the settings anew\n",
+                     s.path.c_str(), s.unreadable.c_str(), aside->c_str());
+    }
+    s.unreadable.clear();
+    return true;
 }
 
 } // namespace
@@ -211,10 +254,13 @@ bool Prefs::flush(bool force) {
     // The directory may have vanished since start-up.
     const std::string dir = std::filesystem::path(s.path).parent_path().string();
     if (!dir.empty()) Files::makePrivateDirs(dir);
-    if (!Files::writeTextAtomic(s.path, toDocument(s).dump(2) + "\n")) {
+    std::string why;
+    const bool written = setAsideUnreadable(s, why) && Files::writeTextAtomic(s.path, toDocument(s).dump(2) + "\n");
+    App::noteSave("settings", written);
+    if (!written) {
+        if (why.empty()) why = Files::lastError();
         if (!s.reportedWriteFailure)
-            std::fprintf(stderr, "skyrain: cannot write preferences %s: %s; will retry\n", s.path.c_str(),
-                         Files::lastError().c_str());
+            std::fprintf(stderr, "skyrain: cannot write preferences %s: %s; will retry\n", s.path.c_str(), why.c_str());
         s.reportedWriteFailure = true;
         s.failedWrites = std::min(s.failedWrites + 1, 30);
         const auto pause = std::chrono::milliseconds(std::min<long long>(60000, 500LL << std::min(s.failedWrites - 1, 7)));

@@ -4,12 +4,15 @@
 // only mark the store dirty; flush() writes the file atomically, so per-frame sets cost nothing.
 // The file is read lazily on first access after start-up or reload(). A damaged file (or one
 // above 1 MB) is kept aside as prefs.json.damaged-<time>, reported in one stderr line, and
-// defaults are used. A write that fails is retried with a growing pause (up to a minute), not
-// on every frame.
+// defaults are used. One that is there but cannot be read (its mode, a FIFO) gives defaults
+// too, and is never replaced unread: the first write sets it aside as
+// prefs.json.unreadable-<time> (or, when it cannot, does not write). A write that fails is
+// retried with a growing pause (up to a minute), not on every frame.
 //
 // The game's own keys read back within the ranges the game can use ("Level" 0..kMaxLevel,
-// volumes 0..1, a positive view distance and sensitivity, a pitch factor of -1..1); the stored
-// value itself stays as the player left it until the game sets the key again.
+// volumes 0..1, a positive view distance and sensitivity, a pitch factor of -1..1), and an
+// integer beyond the int range as the int nearest it; the stored value itself stays as the
+// player left it until the game sets the key again.
 //
 // Keys share one namespace: a key holds either an int or a float, whichever was set last, and
 // reading it as the other type returns the caller's default, as for an absent key.

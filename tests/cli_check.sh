@@ -45,6 +45,12 @@ if [ -n "$version" ] && [ "$(cat "$tmp/out")" != "skyrain $version" ]; then
   echo "FAIL: --version says $(cat "$tmp/out"), the package is $version"; fail=1
 fi
 
+# What the player asked to see must arrive, or the run says why it did not.
+for flag in --help --version; do
+  check "$flag to a full device" 1 sh -c "exec \"\$0\" $flag >/dev/full" "$bin"
+  says "$tmp/err" "No space left on device"
+done
+
 check "headless frames" 0 "$bin" --headless --frames 120 --data-dir "$tmp/a"
 says "$tmp/err" "skyrain headless: 120 frames"
 [ -s "$tmp/out" ] && { echo "FAIL: standard output is for the report only: $(cat "$tmp/out")"; fail=1; }
@@ -69,6 +75,32 @@ check "FIFOs in place of the files" 0 timeout 60 "$bin" --headless --frames 30 -
 says "$tmp/err" "not a regular file"
 [ -e "$tmp/f/fileData.json.tmp-999999-1" ] && { echo "FAIL: a dead writer's temporary was left"; fail=1; }
 says "$tmp/state/skyrain/skyrain.log" "not a regular file"
+
+# A run that could keep nothing of what it was meant to keep has failed, and says why.
+touch "$tmp/not-a-dir"
+check "data directory is a file" 1 "$bin" --headless --battle --level 2 --frames 30 --data-dir "$tmp/not-a-dir"
+says "$tmp/err" "Not a directory"
+says "$tmp/err" "could not be saved"
+# Permissions are what root ignores: these run as an unprivileged user (nobody, as root).
+if [ "$(id -u)" -ne 0 ]; then
+  player=()
+elif id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null 2>&1; then
+  player=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
+  chmod 711 "$tmp"
+else
+  player=(none)
+fi
+if [ "${player[0]:-}" = none ]; then
+  echo "skip: no unprivileged user to run the permission cases as"
+else
+  mine() { mkdir -p "$@"; [ ${#player[@]} -eq 0 ] || chown "$(id -u nobody):$(id -g nobody)" "$@"; }
+  mine "$tmp/p" "$tmp/p/state" "$tmp/p/ro"
+  chmod 555 "$tmp/p/ro"
+  check "read-only data directory" 1 env XDG_STATE_HOME="$tmp/p/state" "${player[@]}" "$bin" --headless --battle \
+    --level 2 --frames 30 --data-dir "$tmp/p/ro"
+  says "$tmp/err" "Permission denied"
+  says "$tmp/err" "could not be saved"
+fi
 
 for run in 1 2; do
   check "seeded battle $run" 0 "$bin" --headless --battle --seconds 20 --seed 4242 --autopilot \

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/Files.h"
 #include "core/Prefs.h"
 #include "support/TempDataDir.h"
+#include "support/Unprivileged.h"
 
 using namespace sr;
 using sr::test::TempDataDir;
@@ -47,6 +49,12 @@ private:
 
 void writeRaw(const std::string& path, const std::string& text) {
     ASSERT_TRUE(Files::writeTextAtomic(path, text));
+}
+
+mode_t modeOf(const std::string& p) {
+    struct stat st{};
+    if (lstat(p.c_str(), &st) != 0) return 0;
+    return st.st_mode;
 }
 
 } // namespace
@@ -221,17 +229,60 @@ TEST_F(PrefsTest, NonFiniteFloatsAreNotStored) {
     EXPECT_EQ(Prefs::getFloat("Senstivity", 1.0f), 2.0f);
 }
 
-TEST_F(PrefsTest, ForeignValuesInTheFileAreSkipped) {
-    writeRaw(dataDir.file("prefs.json"),
-             R"({"s":"text","b":true,"n":null,"big":99999999999,"neg":-4,"f":0.25,"huge":1e300})");
+TEST_F(PrefsTest, ForeignValuesAreSkippedAndWideIntegersKept) {
+    const std::string path = dataDir.file("prefs.json");
+    writeRaw(path, R"({"s":"text","b":true,"n":null,"big":99999999999,"small":-99999999999,"Level":18446744073709551615,"neg":-4,"f":0.25,"huge":1e300})");
     Prefs::reload();
     EXPECT_FALSE(Prefs::hasKey("s"));
     EXPECT_FALSE(Prefs::hasKey("b"));
     EXPECT_FALSE(Prefs::hasKey("n"));
-    EXPECT_FALSE(Prefs::hasKey("big")) << "does not fit an int";
     EXPECT_FALSE(Prefs::hasKey("huge")) << "does not fit a float";
+    EXPECT_EQ(Prefs::getInt("big", 0), std::numeric_limits<int>::max()) << "beyond the int range: its nearest int";
+    EXPECT_EQ(Prefs::getInt("small", 0), std::numeric_limits<int>::min());
+    EXPECT_EQ(Prefs::getInt("Level", 0), Prefs::kMaxLevel);
+    EXPECT_EQ(Prefs::getFloat("big", 0.5f), 0.5f) << "still an int";
     EXPECT_EQ(Prefs::getInt("neg", 0), -4);
     EXPECT_EQ(Prefs::getFloat("f", 0.0f), 0.25f);
+
+    Prefs::setInt("Other", 1);
+    ASSERT_TRUE(Prefs::flush());
+    const auto text = Files::readText(path);
+    ASSERT_TRUE(text);
+    for (const char* kept : {"99999999999", "-99999999999", "18446744073709551615"})
+        EXPECT_NE(text->find(kept), std::string::npos) << kept << " is kept as it was: " << *text;
+    Prefs::setInt("Level", 3);
+    ASSERT_TRUE(Prefs::flush());
+    Prefs::reload();
+    EXPECT_EQ(Prefs::getInt("Level", 0), 3) << "until the game sets the key";
+}
+
+// A file the game may not read holds settings it cannot see: it is never replaced unread, but
+// set aside, and the settings of the run are written anew where the next start reads them.
+TEST_F(PrefsTest, UnreadableFileIsSetAsideNotReplaced) {
+    const std::string path = dataDir.file("prefs.json");
+    const int result = sr::test::asUnprivileged(dataDir.path(), [&] {
+        Files::setDataDir(dataDir.path());
+        if (!Files::writeTextAtomic(path, R"({"Level":7})") || chmod(path.c_str(), 0) != 0) return 2;
+        Prefs::reload();
+        testing::internal::CaptureStderr();
+        const int level = Prefs::getInt("Level", 1);
+        Prefs::setInt("Level", 2);
+        const bool flushed = Prefs::flush(/*force=*/true);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (level != 1) return 3;
+        if (!flushed) return 4;
+        if (err.find("Permission denied") == std::string::npos || err.find("kept it as") == std::string::npos) return 5;
+        Prefs::reload();
+        if (Prefs::getInt("Level", 1) != 2) return 6;
+        return 0;
+    });
+    if (result == 77) GTEST_SKIP() << "no unprivileged user to run as here";
+    ASSERT_EQ(result, 0) << "2 setup, 3 read something, 4 flush failed, 5 message, 6 not written anew";
+    const auto aside = dataDir.filesStartingWith("prefs.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(modeOf(dataDir.file(aside[0])) & 0777, 0u) << "set aside untouched";
+    chmod(dataDir.file(aside[0]).c_str(), 0600);
+    EXPECT_EQ(Files::readText(dataDir.file(aside[0])), R"({"Level":7})");
 }
 
 TEST_F(PrefsTest, DamagedFileIsKeptAsideAndDefaultsUsed) {
@@ -296,24 +347,94 @@ TEST_F(TempDataDirTest, FilesReadRefusesWhatIsNotASmallRegularFile) {
     }
 }
 
-TEST_F(TempDataDirTest, FilesModesArePrivateForNewFilesAndKeptForReplacedOnes) {
+// Whatever was in a file's place (a shared mode, a mode the game could not read back, a
+// symbolic link to a file anyone may write), what the game writes is a regular file that is
+// the player's alone, and a link's target is never written through.
+TEST_F(TempDataDirTest, FilesWrittenArePrivateWhateverTheyReplace) {
     const mode_t oldMask = umask(022);
-    const std::string fresh = dataDir.file("fresh"), shared = dataDir.file("shared");
-    ASSERT_TRUE(Files::writeTextAtomic(fresh, "a"));
-    ASSERT_TRUE(Files::writeTextAtomic(shared, "a"));
-    ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
-    ASSERT_TRUE(Files::writeTextAtomic(shared, "b"));
+    const std::string outside = dataDir.file("outside");  // stands for a file elsewhere
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> before;
+    } cases[] = {
+        {"nothing there", [](const std::string&) {}},
+        {"a file shared with the group", [](const std::string& p) { writeRaw(p, "a"); chmod(p.c_str(), 0640); }},
+        {"a world-writable file", [](const std::string& p) { writeRaw(p, "a"); chmod(p.c_str(), 0666); }},
+        {"a file of mode 000", [](const std::string& p) { writeRaw(p, "a"); chmod(p.c_str(), 0); }},
+        {"a link to a world-writable file",
+         [&](const std::string& p) {
+             writeRaw(outside, "theirs");
+             chmod(outside.c_str(), 0666);
+             ASSERT_EQ(symlink(outside.c_str(), p.c_str()), 0);
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dataDir.file("f") + std::to_string(n++);
+        c.before(path);
+        ASSERT_TRUE(Files::writeTextAtomic(path, "ours"));
+        EXPECT_TRUE(S_ISREG(modeOf(path)));
+        EXPECT_EQ(modeOf(path) & 07777, 0600u);
+        EXPECT_EQ(Files::readText(path), "ours");
+    }
+    EXPECT_EQ(Files::readText(outside), "theirs") << "a link's target is never written through";
+    EXPECT_EQ(modeOf(outside) & 0777, 0666u);
+
     ASSERT_TRUE(Files::makePrivateDirs(dataDir.file("x/y/z")));
     umask(oldMask);
-    const auto mode = [](const std::string& p) {
-        struct stat st{};
-        stat(p.c_str(), &st);
-        return st.st_mode & 0777;
-    };
-    EXPECT_EQ(mode(fresh), 0600u);
-    EXPECT_EQ(mode(shared), 0644u) << "the player's choice survives a save";
-    EXPECT_EQ(mode(dataDir.file("x")), 0700u);
-    EXPECT_EQ(mode(dataDir.file("x/y/z")), 0700u);
+    EXPECT_EQ(modeOf(dataDir.file("x")) & 0777, 0700u);
+    EXPECT_EQ(modeOf(dataDir.file("x/y/z")) & 0777, 0700u);
+}
+
+// A second name shares the first one's mode and owner: only a private file of ours gets one,
+// anything else a private copy (keepAside) or nothing (linkOver, whose callers then copy).
+TEST_F(TempDataDirTest, FilesLinkOnlyPrivateFilesAndCopyTheRest) {
+    const std::string own = dataDir.file("own"), shared = dataDir.file("shared"), link = dataDir.file("link"),
+                      target = dataDir.file("target"), to = dataDir.file("to");
+    writeRaw(own, "own");
+    writeRaw(shared, "shared");
+    chmod(shared.c_str(), 0666);
+    writeRaw(target, "target");
+    chmod(target.c_str(), 0666);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    writeRaw(to, "before");
+
+    EXPECT_TRUE(Files::linkOver(own, to));
+    EXPECT_EQ(Files::readText(to), "own");
+    for (const std::string& from : {shared, link}) {
+        SCOPED_TRACE(from);
+        EXPECT_FALSE(Files::linkOver(from, to));
+        EXPECT_EQ(Files::readText(to), "own") << "left as it was";
+        const auto aside = Files::keepAside(from, "damaged");
+        ASSERT_TRUE(aside);
+        EXPECT_TRUE(S_ISREG(modeOf(*aside)));
+        EXPECT_EQ(modeOf(*aside) & 07777, 0600u);
+        EXPECT_EQ(Files::readText(*aside), Files::readText(from));
+    }
+    struct stat a{}, b{};
+    const auto ownAside = Files::keepAside(own, "damaged");
+    ASSERT_TRUE(ownAside);
+    stat(own.c_str(), &a);
+    stat(ownAside->c_str(), &b);
+    EXPECT_EQ(a.st_ino, b.st_ino) << "a private file is kept by a second name, at no cost in room";
+}
+
+TEST_F(TempDataDirTest, FilesMoveAsideRenamesWhatCannotBeCopied) {
+    const std::string fifo = dataDir.file("p.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Files::keepAside(fifo, "unreadable")) << "a FIFO has no bytes to copy";
+    const auto first = Files::moveAside(fifo, "unreadable");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->rfind(fifo + ".unreadable-", 0), 0u);
+    EXPECT_TRUE(S_ISFIFO(modeOf(*first)));
+    EXPECT_FALSE(Files::exists(fifo));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto second = Files::moveAside(fifo, "unreadable");
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second) << "never over an earlier one";
+    EXPECT_TRUE(S_ISFIFO(modeOf(*first)));
+    EXPECT_FALSE(Files::moveAside(fifo, "unreadable")) << "nothing left to move";
 }
 
 // A writer killed between creating its temporary and renaming it leaves the temporary
@@ -350,8 +471,9 @@ TEST_F(TempDataDirTest, FilesWriteWholeReportsAFullDevice) {
 
 TEST_F(PrefsTest, UnwritableFileIsRetriedWithAPauseNotEveryFrame) {
     const std::string path = dataDir.file("prefs.json");
-    std::filesystem::create_directories(path + "/in-the-way");
     Prefs::setInt("Level", 3);
+    // In the way only after the store was read (one there before would be set aside).
+    std::filesystem::create_directories(path + "/in-the-way");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Prefs::flush());
     std::filesystem::remove_all(path);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window under a private Xvfb server, as far as its runs' results go: a
-# windowed run ends as soon as its frames are done, and what it was asked to write (report,
-# screenshot, the stored settings) must be there, complete, with the exit status saying
-# whether it worked.
+# windowed run ends as soon as its frames are done, or at once on SIGTERM or SIGINT, and what
+# it was asked to write (report, screenshot, the stored settings) must be there, complete,
+# with the exit status saying whether it worked.
 # Usage: window_run_test.sh SKYRAIN_BINARY
 # Exit 77 (CTest: skipped) when Xvfb is not installed.
 set -u
@@ -40,5 +40,34 @@ check "menu with a screenshot" 0 "$bin" --frames 2 --data-dir "$tmp/d" --screens
 check "report to a full disk" 1 "$bin" --battle --frames 2 --data-dir "$tmp/d" --report /dev/full
 check "screenshot into a missing directory" 1 "$bin" --frames 2 --data-dir "$tmp/d" --screenshot "$tmp/no/such/s.png"
 check "a second start on the filled content cache" 0 "$bin" --battle --frames 2 --data-dir "$tmp/d"
+# SIGTERM and SIGINT end a window run at any moment, start-up included, as closing it does:
+# within a few seconds, the settings written, and the process dying of the signal.
+while read -r sig delay; do
+  rm -rf "$tmp/s"
+  "$bin" --battle --seed 4 --level 6 --seconds 600 --data-dir "$tmp/s" >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  sleep "$delay"
+  kill -s "$sig" "$pid"
+  started=$(date +%s)
+  wait "$pid"
+  got=$? took=$(($(date +%s) - started))
+  want=$((128 + $(kill -l "$sig")))
+  what="SIG$sig after $delay s"
+  if [ "$got" -ne "$want" ] || [ "$took" -gt 5 ]; then
+    echo "FAIL: $what: exit $got after $took s, expected $want within 5 s"; cat "$tmp/err"; fail=1
+  elif ! grep -q '"Level": 6' "$tmp/s/prefs.json" 2>/dev/null; then
+    echo "FAIL: $what: the settings were not written"; fail=1
+  elif ls "$tmp/s" | grep -q '\.tmp-'; then
+    echo "FAIL: $what: a write was left half done: $(ls "$tmp/s")"; fail=1
+  else
+    echo "ok: $what ends the run ($got)"
+  fi
+done <<'SIGNALS'
+TERM 0.2
+INT 0.2
+TERM 3
+INT 3
+SIGNALS
+
 [ $fail -eq 0 ] && echo "window runs end with their results written"
 exit $fail
