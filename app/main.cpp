@@ -170,9 +170,9 @@ int run(const sr::Options& opt) {
     sr::content::registerGameContent();
 
     // The battle reads the record at start. Opened directly, it finds it written here when
-    // missing, as the start menu writes it on its first visit.
-    if ((opt.battle || opt.tutorial) && !sr::Files::exists(sr::Files::dataDir() + "/fileData.json"))
-        ProgressStore::write(ProgressStore::defaultRecord());
+    // missing (restored from the backup where there is one), as the start menu writes it on
+    // its first visit.
+    if (opt.battle || opt.tutorial) ProgressStore::createIfMissing(ProgressStore::defaultRecord());
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
 

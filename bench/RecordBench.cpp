@@ -1,5 +1,6 @@
 // Costs of the progress record and the preferences store on their hot paths: every standard
-// bomb and homing missile reads and parses the record file, and settings are read per frame.
+// bomb and homing missile asks for the record (a file status when it is unchanged, a read and
+// a parse when it is not), and settings are read per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -57,20 +58,24 @@ ProgressData realisticRecord() {
 
 } // namespace
 
-static void BM_RecordReadParse(benchmark::State& state) {
+// Arg 0: the file unchanged since the last read (a bomb's or a missile's case); arg 1: the
+// file read and parsed each time (the first read of a battle, a read after a save).
+static void BM_RecordRead(benchmark::State& state) {
     BenchDataDir dir;
     const ProgressData record = realisticRecord();
     const ProgressData previousDefault = ProgressStore::defaultRecord();
     ProgressStore::setDefaultRecord(record);
     ProgressStore::write(record);
+    const bool parse = state.range(0) != 0;
     for (auto _ : state) {
-        ProgressData r = ProgressStore::read();
+        ProgressData r = parse ? ProgressRecord::load(ProgressStore::recordPath(), ProgressStore::defaultRecord())
+                               : ProgressStore::read();
         benchmark::DoNotOptimize(r.TotalMoney);
     }
     ProgressStore::setDefaultRecord(previousDefault);
     state.counters["bytes"] = static_cast<double>(ProgressRecord::toJson(record).size());
 }
-BENCHMARK(BM_RecordReadParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 static void BM_RecordParseOnly(benchmark::State& state) {
     const std::string text = ProgressRecord::toJson(realisticRecord());

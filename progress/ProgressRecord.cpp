@@ -8,16 +8,11 @@
 #include <mutex>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
+#include "core/App.h"
 #include "core/Files.h"
+#include "progress/RecordJson.h"
 
 #include <sys/stat.h>
-
-// Writing keeps the file's key order; reading only needs lookup, and the plain DOM parses
-// about twice as fast as the order-keeping one.
-using Json = nlohmann::ordered_json;
-using ParsedJson = nlohmann::json;
 
 bool operator==(const UpgradeData& a, const UpgradeData& b) {
     return a.coefficients == b.coefficients && a.level == b.level;
@@ -48,120 +43,12 @@ int linear(int base, int step, int level) {
                                                      std::numeric_limits<int>::max()));
 }
 
-Json intArray(const std::vector<int>& values) {
-    Json a = Json::array();
-    for (int v : values) a.push_back(v);
-    return a;
-}
-
-// Integers beyond the int range (a hand-edited fortune) read as the nearest int: the record
-// is still the player's, and losing it to the backup for one big number would be worse.
-bool readInt(const ParsedJson& v, int& out) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        out = u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                             : static_cast<int>(u);
-        return true;
-    }
-    if (v.is_number_integer()) {
-        const auto i = v.get<std::int64_t>();
-        out = static_cast<int>(std::clamp<std::int64_t>(i, std::numeric_limits<int>::min(),
-                                                        std::numeric_limits<int>::max()));
-        return true;
-    }
-    return false;
-}
-
-bool readIntArray(const ParsedJson& v, std::vector<int>& out) {
-    if (!v.is_array()) return false;
-    out.clear();
-    out.reserve(v.size());
-    for (const ParsedJson& e : v) {
-        int i = 0;
-        if (!readInt(e, i)) return false;
-        out.push_back(i);
-    }
-    return true;
-}
-
-// Each reader walks the object's own keys, so unknown keys fall through and absent keys keep
-// the constructor value.
-bool readDatas(const ParsedJson& v, UpgradeData& out) {
-    if (!v.is_object()) return false;
-    for (const auto& [key, value] : v.items()) {
-        if (key == "ald") {
-            if (!readIntArray(value, out.coefficients)) return false;
-        } else if (key == "level") {
-            if (!readInt(value, out.level)) return false;
-        }
-    }
-    return true;
-}
-
-bool readAircraft(const ParsedJson& v, AircraftData& out) {
-    if (!v.is_object()) return false;
-    for (const auto& [key, value] : v.items()) {
-        if (key == "Saddas") {
-            if (!value.is_array()) return false;
-            out.upgrades.assign(value.size(), UpgradeData{});
-            for (std::size_t i = 0; i < value.size(); ++i)
-                if (!readDatas(value[i], out.upgrades[i])) return false;
-        } else if (key == "MyPrice") {
-            if (!readInt(value, out.price)) return false;
-        }
-    }
-    return true;
-}
-
-// Bits of the top-level keys a file holds, so a file can be told to lack what its backup has.
-enum : unsigned {
-    kHasUpgrades = 1,
-    kHasMaxValues = 2,
-    kHasMoney = 4,
-    kHasUnlocked = 8,
-    kHasSelected = 16,
-    kHasAll = 31
-};
-
-bool readRecord(const ParsedJson& v, ProgressData& out, unsigned* keys = nullptr) {
-    if (!v.is_object()) return false;
-    if (keys) {
-        *keys = 0;
-        const std::pair<const char*, unsigned> names[] = {{"AllUpgrades", kHasUpgrades}, {"maxValues", kHasMaxValues},
-                                                          {"TotalMoney", kHasMoney}, {"totalPlanesUnlocked", kHasUnlocked},
-                                                          {"SelectedPlane", kHasSelected}};
-        for (const auto& [name, bit] : names)
-            if (v.contains(name)) *keys |= bit;
-    }
-    for (const auto& [key, value] : v.items()) {
-        if (key == "AllUpgrades") {
-            if (!value.is_array()) return false;
-            out.aircraft.assign(value.size(), AircraftData{});
-            for (std::size_t i = 0; i < value.size(); ++i)
-                if (!readAircraft(value[i], out.aircraft[i])) return false;
-        } else if (key == "maxValues") {
-            if (!readIntArray(value, out.maxValues)) return false;
-        } else if (key == "TotalMoney") {
-            if (!readInt(value, out.TotalMoney)) return false;
-        } else if (key == "totalPlanesUnlocked") {
-            if (!readInt(value, out.totalPlanesUnlocked)) return false;
-        } else if (key == "SelectedPlane") {
-            if (!readInt(value, out.SelectedPlane)) return false;
-        }
-    }
-    return true;
-}
-
 bool writeRecord(const std::string& path, const ProgressData& record) {
     return sr::Files::writeTextAtomic(path, ProgressRecord::toJson(record));
 }
 
 std::optional<ProgressData> parseWithKeys(std::string_view json, unsigned& keys) {
-    const ParsedJson doc = ParsedJson::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return std::nullopt;
-    ProgressData record;
-    if (!readRecord(doc, record, &keys)) return std::nullopt;
-    return record;
+    return RecordJson::read(json, &keys);
 }
 
 // Every aircraft, bomb and missile reads the record; when a repair cannot be written back
@@ -213,27 +100,7 @@ int ProgressRecord::upgradeCost(const UpgradeData& d) {
 }
 
 std::string ProgressRecord::toJson(const ProgressData& record) {
-    Json upgrades = Json::array();
-    for (const AircraftData& plane : record.aircraft) {
-        Json saddas = Json::array();
-        for (const UpgradeData& d : plane.upgrades) {
-            Json e = Json::object();
-            e["ald"] = intArray(d.coefficients);
-            e["level"] = d.level;
-            saddas.push_back(std::move(e));
-        }
-        Json p = Json::object();
-        p["Saddas"] = std::move(saddas);
-        p["MyPrice"] = plane.price;
-        upgrades.push_back(std::move(p));
-    }
-    Json doc = Json::object();
-    doc["AllUpgrades"] = std::move(upgrades);
-    doc["maxValues"] = intArray(record.maxValues);
-    doc["TotalMoney"] = record.TotalMoney;
-    doc["totalPlanesUnlocked"] = record.totalPlanesUnlocked;
-    doc["SelectedPlane"] = record.SelectedPlane;
-    return doc.dump();
+    return RecordJson::write(record);
 }
 
 std::optional<ProgressData> ProgressRecord::parse(std::string_view json) {
@@ -248,15 +115,14 @@ void ProgressRecord::clampForUse(ProgressData& record, std::size_t aircraftKnown
     const int entries = count(record.aircraft.size());
     const int known = std::max(entries, count(aircraftKnown));
     record.totalPlanesUnlocked = std::clamp(record.totalPlanesUnlocked, 0, std::max(0, known - 1));
-    record.SelectedPlane = std::clamp(record.SelectedPlane, 0, std::max(0, entries - 1));
+    // A chosen aircraft the list lacks is no choice at all: the first one flies, as the battle
+    // does with a choice it has no template for.
+    if (record.SelectedPlane < 0 || record.SelectedPlane >= entries) record.SelectedPlane = 0;
 }
 
 bool ProgressRecord::isComplete(const ProgressData& record) {
     if (record.aircraft.empty()) return false;
     if (record.maxValues.size() < kUpgradeKinds) return false;
-    if (record.SelectedPlane < 0 ||
-        static_cast<std::size_t>(record.SelectedPlane) >= record.aircraft.size())
-        return false;
     for (const AircraftData& plane : record.aircraft) {
         if (plane.upgrades.size() < kUpgradeKinds) return false;
         for (int k = 0; k < kUpgradeKinds; ++k)
@@ -286,9 +152,6 @@ void ProgressRecord::fillFrom(ProgressData& record, const ProgressData& defaults
     for (std::size_t j = record.maxValues.size();
          j < std::min<std::size_t>(kUpgradeKinds, defaults.maxValues.size()); ++j)
         record.maxValues.push_back(defaults.maxValues[j]);
-    if (record.SelectedPlane < 0 ||
-        static_cast<std::size_t>(record.SelectedPlane) >= record.aircraft.size())
-        record.SelectedPlane = 0;
 }
 
 std::string ProgressRecord::backupPath(const std::string& path) {
@@ -305,16 +168,38 @@ ProgressData ProgressRecord::loadUnclamped(const std::string& path, const Progre
     using sr::Files;
     Files::ReadFailure why{};
     const auto text = Files::readText(path, kMaxFileBytes, &why);
-    if (why == Files::ReadFailure::Missing) return defaults;  // first run: nothing to repair
+    // The reason now: reading the backup below would put its own in its place.
+    const std::string readError = text ? std::string() : Files::lastError();
+    const std::string bakPath = backupPath(path);
 
     unsigned keys = 0;
     std::optional<ProgressData> record = text ? parseWithKeys(*text, keys) : std::nullopt;
-    if (record && isComplete(*record) && keys == kHasAll) return *record;
+    if (record && isComplete(*record) && keys == RecordJson::kHasAll) return *record;
 
     // Something is wrong or missing; the previous good write may know better.
     unsigned bakKeys = 0;
     std::optional<ProgressData> backup;
-    if (const auto bak = Files::readText(backupPath(path), kMaxFileBytes)) backup = parseWithKeys(*bak, bakKeys);
+    Files::ReadFailure bakWhy{};
+    if (const auto bak = Files::readText(bakPath, kMaxFileBytes, &bakWhy)) backup = parseWithKeys(*bak, bakKeys);
+
+    if (why == Files::ReadFailure::Missing) {
+        if (bakWhy == Files::ReadFailure::Missing) return defaults;  // a first run: nothing to repair
+        if (!backup || bakKeys != RecordJson::kHasAll) {
+            reportOnce(format("skyrain: progress record %s is missing and its backup %s cannot be used; using the "
+                              "default record\n", path.c_str(), bakPath.c_str()));
+            return defaults;
+        }
+        // Gone, though the backup shows there was one: the backup is the progress there is,
+        // and it must become the record again before any save replaces the backup.
+        fillFrom(*backup, defaults);
+        if (writeRecord(path, *backup))
+            report(format("skyrain: progress record %s was missing; restored it from the backup %s\n", path.c_str(),
+                          bakPath.c_str()));
+        else
+            reportOnce(format("skyrain: progress record %s is missing; using the backup %s (could not restore the "
+                              "record from it: %s)\n", path.c_str(), bakPath.c_str(), Files::lastError().c_str()));
+        return *backup;
+    }
 
     if (record && !(backup && lacksWhatBackupHas(*record, keys, *backup, bakKeys))) {
         if (isComplete(*record)) return *record;  // a key absent, but nothing better to take
@@ -335,17 +220,18 @@ ProgressData ProgressRecord::loadUnclamped(const std::string& path, const Progre
 
     // Unreadable, not a record at all, or poorer than the backup.
     ProgressData recovered = defaults;
-    const char* source = "the default record";
+    std::string source = "the default record";
     if (backup) {
         fillFrom(*backup, defaults);
         recovered = std::move(*backup);
-        source = "the backup";
+        source = "the backup " + bakPath;
     }
     if (!text && why != Files::ReadFailure::TooLarge) {
-        // Exists but cannot be read (not a regular file, permissions, I/O): nothing to set
-        // aside, nothing to rewrite.
-        reportOnce(format("skyrain: cannot read progress record %s: %s; using %s\n", path.c_str(),
-                          Files::lastError().c_str(), source));
+        // Exists but cannot be read (its mode, not a regular file, an I/O error): it may well
+        // hold the player's progress, so it is left as it is; the first save sets it aside
+        // rather than replace it (see save).
+        reportOnce(format("skyrain: cannot read progress record %s: %s; using %s (the record is not replaced: "
+                          "the next save sets it aside)\n", path.c_str(), readError.c_str(), source.c_str()));
         return recovered;
     }
     const char* what = !text ? "is too large to be a record" : record ? "lacks entries its backup has" : "is damaged";
@@ -354,23 +240,31 @@ ProgressData ProgressRecord::loadUnclamped(const std::string& path, const Progre
     const auto aside = Files::keepAside(path, "damaged");
     if (aside && writeRecord(path, recovered))
         report(format("skyrain: progress record %s %s; kept it as %s, using %s\n", path.c_str(), what,
-                          aside->c_str(), source));
+                          aside->c_str(), source.c_str()));
     else
         reportOnce(format("skyrain: progress record %s %s; using %s (could not %s: %s)\n", path.c_str(), what,
-                          source, aside ? "rewrite the file" : "keep a copy of it", Files::lastError().c_str()));
+                          source.c_str(), aside ? "rewrite the file" : "keep a copy of it", Files::lastError().c_str()));
     return recovered;
 }
 
 bool ProgressRecord::save(const std::string& path, const ProgressData& record) {
+    const bool saved = saveUnnoted(path, record);
+    sr::App::noteSave("progress record", saved);
+    return saved;
+}
+
+bool ProgressRecord::saveUnnoted(const std::string& path, const ProgressData& record) {
     using sr::Files;
     Files::ReadFailure why{};
     const auto old = Files::readText(path, kMaxFileBytes, &why);
+    const std::string readError = old ? std::string() : Files::lastError();
     const std::string bak = backupPath(path);
     if (old && parse(*old)) {
         // A record that parses is worth keeping even when incomplete: load() completes it.
         // The backup becomes a second name of the current file, which costs no space: on a
         // nearly full disk the room left goes to the new record, and the old backup's room
-        // is given back first.
+        // is given back first. (A file open to others, or a symbolic link, gets a private
+        // copy instead: a second name would share its mode.)
         const auto current = Files::readText(bak, kMaxFileBytes);
         if ((!current || *current != *old) && !Files::linkOver(path, bak) && !Files::writeTextAtomic(bak, *old))
             // A failed backup must not cost the player the new progress: write on regardless.
@@ -384,6 +278,19 @@ bool ProgressRecord::save(const std::string& path, const ProgressData& record) {
             return false;
         }
         report(format("skyrain: progress record %s was damaged; kept it as %s\n", path.c_str(), aside->c_str()));
+    } else if (why != Files::ReadFailure::Missing) {
+        // There but unreadable: never replaced unread. It keeps its bytes (and its mode) under
+        // a name of its own, a second name where it can have one, else renamed; the progress
+        // then goes where the next start reads it.
+        auto aside = Files::keepAside(path, "unreadable");
+        if (!aside) aside = Files::moveAside(path, "unreadable");
+        if (!aside) {
+            reportOnce(format("skyrain: cannot write progress record %s: it cannot be read (%s) nor set aside (%s), "
+                              "and is not replaced unread\n", path.c_str(), readError.c_str(), Files::lastError().c_str()));
+            return false;
+        }
+        report(format("skyrain: progress record %s cannot be read (%s); kept it untouched as %s and saved this run's "
+                      "progress as %s\n", path.c_str(), readError.c_str(), aside->c_str(), path.c_str()));
     }
     if (writeRecord(path, record)) return true;
     const int err = Files::lastErrno();
@@ -398,6 +305,6 @@ bool ProgressRecord::save(const std::string& path, const ProgressData& record) {
             return true;
         }
     }
-    std::fprintf(stderr, "skyrain: cannot write progress record %s: %s\n", path.c_str(), Files::lastError().c_str());
+    reportOnce(format("skyrain: cannot write progress record %s: %s\n", path.c_str(), Files::lastError().c_str()));
     return false;
 }

@@ -60,39 +60,47 @@ public:
     /// check that entries are complete.
     static std::optional<ProgressData> parse(std::string_view json);
 
-    /// True when every index the game reads exists: at least one aircraft, kUpgradeKinds
-    /// upgrades with kCoefficients coefficients each on every aircraft, kUpgradeKinds maxValues and a
-    /// SelectedPlane that indexes an aircraft.
+    /// True when every entry the game reads exists: at least one aircraft, kUpgradeKinds
+    /// upgrades with kCoefficients coefficients each on every aircraft and kUpgradeKinds
+    /// maxValues. (A SelectedPlane beyond the list is a value out of range, not a missing
+    /// entry: clampForUse takes care of it.)
     static bool isComplete(const ProgressData& record);
     /// Fills what isComplete misses from defaults (the same aircraft index of defaults, or its
     /// last aircraft beyond its end): missing kinds, missing coefficients, missing maxValues,
-    /// an empty aircraft list gets defaults' first aircraft; a SelectedPlane without an entry
-    /// becomes 0. Everything present is kept. defaults must itself be complete.
+    /// an empty aircraft list gets defaults' first aircraft. Everything present is kept.
+    /// defaults must itself be complete.
     static void fillFrom(ProgressData& record, const ProgressData& defaults);
 
     /// Brings what the game reads into the ranges it can use: levels 0..kMaxLevel,
-    /// SelectedPlane within the aircraft list, totalPlanesUnlocked within the aircraft the
+    /// SelectedPlane within the aircraft list (0 when it is not), totalPlanesUnlocked within the aircraft the
     /// game knows (the list, or aircraftKnown when that is longer: the workshop appends the
     /// default entries of owned aircraft the list lacks).
     static void clampForUse(ProgressData& record, std::size_t aircraftKnown = 0);
 
     /// Path of the backup of the record file at path: path + ".bak".
     static std::string backupPath(const std::string& path);
-    /// Reads the record file at path; never fails. A missing file gives defaults. A file that
-    /// does not parse, is above kMaxFileBytes, or lacks something its backup has (down to
-    /// "{}") is kept aside as "<path>.damaged-<time>" and replaced by the backup (when it
-    /// parses) or else by defaults. A file with missing entries and no better backup is kept
-    /// aside likewise and rewritten with the entries filled from defaults. Each repair prints
-    /// one line to stderr, once per run. The result is clampForUse'd; the file is not
-    /// rewritten for that.
+    /// Reads the record file at path; never fails. A missing file gives defaults, unless a
+    /// backup that parses is there: the record is then restored from it. A file that does not
+    /// parse, is above kMaxFileBytes, or lacks something its backup has (down to "{}") is
+    /// kept aside as "<path>.damaged-<time>" and replaced by the backup (when it parses) or
+    /// else by defaults. A file with missing entries and no better backup is kept aside
+    /// likewise and rewritten with the entries filled from defaults. A file that is there but
+    /// cannot be read gives the backup or defaults and is left alone. Each repair prints one
+    /// line to stderr, once per run, with the system's reason where there is one. The result
+    /// is clampForUse'd; the file is not rewritten for that.
     static ProgressData load(const std::string& path, const ProgressData& defaults);
     /// Writes the record to path atomically. The file it replaces becomes the backup (a hard
-    /// link where possible, so it takes no room) when it parses, or is kept aside as damaged
-    /// when it does not (and is never overwritten if that fails). When the disk is full an
-    /// older backup is dropped so that the newest progress is kept. False, with one line to
-    /// stderr naming the system's reason, when the record could not be written.
+    /// link where possible, so it takes no room; a private copy if it is open to others or a
+    /// symbolic link) when it parses, or is kept aside as damaged when it does not (and is
+    /// never overwritten if that fails). One that cannot be read is never replaced unread: it
+    /// is set aside as "<path>.unreadable-<time>", untouched, and the record written in its
+    /// place (or nothing written if it cannot be moved). When the disk is full an older
+    /// backup is dropped so that the newest progress is kept. False, with one line to stderr
+    /// naming the system's reason (once per run), when the record could not be written. Each
+    /// outcome is noted for the run's exit status (App::noteSave).
     static bool save(const std::string& path, const ProgressData& record);
 
 private:
     static ProgressData loadUnclamped(const std::string& path, const ProgressData& defaults);
+    static bool saveUnnoted(const std::string& path, const ProgressData& record);
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "core/Files.h"
 
 namespace {
@@ -31,15 +33,75 @@ ProgressData& registered() {
     return record;
 }
 
+// The last record read, and the file it came from as the file system described it then: a
+// replaced file (every write is a rename) has another inode, an edited one another size or
+// modification time, a chmod another change time.
+struct LastRead {
+    bool valid = false;
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    ProgressData record;
+};
+
+LastRead& lastRead() {
+    static LastRead last;
+    return last;
+}
+
+int& readCount() {
+    static int n = 0;
+    return n;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 }  // namespace
 
-ProgressData ProgressStore::read() { return ProgressRecord::load(recordPath(), defaultRecord()); }
+ProgressData ProgressStore::read() {
+    const std::string path = recordPath();
+    LastRead& last = lastRead();
+    // Taken before the read: should the read repair the file, the next one sees the change
+    // and reads the repaired file once more, never the other way round.
+    struct stat st{};
+    const bool there = ::stat(path.c_str(), &st) == 0;
+    if (there && last.valid && last.path == path && last.dev == st.st_dev && last.ino == st.st_ino &&
+        last.size == st.st_size && sameTime(last.mtime, st.st_mtim) && sameTime(last.ctime, st.st_ctim))
+        return last.record;
+    ++readCount();
+    ProgressData record = ProgressRecord::load(path, defaultRecord());
+    last.valid = there;
+    if (there) {
+        last.path = path;
+        last.dev = st.st_dev;
+        last.ino = st.st_ino;
+        last.size = st.st_size;
+        last.mtime = st.st_mtim;
+        last.ctime = st.st_ctim;
+        last.record = record;
+    }
+    return record;
+}
 
-void ProgressStore::write(const ProgressData& record) { ProgressRecord::save(recordPath(), record); }
+void ProgressStore::write(const ProgressData& record) {
+    lastRead().valid = false;
+    ProgressRecord::save(recordPath(), record);
+}
+
+void ProgressStore::createIfMissing(const ProgressData& first) {
+    if (sr::Files::exists(recordPath())) return;
+    (void)read();
+    if (!sr::Files::exists(recordPath())) write(first);
+}
+
+int ProgressStore::fileReads() { return readCount(); }
 
 void ProgressStore::setDefaultRecord(ProgressData record) {
     ProgressRecord::fillFrom(record, builtInRecord());
     registered() = std::move(record);
+    lastRead().valid = false;
 }
 
 const ProgressData& ProgressStore::defaultRecord() { return registered(); }

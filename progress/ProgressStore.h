@@ -11,10 +11,18 @@ class ProgressStore {
 public:
     /// Reads the progress record from the data directory's "/fileData.json"; never fails:
     /// a missing file gives the default record, a damaged one the backup or the default
-    /// (see ProgressRecord::load). The caller owns the returned copy.
+    /// (see ProgressRecord::load). The caller owns the returned copy. The file is read and
+    /// parsed only when it changed since the last read (another file in its place, another
+    /// size, time or mode); otherwise the copy kept from that read is handed on, so the
+    /// battle's many readers (every bomb, every missile) cost a file status each.
     static ProgressData read();
     /// Replaces the record file with `record` atomically, keeping the previous file as the backup.
     static void write(const ProgressData& record);
+    /// When the record file is missing: restores it from the backup where that can be done
+    /// (see ProgressRecord::load), else writes `first`. Leaves an existing file alone.
+    static void createIfMissing(const ProgressData& first);
+    /// How many times this run read and parsed the record file; for checks.
+    static int fileReads();
 
     /// Registers the game's default record (one entry per aircraft on the stand); entries it
     /// lacks are completed from the built-in record so readers can always index it.

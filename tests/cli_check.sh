@@ -76,6 +76,14 @@ says "$tmp/err" "not a regular file"
 [ -e "$tmp/f/fileData.json.tmp-999999-1" ] && { echo "FAIL: a dead writer's temporary was left"; fail=1; }
 says "$tmp/state/skyrain/skyrain.log" "not a regular file"
 
+# A record gone while its backup is there: the backup is restored as the record, and said.
+check "first run" 0 "$bin" --headless --frames 30 --data-dir "$tmp/r"
+cp "$tmp/r/fileData.json" "$tmp/r/fileData.json.bak"
+rm "$tmp/r/fileData.json"
+check "record missing, its backup there" 0 "$bin" --headless --battle --frames 30 --data-dir "$tmp/r"
+says "$tmp/err" "restored it from the backup"
+cmp -s "$tmp/r/fileData.json" "$tmp/r/fileData.json.bak" || { echo "FAIL: the record was not restored from the backup"; fail=1; }
+
 # A run that could keep nothing of what it was meant to keep has failed, and says why.
 touch "$tmp/not-a-dir"
 check "data directory is a file" 1 "$bin" --headless --battle --level 2 --frames 30 --data-dir "$tmp/not-a-dir"
@@ -100,6 +108,22 @@ else
     --level 2 --frames 30 --data-dir "$tmp/p/ro"
   says "$tmp/err" "Permission denied"
   says "$tmp/err" "could not be saved"
+  # A record the player's game may not read is never replaced unread: the menu's save sets it
+  # aside untouched and writes the progress where the next start reads it.
+  mine "$tmp/p/u"
+  check "first run as the player" 0 env XDG_STATE_HOME="$tmp/p/state" "${player[@]}" "$bin" --headless --frames 30 \
+    --data-dir "$tmp/p/u"
+  chmod 000 "$tmp/p/u/fileData.json"
+  check "unreadable record" 0 env XDG_STATE_HOME="$tmp/p/state" "${player[@]}" "$bin" --headless --frames 30 \
+    --data-dir "$tmp/p/u"
+  says "$tmp/err" "Permission denied"
+  says "$tmp/err" "kept it untouched as"
+  kept=$(ls "$tmp/p/u" | grep -c '^fileData.json.unreadable-')
+  [ "$kept" = 1 ] || { echo "FAIL: the unreadable record was not kept aside ($(ls "$tmp/p/u"))"; fail=1; }
+  [ "$(stat -c %a "$tmp/p/u/fileData.json")" = 600 ] || { echo "FAIL: the new record is not 600"; fail=1; }
+  check "the start after" 0 env XDG_STATE_HOME="$tmp/p/state" "${player[@]}" "$bin" --headless --frames 30 \
+    --data-dir "$tmp/p/u"
+  grep -q "cannot read" "$tmp/err" && { echo "FAIL: the next start still cannot read its record: $(cat "$tmp/err")"; fail=1; }
 fi
 
 for run in 1 2; do

@@ -32,6 +32,8 @@ void checkUsable(const ProgressData& r, const ProgressData& defaults) {
     for (const auto& plane : r.aircraft)
         for (const auto& d : plane.upgrades)
             if (d.level < 0 || d.level > ProgressRecord::kMaxLevel) fail("level out of range", ProgressRecord::toJson(r));
+    if (r.SelectedPlane < 0 || static_cast<std::size_t>(r.SelectedPlane) >= r.aircraft.size())
+        fail("selected aircraft out of range", ProgressRecord::toJson(r));
     const auto known = std::max(r.aircraft.size(), defaults.aircraft.size());
     if (r.totalPlanesUnlocked < 0 || static_cast<std::size_t>(r.totalPlanesUnlocked) >= known)
         fail("unlocked aircraft out of range", ProgressRecord::toJson(r));

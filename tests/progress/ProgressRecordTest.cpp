@@ -17,10 +17,12 @@
 
 #include <filesystem>
 
+#include "core/App.h"
 #include "core/Files.h"
 #include "progress/ProgressRecord.h"
 #include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
+#include "support/Unprivileged.h"
 
 using sr::Files;
 
@@ -249,10 +251,6 @@ TEST_F(RecordFileTest, IncompleteFileKeepsProgressAndIsFilledFromDefault) {
          [this](ProgressData& r) {
              for (int j = 3; j < 7; ++j) r.maxValues[j] = defaults.maxValues[j];
          }},
-        {"selected plane without entry", [](ProgressData& r) { r.SelectedPlane = 5; },
-         [](ProgressData& r) { r.SelectedPlane = 0; }},
-        {"negative selected plane", [](ProgressData& r) { r.SelectedPlane = -1; },
-         [](ProgressData& r) { r.SelectedPlane = 0; }},
         {"no aircraft at all",
          [](ProgressData& r) { r.aircraft.clear(); },
          [this](ProgressData& r) {
@@ -349,27 +347,37 @@ TEST_F(RecordFileTest, KillDuringWriteLeavesOldOrNewRecord) {
     EXPECT_TRUE(aside().empty());
 }
 
+// Out-of-range values are read as the nearest usable one, or ignored where there is none (a
+// chosen aircraft the list lacks); the rest of the record is the player's, and the file is
+// left as it was.
 TEST_F(RecordFileTest, OutOfRangeValuesAreClampedForTheGameButNotRewritten) {
-    ProgressData stored = completeRecord(2, 3);
-    stored.aircraft[0].upgrades[3].level = -100;  // would give a start health far below zero
-    stored.aircraft[1].upgrades[0].level = 55;
-    stored.totalPlanesUnlocked = 99;
-    std::string text = ProgressRecord::toJson(stored);
-    // Money beyond the int range reads as the largest int rather than making the file damaged.
-    const std::string money = "\"TotalMoney\":" + std::to_string(stored.TotalMoney);
-    text.replace(text.find(money), money.size(), "\"TotalMoney\":30000000000");
-    ASSERT_TRUE(Files::writeTextAtomic(path(), text));
+    for (const int selected : {99, -1}) {
+        SCOPED_TRACE("SelectedPlane " + std::to_string(selected));
+        for (const auto& name : dataDir.filesStartingWith("fileData.json")) Files::remove(dataDir.file(name));
+        ProgressData stored = completeRecord(2, 3);
+        stored.aircraft[0].upgrades[3].level = -100;  // would give a start health far below zero
+        stored.aircraft[1].upgrades[0].level = 55;
+        stored.totalPlanesUnlocked = 99;
+        stored.SelectedPlane = selected;
+        std::string text = ProgressRecord::toJson(stored);
+        // Money beyond the int range reads as the largest int rather than making the file damaged.
+        const std::string money = "\"TotalMoney\":" + std::to_string(stored.TotalMoney);
+        text.replace(text.find(money), money.size(), "\"TotalMoney\":30000000000");
+        ASSERT_TRUE(Files::writeTextAtomic(path(), text));
 
-    ProgressData read;
-    const std::string err = stderrOf([&] { read = ProgressStore::read(); });
-    EXPECT_TRUE(err.empty()) << err;
-    EXPECT_EQ(read.aircraft[0].upgrades[3].level, 0);
-    EXPECT_EQ(ProgressRecord::statValue(read.aircraft[0].upgrades[3]), stored.aircraft[0].upgrades[3].coefficients[1]);
-    EXPECT_EQ(read.aircraft[1].upgrades[0].level, ProgressRecord::kMaxLevel);
-    EXPECT_EQ(read.totalPlanesUnlocked, 1);
-    EXPECT_EQ(read.TotalMoney, INT_MAX);
-    EXPECT_EQ(Files::readText(path()), text) << "the player's file is left as it was";
-    EXPECT_TRUE(aside().empty());
+        ProgressData read;
+        const std::string err = stderrOf([&] { read = ProgressStore::read(); });
+        EXPECT_TRUE(err.empty()) << err;
+        EXPECT_EQ(read.aircraft[0].upgrades[3].level, 0);
+        EXPECT_EQ(ProgressRecord::statValue(read.aircraft[0].upgrades[3]), stored.aircraft[0].upgrades[3].coefficients[1]);
+        EXPECT_EQ(read.aircraft[1].upgrades[0].level, ProgressRecord::kMaxLevel);
+        EXPECT_EQ(read.totalPlanesUnlocked, 1);
+        EXPECT_EQ(read.SelectedPlane, 0) << "no such aircraft: the first one flies";
+        EXPECT_EQ(read.TotalMoney, INT_MAX);
+        EXPECT_EQ(read.aircraft[1].upgrades[2], stored.aircraft[1].upgrades[2]) << "the rest is kept";
+        EXPECT_EQ(Files::readText(path()), text) << "the player's file is left as it was";
+        EXPECT_TRUE(aside().empty());
+    }
 }
 
 // A main file that parses but lacks what the backup holds (emptied, cut at a key) is worth
@@ -452,11 +460,16 @@ TEST_F(RecordFileTest, FifoOrDirectoryInPlaceOfTheFilesNeitherHangsNorRepeats) {
     }
 }
 
-TEST_F(RecordFileTest, WriteFailureNamesTheSystemsReason) {
-    std::filesystem::create_directories(path() + "/inner");
-    const std::string err = stderrOf([&] { EXPECT_FALSE(ProgressRecord::save(path(), completeRecord(1, 1))); });
+TEST_F(RecordFileTest, WriteFailureNamesTheSystemsReasonOnce) {
+    const std::string inFile = dataDir.file("a-file/fileData.json");  // a data directory that is a file
+    ASSERT_TRUE(Files::writeTextAtomic(dataDir.file("a-file"), "x"));
+    const std::string err = stderrOf([&] {
+        EXPECT_FALSE(ProgressRecord::save(inFile, completeRecord(1, 1)));
+        EXPECT_FALSE(ProgressRecord::save(inFile, completeRecord(1, 2)));
+    });
     EXPECT_NE(err.find("cannot write progress record"), std::string::npos) << err;
-    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    EXPECT_EQ(lines(err), 1) << "once for a run's many saves: " << err;
 }
 
 namespace {
@@ -525,4 +538,178 @@ TEST_F(RecordFileTest, NearlyFullDiskKeepsTheNewestProgress) {
         if (result == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
         EXPECT_EQ(result, 0) << "2/3 setup, 4 save failed, 5 main is not the newest, 6 backup is not the previous";
     }
+}
+
+// A record the game may not read is never replaced unread, whatever is there instead: the
+// run's progress comes from the backup (or the default record), the message gives the
+// system's own reason, and the save keeps the unreadable file under a name of its own before
+// it writes the progress where the next start reads it.
+TEST_F(RecordFileTest, UnreadableRecordIsSetAsideNotReplaced) {
+    const ProgressData good = completeRecord(2, 3), backup = completeRecord(2, 4), newer = completeRecord(2, 5);
+    struct Case {
+        const char* what;
+        bool withBackup;
+        bool directory;  // else a file of mode 000
+        const char* reason;
+    } cases[] = {
+        {"mode 000, a backup", true, false, "Permission denied"},
+        {"mode 000, no backup", false, false, "Permission denied"},
+        {"a directory, no backup", false, true, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : dataDir.filesStartingWith("fileData.json")) std::filesystem::remove_all(dataDir.file(name));
+        const int result = sr::test::asUnprivileged(dataDir.path(), [&] {
+            if (c.withBackup && !Files::writeTextAtomic(bak(), ProgressRecord::toJson(backup))) return 2;
+            if (c.directory ? !std::filesystem::create_directory(path())
+                            : !Files::writeTextAtomic(path(), ProgressRecord::toJson(good)) || chmod(path().c_str(), 0) != 0)
+                return 2;
+            ProgressData read;
+            const std::string loadErr = stderrOf([&] { read = ProgressStore::read(); });
+            if (!(read == (c.withBackup ? backup : defaults))) return 3;
+            if (loadErr.find(c.reason) == std::string::npos || lines(loadErr) != 1) return 4;
+            bool saved = false;
+            const std::string saveErr = stderrOf([&] { saved = ProgressRecord::save(path(), newer); });
+            if (!saved) return 5;
+            if (saveErr.find(c.reason) == std::string::npos || saveErr.find(".unreadable-") == std::string::npos) return 6;
+            if (!(ProgressStore::read() == newer)) return 7;
+            if (c.withBackup && !(strictFile(bak()) == backup)) return 8;  // the run's source stays
+            return 0;
+        });
+        if (result == 77) GTEST_SKIP() << "no unprivileged user to run as here";
+        ASSERT_EQ(result, 0) << "2 setup, 3 read, 4 load message, 5 save failed, 6 save message, 7 not read next, 8 backup";
+        const auto kept = dataDir.filesStartingWith("fileData.json.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        struct stat st{};
+        ASSERT_EQ(lstat(path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "the new record can be read";
+        if (!c.directory) {
+            ASSERT_EQ(lstat(dataDir.file(kept[0]).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0u) << "kept untouched";
+            chmod(dataDir.file(kept[0]).c_str(), 0600);
+            EXPECT_EQ(strictFile(dataDir.file(kept[0])), good) << "its progress is all there";
+        }
+    }
+}
+
+// Where the unreadable record cannot even be set aside (a directory the game may not write),
+// nothing is replaced: the save fails, says why, and the exit status will say so too.
+TEST_F(RecordFileTest, UnreadableRecordThatCannotBeSetAsideIsLeftAlone) {
+    const std::string dir = dataDir.file("locked");
+    const int result = sr::test::asUnprivileged(dataDir.path(), [&] {
+        const std::string p = dir + "/fileData.json";
+        if (!std::filesystem::create_directory(dir) || !Files::writeTextAtomic(p, ProgressRecord::toJson(completeRecord(1, 1))) ||
+            chmod(p.c_str(), 0) != 0 || chmod(dir.c_str(), 0500) != 0)
+            return 2;
+        sr::App::resetSaves();
+        bool saved = true;
+        const std::string err = stderrOf([&] { saved = ProgressRecord::save(p, completeRecord(1, 2)); });
+        if (saved) return 3;
+        if (err.find("not replaced") == std::string::npos || err.find("Permission denied") == std::string::npos) return 4;
+        if (sr::App::unsavedFiles() != std::vector<std::string>{"progress record"}) return 5;
+        return 0;
+    });
+    if (result == 77) GTEST_SKIP() << "no unprivileged user to run as here";
+    ASSERT_EQ(result, 0) << "2 setup, 3 saved, 4 message, 5 not noted as unsaved";
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(Files::readText(dir + "/fileData.json"), ProgressRecord::toJson(completeRecord(1, 1)));
+}
+
+// The record gone but its backup there: the backup is the progress there is. It becomes the
+// record again, and says so, before a save can replace it.
+TEST_F(RecordFileTest, MissingRecordIsRestoredFromItsBackup) {
+    const ProgressData backup = completeRecord(2, 4);
+    ProgressData olderBuild = completeRecord(2, 6);
+    olderBuild.aircraft[1].upgrades.resize(5);
+    ProgressData olderFilled = olderBuild;
+    ProgressRecord::fillFrom(olderFilled, defaults);
+    struct Case {
+        const char* what;
+        std::optional<std::string> backup;
+        ProgressData expected;
+        const char* says;
+        bool restored;
+    } cases[] = {
+        {"a good backup", ProgressRecord::toJson(backup), backup, "restored it from the backup", true},
+        {"a backup of an older build", ProgressRecord::toJson(olderBuild), olderFilled, "restored it from the backup", true},
+        {"a damaged backup", std::string("{\"AllUp"), defaults, "cannot be used", false},
+        {"an emptied backup", std::string("{}"), defaults, "cannot be used", false},
+        {"no backup (a first run)", std::nullopt, defaults, "", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A directory per case: each run says a thing once per record, and these are all runs.
+        const std::string dir = dataDir.file("case") + std::to_string(n++);
+        std::filesystem::create_directory(dir);
+        Files::setDataDir(dir);
+        const std::string path = dir + "/fileData.json", bak = ProgressRecord::backupPath(path);
+        if (c.backup) ASSERT_TRUE(Files::writeTextAtomic(bak, *c.backup));
+        ProgressData read;
+        std::string err = stderrOf([&] { ProgressStore::createIfMissing(defaults); });
+        err += stderrOf([&] { read = ProgressStore::read(); });
+        EXPECT_EQ(read, c.expected);
+        if (*c.says) {
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+            EXPECT_EQ(lines(err), 1) << err;
+        } else {
+            EXPECT_TRUE(err.empty()) << err;
+        }
+        EXPECT_EQ(strictFile(path), c.restored ? c.expected : defaults) << "the record is there again";
+        if (c.backup) EXPECT_EQ(Files::readText(bak), *c.backup) << "the backup is not replaced by the defaults";
+    }
+    Files::setDataDir(dataDir.path());
+}
+
+// A record that is a symbolic link to a file anyone may write: it is read, but what the save
+// leaves, record and backup, is the player's alone, and the link's target is not touched.
+TEST_F(RecordFileTest, RecordBehindASymbolicLinkIsReplacedByPrivateFiles) {
+    const std::string target = dataDir.file("shared-record.json");
+    const ProgressData theirs = completeRecord(2, 2), ours = completeRecord(2, 3);
+    ASSERT_TRUE(Files::writeTextAtomic(target, ProgressRecord::toJson(theirs)));
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(symlink(target.c_str(), path().c_str()), 0);
+    EXPECT_EQ(ProgressStore::read(), theirs);
+    ASSERT_TRUE(ProgressRecord::save(path(), ours));
+    for (const std::string& p : {path(), bak()}) {
+        SCOPED_TRACE(p);
+        struct stat st{};
+        ASSERT_EQ(lstat(p.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(strictFile(path()), ours);
+    EXPECT_EQ(strictFile(bak()), theirs);
+    EXPECT_EQ(strictFile(target), theirs) << "the link's target is never written through";
+}
+
+// Every bomb and missile asks for the record; the file is read once, and again only when it
+// changed: a save, another file put in its place, a new mode.
+TEST_F(RecordFileTest, TheRecordIsReadAgainOnlyWhenTheFileChanged) {
+    const ProgressData a = completeRecord(2, 1), b = completeRecord(2, 2);
+    ProgressStore::write(a);
+    const int before = ProgressStore::fileReads();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(ProgressStore::read(), a);
+    EXPECT_EQ(ProgressStore::fileReads() - before, 1);
+
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        ProgressData expected;
+    } changes[] = {
+        {"a save", [&] { ProgressStore::write(b); }, b},
+        {"another file in its place", [&] { ASSERT_TRUE(Files::writeTextAtomic(path(), ProgressRecord::toJson(a))); }, a},
+        {"a new mode", [&] { ASSERT_EQ(chmod(path().c_str(), 0400), 0); }, a},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const int n = ProgressStore::fileReads();
+        EXPECT_EQ(ProgressStore::read(), c.expected);
+        EXPECT_EQ(ProgressStore::read(), c.expected);
+        EXPECT_EQ(ProgressStore::fileReads() - n, 1);
+    }
+    ProgressData changed = ProgressStore::read();
+    changed.TotalMoney = 1;
+    EXPECT_EQ(ProgressStore::read(), a) << "each reader owns its copy";
 }
