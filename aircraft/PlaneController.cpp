@@ -14,20 +14,13 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
+#include "core/Saturating.h"
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
 #include "progress/ProgressStore.h"
 
 namespace {
-
-// Toward zero, as the money rule wants; out-of-range amounts saturate instead of overflowing.
-int truncated(float v) {
-    if (!(v == v)) return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 void shakeCamera(float trauma) {
     if (sr::GameObject* cam = sr::World::current().find("Main Camera"))
@@ -172,7 +165,7 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
 
     BattleState* gm = BattleState::current.get();
     if (gm) {
-        gm->UpdateMoney(-2 * truncated(Damage));
+        gm->UpdateMoney(sr::saturatingAdd(0, -2LL * sr::saturatingInt(Damage)));
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(Health / maximum);
     }
 

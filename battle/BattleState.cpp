@@ -7,6 +7,7 @@
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Render.h"
+#include "core/Saturating.h"
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
@@ -43,7 +44,7 @@ std::size_t BattleState::planeIndex(const ProgressData& record, const std::vecto
 }
 
 void BattleState::UpdateMoney(int fValue) {
-    progress.TotalMoney += fValue;
+    progress.TotalMoney = sr::saturatingAdd(progress.TotalMoney, fValue);
     if (MoneyIndicator) MoneyIndicator->text = std::to_string(progress.TotalMoney);
 }
 
@@ -118,7 +119,7 @@ void BattleState::endBattle(const char* outcome, const std::string& cause) {
     b.outcome = outcome;
     b.cause = cause;
     b.gameSeconds = world().clock().time - battleStart_;
-    b.moneyChange = progress.TotalMoney - battleMoney_;
+    b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
     battleEnded_ = true;
 }
 
@@ -128,7 +129,7 @@ void BattleState::closeBattle(const char* outcome) {
     if (!battleEnded_) {
         b.outcome = outcome;
         b.gameSeconds = world().clock().time - battleStart_;
-        b.moneyChange = progress.TotalMoney - battleMoney_;
+        b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
     }
     battleIndex_ = -1;
 }
@@ -139,7 +140,7 @@ void BattleState::update() {
     if (!battleEnded_) {
         // A run may stop in the middle of a battle: its entry is always up to date.
         b.gameSeconds = world().clock().time - battleStart_;
-        b.moneyChange = progress.TotalMoney - battleMoney_;
+        b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
     } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
         // The aircraft's loss may name its cause only after it switched the play mode.
         b.cause = BattleStats::causeOfLoss;

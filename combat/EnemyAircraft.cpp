@@ -8,6 +8,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
+#include "core/Saturating.h"
 #include "core/World.h"
 #include "terrain/TerrainChunk.h"
 
@@ -109,7 +110,7 @@ void EnemyAircraft::onTriggerEnter(sr::Collider& other) {
         gm->playSlot(3);
         gm->UpdateMoney(kReward);
     }
-    BattleStats::moneyEarned += kReward;
+    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, kReward);
     ++BattleStats::targetsDestroyed;
     if (gm && gm->pickups.size() > 5) {
         const int last = static_cast<int>(std::min<std::size_t>(gm->pickups.size(), 8));

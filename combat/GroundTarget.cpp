@@ -8,6 +8,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
+#include "core/Saturating.h"
 #include "core/UI.h"
 #include "core/World.h"
 
@@ -71,9 +72,9 @@ void GroundTarget::DoDamage(float dam) {
         if (sr::TemplateRef pickup = gm->pickups[static_cast<std::size_t>(sr::Random::range(0, n))])
             w.instantiate(*pickup, here, sr::identityQuat());
     }
-    const int reward = static_cast<int>(MyReward);
+    const int reward = sr::saturatingInt(MyReward);
     if (gm) gm->UpdateMoney(reward);
-    BattleStats::moneyEarned += reward;
+    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, reward);
     if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
 
     if (sr::Prefs::getInt("Playmode", 0) != 1)

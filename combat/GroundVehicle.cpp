@@ -8,6 +8,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
+#include "core/Saturating.h"
 #include "core/Time.h"
 #include "core/World.h"
 #include "terrain/ChunkGrid.h"
@@ -147,9 +148,9 @@ void GroundVehicle::decrementHealth(float damage) {
         if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.2f);
     if (gm) gm->playSlot(3);
 
-    const int reward = static_cast<int>(myReward);
+    const int reward = sr::saturatingInt(myReward);
     if (gm) gm->UpdateMoney(reward);
-    BattleStats::moneyEarned += reward;
+    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, reward);
     if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
 
     if (sr::Prefs::getInt("Playmode", 0) != 1)

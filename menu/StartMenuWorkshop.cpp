@@ -8,10 +8,10 @@
 
 #include "core/App.h"
 #include "core/Audio.h"
-#include "core/Files.h"
 #include "core/GameObject.h"
 #include "core/Math.h"
 #include "core/Prefs.h"
+#include "core/Saturating.h"
 #include "core/Settings.h"
 #include "core/Time.h"
 #include "core/UI.h"
@@ -56,7 +56,7 @@ T* findInChildren(sr::GameObject* go) {
 
 void StartMenuWorkshop::onEnable() {
     if (started()) return;  // once per load of the menu scene; a re-enable is not a new visit
-    if (!sr::Files::exists(ProgressStore::recordPath())) ProgressStore::write(ts);
+    ProgressStore::createIfMissing(ts);
 
     if (GameObject* p = playmodeselect.get()) p->setActive(false);
     if (GameObject* s = settingsUi.get()) s->setActive(false);
@@ -244,7 +244,7 @@ void StartMenuWorkshop::ChooseThePlane() {
         extendTo(record, ts, b);
         const AircraftData* e = entryFor(record, ts, b);
         if (e && static_cast<std::size_t>(b) < record.aircraft.size() && record.TotalMoney >= e->price) {
-            record.TotalMoney -= e->price;
+            record.TotalMoney = sr::saturatingSub(record.TotalMoney, e->price);
             record.SelectedPlane = b;
             record.totalPlanesUnlocked = b;
         }
@@ -267,7 +267,7 @@ void StartMenuWorkshop::Upgrade(int index) {
     const int cost = ProgressRecord::upgradeCost(d);
     if (d.level <= 9 && record.TotalMoney > cost) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
-        record.TotalMoney -= cost;
+        record.TotalMoney = sr::saturatingSub(record.TotalMoney, cost);
         ++d.level;
         ProgressStore::write(record);
         updateUpgrade(record.SelectedPlane);

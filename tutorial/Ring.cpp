@@ -3,6 +3,7 @@
 #include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
+#include "core/Saturating.h"
 #include "core/World.h"
 #include "tutorial/TutorialManager.h"
 
@@ -18,7 +19,7 @@ void Ring::onTriggerEnter(sr::Collider& other) {
     if (!manager) return;
     taken_ = true;
     manager->SpawnLoops(1);
-    BattleState::Money += 5;
+    BattleState::Money = sr::saturatingAdd(BattleState::Money, 5);
     if (particlesForLater) world().instantiate(*particlesForLater, transform().position(), sr::identityQuat());
     world().destroy(&gameObject());
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "content/DefaultRecord.h"
+#include "core/Files.h"
 #include "core/Prefs.h"
 #include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
@@ -114,6 +118,42 @@ TEST_F(BattleManagerTest, AircraftWithoutTemplateFliesTheFirstAircraftsStats) {
     EXPECT_EQ(s.gm->ActivePlane->name(), "PlaneA(Clone)");
     ASSERT_NE(s.plane(), nullptr);
     EXPECT_EQ(s.plane()->aircraftData, r.aircraft[0]);
+}
+
+// Money stops at the ends of the int range instead of overflowing: a fortune beyond it reads
+// as the largest int, a reward adds nothing to that, and what is saved is that end, never a
+// wrapped-round debt.
+TEST_F(BattleManagerTest, MoneyStopsAtTheEndsOfTheIntRange) {
+    struct Case {
+        const char* what;
+        const char* storedMoney;
+        int change;
+        int expected;
+    } cases[] = {
+        {"a reward on a fortune beyond the range", "30000000000", 700, INT_MAX},
+        {"a reward just below the top", "2147483000", 700, INT_MAX},
+        {"damage on a debt at the bottom", "-2147483600", -100, INT_MIN},
+        {"the largest loss on the largest fortune", "2147483647", INT_MIN, -1},
+        {"an ordinary reward", "1000", 700, 1700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDataDir caseDir;
+        test::TestWorld local;
+        test::resetBattleState();
+        writeRecord(0, 0);
+        std::string text = *Files::readText(ProgressStore::recordPath());
+        const std::string money = "\"TotalMoney\":0";
+        text.replace(text.find(money), money.size(), std::string("\"TotalMoney\":") + c.storedMoney);
+        ASSERT_TRUE(Files::writeTextAtomic(ProgressStore::recordPath(), text));
+        auto s = test::buildBattleTestScene(local.world);
+        s.gm->UpdateMoney(c.change);
+        EXPECT_EQ(s.gm->progress.TotalMoney, c.expected);
+        s.gm->UpdateMoney(c.change);
+        ProgressStore::write(s.gm->progress);
+        EXPECT_EQ(ProgressStore::read().TotalMoney, s.gm->progress.TotalMoney);
+        if (c.change > 0) EXPECT_GT(ProgressStore::read().TotalMoney, 0) << "never wrapped round";
+    }
 }
 
 TEST_F(BattleManagerTest, ResetShowsRetriesKitsAndCountersByLevel) {
