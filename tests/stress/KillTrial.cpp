@@ -1,7 +1,9 @@
 // Kill trials: a child process writes the progress record (or the preferences) over and over
 // and is killed with SIGKILL at a random moment; after every kill the files must parse and
-// hold the content of one whole write, no older than before the child started. The leftover
-// temporaries of the killed writer are counted and must all go in the start-up sweep.
+// hold the content of one whole write, no older than before the child started, and be the
+// player's alone (each file starts out as a symbolic link to a file anyone may write, which
+// the writes must replace, never carry over). The leftover temporaries of the killed writer
+// are counted and must all go in the start-up sweep.
 //
 //   skyrain_kill_trial [--trials N] [--seed S] [--dir DIR]
 //
@@ -14,7 +16,9 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,15 +74,34 @@ int countTemporaries(const std::string& dir) {
 }
 
 struct Result {
-    int kills = 0, torn = 0, stale = 0, unchanged = 0, tempsLeft = 0, tempsAfterSweep = 0;
+    int kills = 0, torn = 0, stale = 0, unchanged = 0, tempsLeft = 0, tempsAfterSweep = 0, shared = 0;
 };
+
+// A file the game wrote that someone else may read or write, or that is still a link.
+bool openToOthers(const std::string& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return false;  // not there (yet)
+    return !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0;
+}
+
+// Puts a symbolic link to a world-writable file in path's place, as a careless setup might.
+void linkToSharedFile(const std::string& path, const std::string& content) {
+    const std::string shared = path + ".shared";
+    std::FILE* f = std::fopen(shared.c_str(), "w");
+    if (f) {
+        std::fputs(content.c_str(), f);
+        std::fclose(f);
+    }
+    ::chmod(shared.c_str(), 0666);
+    ::symlink(shared.c_str(), path.c_str());
+}
 
 // One kind of file: `write(n)` performs the n-th write in the child; `number(dir)` reads
 // back the write number of the main file, `backup(dir)` that of its backup (or -2 when the
-// kind has none or it does not exist yet).
+// kind has none or it does not exist yet); `files` are the paths whose modes are checked.
 Result trial(const char* what, const std::string& dir, int trials, std::mt19937& rng,
              const std::function<void(int)>& write, const std::function<int()>& number,
-             const std::function<int()>& backup) {
+             const std::function<int()>& backup, const std::vector<std::string>& files) {
     Result res;
     write(0);
     // Time a write, so the kills land anywhere in one: before, inside and between writes.
@@ -107,6 +130,8 @@ Result trial(const char* what, const std::string& dir, int trials, std::mt19937&
         } else if (now < last) {
             if (++res.stale <= 10) std::fprintf(stderr, "%s: kill %d went back from write %d to %d\n", what, t, last, now);
         }
+        for (const std::string& f : files)
+            if (openToOthers(f) && ++res.shared <= 10) std::fprintf(stderr, "%s: kill %d left %s open to others\n", what, t, f.c_str());
         if (now == last) ++res.unchanged;
         if (now >= 0) last = now;
         const int temps = countTemporaries(dir);
@@ -115,9 +140,9 @@ Result trial(const char* what, const std::string& dir, int trials, std::mt19937&
         res.tempsAfterSweep += countTemporaries(dir);
     }
     std::printf("%s: %d kills, %d torn, %d older than before, %d with the old content, %d with a newer one; "
-                "%d left temporaries, %d of them still there after the start-up sweep\n",
+                "%d left temporaries, %d of them still there after the start-up sweep; %d left a file open to others\n",
                 what, res.kills, res.torn, res.stale, res.unchanged, res.kills - res.unchanged - res.torn,
-                res.tempsLeft, res.tempsAfterSweep);
+                res.tempsLeft, res.tempsAfterSweep, res.shared);
     return res;
 }
 
@@ -148,14 +173,17 @@ int main(int argc, char** argv) {
     std::mt19937 rng(seed);
 
     const std::string record = dir + "/fileData.json";
+    linkToSharedFile(record, ProgressRecord::toJson(recordNumber(0)));
     const Result r = trial(
         "progress record", dir, trials, rng, [&](int n) { ProgressRecord::save(record, recordNumber(n)); },
         [&] { return recordWriteNumber(record); },
-        [&] { return Files::exists(ProgressRecord::backupPath(record)) ? recordWriteNumber(ProgressRecord::backupPath(record)) : -2; });
+        [&] { return Files::exists(ProgressRecord::backupPath(record)) ? recordWriteNumber(ProgressRecord::backupPath(record)) : -2; },
+        {record, ProgressRecord::backupPath(record)});
 
     Files::setDataDir(dir);
     sr::Prefs::reload();
     const std::string prefs = dir + "/prefs.json";
+    linkToSharedFile(prefs, "{}");
     const Result p = trial(
         "preferences", dir, trials, rng,
         [&](int n) {
@@ -164,11 +192,11 @@ int main(int argc, char** argv) {
             sr::Prefs::setFloat("Music", static_cast<float>(n % 100) / 100.0f);
             sr::Prefs::flush(/*force=*/true);
         },
-        [&] { return prefsWriteNumber(prefs); }, [] { return -2; });
+        [&] { return prefsWriteNumber(prefs); }, [] { return -2; }, {prefs});
 
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    const bool ok = r.torn + r.stale + r.tempsAfterSweep + p.torn + p.stale + p.tempsAfterSweep == 0;
+    const bool ok = r.torn + r.stale + r.tempsAfterSweep + r.shared + p.torn + p.stale + p.tempsAfterSweep + p.shared == 0;
     std::printf("%s: %d torn files in %d kills\n", ok ? "PASS" : "FAIL", r.torn + p.torn, r.kills + p.kills);
     return ok ? 0 : 1;
 }
