@@ -74,9 +74,10 @@ stress: deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target skyrain_kill_trial
 	@$(BUILD)/tests/stress/skyrain_kill_trial --trials $(STRESS_TRIALS)
 
-# A headless campaign of SOAK_SECONDS of game time under ASan and UBSan.
+# Two headless campaigns (attack; defend, climbing past the saturation level) of SOAK_SECONDS
+# of game time each under ASan and UBSan.
 soak: deps
-	@bash scripts/soak.sh $(BUILD)-asan $(SOAK_SECONDS)
+	@JOBS=$(JOBS) bash scripts/soak.sh $(BUILD)-asan $(SOAK_SECONDS)
 
 # DETERMINISM_SEEDS seeds, two headless runs each of DETERMINISM_SECONDS: identical reports.
 determinism: deps $(BUILD)/CMakeCache.txt

@@ -18,6 +18,7 @@
 #include "core/Time.h"
 #include "core/UI.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 #include "progress/ProgressStore.h"
 
 namespace {
@@ -65,7 +66,7 @@ void PlaneController::StartPlane() {
     fuel = upgradeStat(5, fuel);
     NoOfBomb0 = upgradeStat(6, NoOfBomb0);
 
-    const int level = sr::Prefs::getInt("Level", 0);
+    const int level = BattleLevel::fought();
     transform().setPosition(sr::Vec3(static_cast<float>((4 * level + 50) * 5), maxHeight, 20.0f));
     transform().setRotation(sr::euler(0.0f, 0.0f, 0.0f));
 

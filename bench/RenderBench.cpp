@@ -1,4 +1,5 @@
-// Frame cost of the real battle (level 12, attack, seed 3, everything placed) and of the
+// Frame cost of the real battle (level 12, attack, seed 3, everything placed; ByLevel: at
+// level 12, the saturation level and level 100000, at medium quality) and of the
 // battle-sized demo scene (49 terrain chunks, 4,000 trees, 100 buildings and vehicles, 300
 // particles, the full HUD) in a real 1280 × 720 window, at every display quality level.
 // Needs a display; without one each benchmark reports an error and does nothing. Under Xvfb
@@ -37,6 +38,7 @@
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "progress/BattleLevel.h"
 #include "progress/ProgressStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleScene.h"
@@ -81,7 +83,7 @@ struct RenderBenchScene {
         }
     }
 
-    bool open(SceneKind kind, int quality) {
+    bool open(SceneKind kind, int quality, int level = 12) {
         bench::forgetGameThreadCount();
         if (!sr::SdlPlatform::displayAvailable(quality)) {
             error = "no display (run under Xvfb)";
@@ -100,7 +102,7 @@ struct RenderBenchScene {
             sr::Prefs::reload();
             sr::content::registerGameContent();
             ProgressStore::write(ProgressStore::defaultRecord());
-            sr::Prefs::setInt("Level", 12);
+            sr::Prefs::setInt("Level", level);
             sr::Prefs::setInt("Playmode", 1);
             physics = std::make_unique<sr::BulletPhysics>();
             physics->attach(*world);
@@ -144,10 +146,10 @@ struct RenderBenchScene {
     }
 };
 
-void runRenderBench(benchmark::State& state, SceneKind kind) {
+void runRenderBench(benchmark::State& state, SceneKind kind, int level = 12) {
     const int quality = static_cast<int>(state.range(0));
     RenderBenchScene scene;
-    if (!scene.open(kind, quality)) {
+    if (!scene.open(kind, quality, level)) {
         state.SkipWithError(scene.error.c_str());
         return;
     }
@@ -186,6 +188,9 @@ void runRenderBench(benchmark::State& state, SceneKind kind) {
 }
 
 void RenderBench_BattleFrame(benchmark::State& state) { runRenderBench(state, SceneKind::Battle); }
+void RenderBench_BattleFrameByLevel(benchmark::State& state) {
+    runRenderBench(state, SceneKind::Battle, static_cast<int>(state.range(1)));
+}
 void RenderBench_DemoFrame(benchmark::State& state) { runRenderBench(state, SceneKind::Demo); }
 
 void qualityArgs(benchmark::internal::Benchmark* b) {
@@ -194,5 +199,11 @@ void qualityArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(RenderBench_BattleFrame)->Apply(qualityArgs);
 BENCHMARK(RenderBench_DemoFrame)->Apply(qualityArgs);
+BENCHMARK(RenderBench_BattleFrameByLevel)
+    ->ArgsProduct({{1}, {12, BattleLevel::kSaturation, 100000}})
+    ->ArgNames({"quality", "level"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 }  // namespace

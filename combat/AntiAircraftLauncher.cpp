@@ -6,6 +6,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 
 // Listed while switched on, so that whoever asks after the launchers (the autopilot, every
 // frame) need not walk the whole scene for them.
@@ -21,7 +22,7 @@ void AntiAircraftLauncher::start() {
     pl = w.findWithTag(sr::Prefs::getInt("Playmode", 0) != 0 ? "Player" : "Friendly");
     if (Betrayal) pl = w.findWithTag("Enemy");
     startSequence(launchWithDelay());
-    minDistance = rangeForLevel(sr::Prefs::getInt("Level", 1));
+    minDistance = rangeForLevel(BattleLevel::fought(1));
 }
 
 void AntiAircraftLauncher::update() {

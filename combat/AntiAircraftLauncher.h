@@ -17,7 +17,7 @@ public:
 
     sr::TemplateRef missile = nullptr;  ///< what is launched
     float delay = 5.0f;                 ///< lower end of the random wait between launch checks, s
-    float minDistance = 200.0f;         ///< range, replaced at start: 5 × "Level" + 100
+    float minDistance = 200.0f;         ///< range, replaced at start: 5 × the battle's level + 100 (BattleLevel::fought)
     /// Launches left. A launcher with isInfinite clear stops firing once it reaches 0.
     int maxMissile = 12;
     bool isInfinite = false;

@@ -5,11 +5,11 @@
 #include "battle/BattleState.h"
 #include "combat/HealthBar.h"
 #include "core/GameObject.h"
-#include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Render.h"
 #include "core/Saturating.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 #include "terrain/TerrainChunk.h"
 
 void EnemyAircraft::takeStartingHealth() {
@@ -48,7 +48,7 @@ void EnemyAircraft::update() {
     const sr::Vec3 there = target->transform().position();
     const float d = glm::length(there - here);
     if (d > kHoverDistance) {
-        const int level = sr::Prefs::getInt("Level", 0);
+        const int level = BattleLevel::fought();
         const float v = speed + static_cast<float>(level / 3);
         if (rb) {
             rb->setVelocity(transform().forward() * v);

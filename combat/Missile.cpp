@@ -6,10 +6,10 @@
 #include "combat/PlayerAircraft.h"
 #include "combat/Projectile.h"
 #include "core/GameObject.h"
-#include "core/Prefs.h"
 #include "core/Render.h"
 #include "core/Time.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 #include "progress/ProgressStore.h"
 
 using projectile::ownerOf;
@@ -46,7 +46,7 @@ void Missile::fixedUpdate() {
     if (gone_) return;
     sr::RigidBody* rb = m_rb.get();
     const float h = sr::Time::fixedDeltaTime();
-    const float level = static_cast<float>(sr::Prefs::getInt("Level", 0));
+    const float level = static_cast<float>(BattleLevel::fought());
     if (rb) rb->setVelocity(transform().forward() * (speed + level) * h);
 
     const sr::GameObject* target = player();
@@ -64,7 +64,7 @@ void Missile::fixedUpdate() {
 
 void Missile::onTriggerEnter(sr::Collider& other) {
     if (gone_) return;
-    const int level = sr::Prefs::getInt("Level", 0);
+    const int level = BattleLevel::fought();
     const float damage = Damage + 3.0f * static_cast<float>(level);
     if (PlayerAircraft* plane = ownerOf<PlayerAircraft>(other)) {
         shakeCamera(0.3f);

@@ -17,7 +17,7 @@ class Missile : public sr::Behaviour {
 public:
     float speed = 100.0f;      ///< replaced at start: speed upgrade of aircraft 0 + 1300
     float turnSpeed = 20.0f;   ///< largest turn per physics step, degrees
-    float Damage = 20.0f;      ///< base damage of a hit (3 × "Level" is added)
+    float Damage = 20.0f;      ///< base damage of a hit (3 × the battle's level is added)
     sr::Ref<sr::RigidBody> m_rb;
     /// Fuel time in seconds, read at start. The same at every level: a missile that lives
     /// longer at high levels could circle back forever and could not be outrun.

@@ -7,10 +7,10 @@
 #include "combat/Projectile.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
-#include "core/Prefs.h"
 #include "core/Render.h"
 #include "core/Time.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 
 using projectile::ownerOf;
 using projectile::shakeCamera;
@@ -27,7 +27,7 @@ void Shell::start() {
     // second of life. (Scaling it by the step once more would leave it crawling at two
     // units a second, short of anything it is fired at.)
     if (auto* rb = gameObject().getComponent<sr::RigidBody>()) {
-        const int level = sr::Prefs::getInt("Level", 0);
+        const int level = BattleLevel::fought();
         rb->addForce(transform().forward() * static_cast<float>(600 * level + 5000), sr::ForceMode::Acceleration);
     }
     invoke([this] { DestroyShell(); }, kLifetime);
@@ -35,7 +35,7 @@ void Shell::start() {
 
 void Shell::onTriggerEnter(sr::Collider& other) {
     if (gone_) return;  // already spent in an earlier contact of this step
-    const float damage = Damage + 3.0f * static_cast<float>(sr::Prefs::getInt("Level", 0));
+    const float damage = Damage + 3.0f * static_cast<float>(BattleLevel::fought());
     if (PlayerAircraft* plane = ownerOf<PlayerAircraft>(other)) {
         shakeCamera(0.1f);
         plane->DecrementHealth(damage, "bullet");

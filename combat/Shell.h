@@ -6,7 +6,7 @@
 
 class Shell : public sr::Behaviour {
 public:
-    float Damage = 5.0f;  ///< base damage of a hit (3 × "Level" is added)
+    float Damage = 5.0f;  ///< base damage of a hit (3 × the battle's level is added)
 
     /// Seconds of game time a bullet lives.
     static constexpr float kLifetime = 1.0f;

@@ -9,6 +9,7 @@
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/TerrainChunk.h"
 
@@ -43,7 +44,7 @@ void MissionPopulation::spawnMission() {
     ChunkGrid* g = grid();
     if (!g) return;
     if (sr::Prefs::getInt("Playmode", 0) != 0) {
-        const int level = sr::Prefs::getInt("Level", 0);
+        const int level = BattleLevel::fought();
         const float x = static_cast<float>(level) / 1.7f - 1.0f;
         for (int k = 0; x > static_cast<float>(k); ++k)
             if (TerrainChunk* chunk = g->pickChunk()) spawnBuildings(*chunk, x);
@@ -84,7 +85,7 @@ void MissionPopulation::spawnVehicles(TerrainChunk& chunk, int amount) {
         const sr::Vec3 at = chunk.GetRandomLocation();
         if (at.y <= -25.0f) continue;
         if (vehicles.empty()) continue;
-        const int level = sr::Prefs::getInt("Level", 0);
+        const int level = BattleLevel::fought();
         const int r = sr::Random::range(0, level + 1);
         const int last = static_cast<int>(vehicles.size()) - 1;
         const sr::TemplateRef t = vehicles[static_cast<std::size_t>(r < last ? r : last)];
@@ -176,7 +177,7 @@ void MissionPopulation::spawnEnemyAircraft() {
     ChunkGrid* g = grid();
     if (enemyAircraft.empty() || !g) return;
     sr::World& w = world();
-    const int level = sr::Prefs::getInt("Level", 0);
+    const int level = BattleLevel::fought();
 
     // A rebuild for the next level keeps the aircraft still flying: only top the number up.
     int flying = 0;

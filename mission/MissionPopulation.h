@@ -32,8 +32,9 @@ public:
     void onEnable() override;
     void onDestroy() override;
 
-    /// Attack battle ("Playmode" not 0): with x = Level / 1.7 − 1, ceil(x) batches of
-    /// spawnBuildings(x) on picked chunks, Level × 2 + 5 single vehicles on picked chunks, the
+    /// Attack battle ("Playmode" not 0): with L the battle's level (BattleLevel::fought: the
+    /// stored level, up to the saturation level) and x = L / 1.7 − 1, ceil(x) batches of
+    /// spawnBuildings(x) on picked chunks, L × 2 + 5 single vehicles on picked chunks, the
     /// enemy aircraft, defendOnly[0] hidden. Defend battle: ten single vehicles, the friendly,
     /// defendOnly[0] shown.
     void spawnMission();
@@ -48,7 +49,7 @@ public:
     void spawnReplacement();
 
     /// `amount` tries on `chunk`: a random location above −25 gets vehicles[min(r, last)], r
-    /// drawn from 0 … Level, 15 units above it, unrotated, without a parent.
+    /// drawn from 0 … the battle's level, 15 units above it, unrotated, without a parent.
     void spawnVehicles(TerrainChunk& chunk, int amount);
     /// ceil(howMany) buildings on `chunk` (none when howMany ≤ 0), the k-th from
     /// buildings[min(k, last)]: a random site within reach (raised by 2 when above −25 and at

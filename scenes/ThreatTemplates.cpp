@@ -9,9 +9,9 @@
 #include "combat/Shell.h"
 #include "content/ModelLibrary.h"
 #include "core/Physics.h"
-#include "core/Prefs.h"
 #include "core/Render.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 #include "scenes/ContentBuild.h"
 
 namespace sr::scenes {
@@ -46,7 +46,7 @@ void addTrail(World& w, GameObject& carrier, float seconds, float width, Vec4 he
     addLifetime(*child, seconds + 0.2f, true);
 }
 
-int level() { return Prefs::getInt("Level", 0); }
+int level() { return BattleLevel::fought(); }
 
 Template makeMissile() {
     Template t;

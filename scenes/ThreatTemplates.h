@@ -3,9 +3,10 @@
 // (missiles or bullets), the launch templates, vehicle and enemy-aircraft tuning. The
 // targets' templates call in here so that each threat is described in one place.
 //
-// Difficulty follows the preference "Level", read when a copy is built: low levels have few
-// launchers that fire rarely; higher levels add launchers to more buildings, fire sooner and
-// turn their missiles a little harder. A missile is always slower to turn than a hard-turning
+// Difficulty follows the battle's level (BattleLevel::fought: the preference "Level", up to
+// the saturation level), read when a copy is built: low levels have few launchers that fire
+// rarely; higher levels add launchers to more buildings, fire sooner and turn their missiles
+// a little harder. A missile is always slower to turn than a hard-turning
 // aircraft at close range, so it can be dodged by turning, and it bursts on flares.
 #include <vector>
 

@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
-# A long headless campaign under AddressSanitizer and UBSan.
+# Long headless campaigns under AddressSanitizer and UBSan: an attack campaign from level 1,
+# and a defend campaign from just below the saturation level, which climbs on its own (its
+# replacements raise the level) past the level where the battle stops growing.
 #   scripts/soak.sh [BUILD_DIR=build-asan] [SECONDS=3600] [SEED=1]
-# Fails on any sanitizer report, any leak at exit, or live-object or heap counts that keep
-# growing from level to level. Prints, per level, the battles fought there and the lowest
-# object and heap counts seen while it was played (the low point is what a level leaves
-# behind; the peak depends on how much the level spawns). When the run stays on fewer than
-# four levels, ten-minute stretches of the run stand in for levels. The report's object
-# counts by tag at the end help to find what grew.
+# SECONDS is each campaign's. Fails on any sanitizer report, any leak at exit, or live-object
+# or heap counts that keep growing from level to level. Prints, per campaign and level, the
+# battles fought there and the lowest object and heap counts seen while it was played (the
+# low point is what a level leaves behind; the peak depends on how much the level spawns).
+# When a campaign stays on fewer than four levels, ten-minute stretches of it stand in for
+# levels. The report's object counts by tag at the end help to find what grew.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan} seconds=${2:-3600} seed=${3:-1}
+saturation=$(grep -oE 'kSaturation = [0-9]+' progress/BattleLevel.h | grep -oE '[0-9]+$')
 
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYRAIN_SANITIZE=ON &&
-  cmake --build "$build" -j "$(nproc)" --target skyrain -- --no-print-directory; } >"$build/soak-build.log" 2>&1; then
+  cmake --build "$build" -j "${JOBS:-$(nproc)}" --target skyrain -- --no-print-directory; } >"$build/soak-build.log" 2>&1; then
   tail -30 "$build/soak-build.log"
   echo "soak: the build failed (log: $build/soak-build.log)"
   exit 1
 fi
 
+soak_one() { # NAME PLAYMODE LEVEL
+local name=$1 kind=$2 level=$3
+local tmp
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-echo "soak: $seconds s of game time, seed $seed, under ASan and UBSan ($build)"
+echo "soak: the $name campaign from level $level, $seconds s of game time, seed $seed, under ASan and UBSan ($build)"
 start=$(date +%s)
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   XDG_STATE_HOME=$tmp/state "$build/app/skyrain" --headless --battle --autopilot --seconds "$seconds" \
-  --seed "$seed" --data-dir "$tmp/data" --report "$tmp/report.json" --stats 5 >"$tmp/out" 2>"$tmp/err"
+  --playmode "$kind" --level "$level" --seed "$seed" --data-dir "$tmp/data" --report "$tmp/report.json" --stats 5 \
+  >"$tmp/out" 2>"$tmp/err"
 status=$?
 echo "soak: finished in $(($(date +%s) - start)) s of wall time, exit status $status"
 
@@ -92,7 +98,14 @@ awk -v fail=$fail -v from="$from" '
   }' "$tmp/err"
 growth=$?
 grep -o '"objects":{[^}]*}' "$tmp/report.json" 2>/dev/null | sed 's/^/soak: at the end, /'
-echo "soak: $reports sanitizer reports, $leaks leak reports"
-[ $fail -eq 0 ] && [ $growth -eq 0 ] && echo "soak: PASS" && exit 0
+echo "soak: $name campaign: $reports sanitizer reports, $leaks leak reports"
+rm -rf "$tmp"
+[ $fail -eq 0 ] && [ $growth -eq 0 ]
+}
+
+result=0
+soak_one attack 1 1 || result=1
+soak_one defend 0 $((saturation - 1)) || result=1
+[ $result -eq 0 ] && echo "soak: PASS" && exit 0
 echo "soak: FAIL"
 exit 1

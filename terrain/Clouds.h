@@ -6,7 +6,7 @@
 
 class Clouds : public sr::Behaviour {
 public:
-    /// First enable: S = (4 × Level + 50) × 10; moves to (S / 2, 150, S / 2) and sets the
+    /// First enable: S = (4 × L + 50) × 10, L the battle's level (BattleLevel::fought); moves to (S / 2, 150, S / 2) and sets the
     /// emitter's shape scale to (S − 20, 50, S − 20).
     void onEnable() override;
 

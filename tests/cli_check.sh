@@ -76,6 +76,16 @@ says "$tmp/err" "not a regular file"
 [ -e "$tmp/f/fileData.json.tmp-999999-1" ] && { echo "FAIL: a dead writer's temporary was left"; fail=1; }
 says "$tmp/state/skyrain/skyrain.log" "not a regular file"
 
+# Levels without limit: from the saturation level on a battle's population and threats stop
+# growing, so a battle at the highest level (and every later start, which reads it back from
+# the settings) plays at the saturation level's cost; the level number itself is kept.
+check "a battle at level 100000" 0 timeout 60 "$bin" --headless --battle --playmode 1 --level 100000 --seconds 30 \
+  --autopilot --data-dir "$tmp/l" --report "$tmp/l.json"
+grep -q '"level":100000' "$tmp/l.json" || { echo "FAIL: the report does not keep the level number"; fail=1; }
+check "the next start at the stored level" 0 timeout 60 "$bin" --headless --battle --playmode 1 --seconds 30 \
+  --autopilot --data-dir "$tmp/l" --report "$tmp/l2.json"
+grep -q '"level":100000' "$tmp/l2.json" || { echo "FAIL: the stored level was not played"; fail=1; }
+
 # A record gone while its backup is there: the backup is restored as the record, and said.
 check "first run" 0 "$bin" --headless --frames 30 --data-dir "$tmp/r"
 cp "$tmp/r/fileData.json" "$tmp/r/fileData.json.bak"

@@ -60,7 +60,9 @@ TEST_F(PlaneControllerTest, StartsWithTheUpgradedStatsAtTheLevelsStartPoint) {
         int level;  // -1: never stored
         float x;
     };
-    for (const Case c : {Case{-1, 250.0f}, Case{0, 250.0f}, Case{5, 350.0f}}) {
+    // From the saturation level on the start point stays where it is there: far levels would
+    // put the aircraft millions of units out, where a float no longer holds its position.
+    for (const Case c : {Case{-1, 250.0f}, Case{0, 250.0f}, Case{5, 350.0f}, Case{60, 1450.0f}, Case{100000, 1450.0f}}) {
         SCOPED_TRACE(c.level);
         test::resetBattleState();
         Prefs::deleteAll();

@@ -31,12 +31,13 @@ protected:
     test::TempDataDir dir;
 };
 
-TEST_F(ThreatLauncherTest, RangeGrowsWithTheLevel) {
+TEST_F(ThreatLauncherTest, RangeGrowsWithTheLevelUpToTheSaturationLevel) {
     struct Case {
         int level;  // -1: never stored
         float range;
     };
-    for (const Case c : {Case{-1, 105.0f}, Case{1, 105.0f}, Case{4, 120.0f}, Case{10, 150.0f}}) {
+    for (const Case c : {Case{-1, 105.0f}, Case{1, 105.0f}, Case{4, 120.0f}, Case{10, 150.0f}, Case{60, 400.0f},
+                         Case{1000, 400.0f}}) {
         SCOPED_TRACE(c.level);
         if (c.level >= 0) Prefs::setInt("Level", c.level);
         else Prefs::deleteKey("Level");

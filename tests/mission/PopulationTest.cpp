@@ -116,8 +116,12 @@ protected:
 
 TEST_F(PopulationTest, MissionPopulationByLevelAndBattleKind) {
     struct Case { int playmode; int level; int buildings; int maxVehicles; int friendlies; bool stuffShown; };
+    // From the saturation level (60: 35 batches of 35 buildings, 125 vehicles) the mission
+    // stays as it is there, however high the level climbs.
     const Case cases[] = {
-        {1, 0, 0, 5, 0, false}, {1, 4, 4, 13, 0, false}, {2, 12, 49, 29, 0, false}, {0, 7, 0, 10, 1, true},
+        {1, 0, 0, 5, 0, false},         {1, 4, 4, 13, 0, false},         {2, 12, 49, 29, 0, false},
+        {0, 7, 0, 10, 1, true},         {1, 59, 1156, 123, 0, false},    {1, 60, 1225, 125, 0, false},
+        {1, 1000, 1225, 125, 0, false}, {1, 100000, 1225, 125, 0, false}, {0, 100000, 0, 10, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("playmode " + std::to_string(c.playmode) + " level " + std::to_string(c.level));
