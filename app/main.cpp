@@ -85,7 +85,7 @@ int unsavedStatus() {
     if (unsaved.empty()) return 0;
     std::string what;
     for (std::size_t i = 0; i < unsaved.size(); ++i) what += (i == 0 ? "" : " and the ") + unsaved[i];
-    std::fprintf(stderr, "skyrain: the %s could not be saved (the reason is above); this run's changes to %s are lost\n",
+    std::fprintf(stderr, "skyrain: the %s could not be saved (see above); this run's changes to %s are lost\n",
                  what.c_str(), unsaved.size() > 1 ? "them" : "it");
     return 1;
 }

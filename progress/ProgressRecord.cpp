@@ -51,9 +51,10 @@ std::optional<ProgressData> parseWithKeys(std::string_view json, unsigned& keys)
     return RecordJson::read(json, &keys);
 }
 
-// Every aircraft, bomb and missile reads the record; when a repair cannot be written back
-// they would all say the same thing. One line per distinct message per run is enough. (A
-// repair that was written back is reported with report(): the next reader finds a sound file.)
+// The record has many readers (every battle start, every workshop action) and a battle saves
+// it more than once; when a repair or a save cannot be written they would all say the same
+// thing. One line per distinct message per run is enough. (A repair that was written back is
+// reported with report(): the next reader finds a sound file.)
 void report(const std::string& line) {
     std::fputs(line.c_str(), stderr);
 }
