@@ -84,13 +84,13 @@ determinism: deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
 	@bash scripts/determinism.sh $(BUILD)/app/skyrain $(DETERMINISM_SEEDS) $(DETERMINISM_SECONDS)
 
-# The browser build (WebAssembly + WebGL 2) in $(WEB_BUILD): index.html, .js, .wasm, .data.
+# The browser build (WebAssembly + WebGL 2) in $(WEB_BUILD), and the folder to deploy, $(WEB_BUILD)/dist.
 # Installs emscripten and builds SDL2, Bullet and ImGui from Debian's sources once (.web-deps/).
 WEB_BUILD ?= build-web
 web:
 	@bash scripts/web-build.sh $(WEB_BUILD)
 
-# Serves $(WEB_BUILD) on http://127.0.0.1:8080 (PORT=... to change).
+# Serves $(WEB_BUILD)/dist (only) on http://127.0.0.1:8080 (PORT=... to change).
 serve-web: web
 	@bash scripts/web-serve.sh $(WEB_BUILD)
 

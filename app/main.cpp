@@ -35,6 +35,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/Prefs.h"
 #include "core/Random.h"
 #include "core/Settings.h"
+#include "core/UI.h"
 #include "core/World.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -45,6 +46,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "scenes/StartMenuScene.h"
 #include "scenes/TutorialScene.h"
 #if SKYRAIN_WITH_WINDOW
+#include "platform/sdl/PageBridge.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/Gallery.h"
 #endif
@@ -53,6 +55,7 @@ namespace {
 
 constexpr int kMenuScene = 0;
 constexpr int kBattleScene = 1;
+[[maybe_unused]] constexpr int kPhoneQuality = 1;  // Medium
 
 // Bytes the program holds on the heap now, for the soak run's growth check.
 std::size_t liveHeapBytes() {
@@ -100,6 +103,10 @@ bool writeReport(const std::string& where, const std::string& text) {
 }
 
 #ifdef __EMSCRIPTEN__
+// The page's world, for the page's own questions (skyrain_ui_json): it lives as long as the
+// page, since the browser loop never returns from run().
+sr::World* gPageWorld = nullptr;
+
 // In a page the browser hands out the frames (requestAnimationFrame): the loop is handed over
 // and run() never returns. Its locals stay alive, since the browser loop does not unwind the
 // stack (simulate_infinite_loop).
@@ -181,6 +188,12 @@ int run(const sr::Options& opt) {
     sr::World world;
     physics.attach(world);
     sr::Settings::load(world);
+#if SKYRAIN_WITH_WINDOW
+    // A phone's GPU has a fraction of a desktop's fill rate behind a screen of as many pixels
+    // (the page draws up to 2 per CSS pixel): a phone starts at Medium, which shades 56 % of
+    // High's scene pixels and keeps the clouds; the settings still offer every level.
+    if (!opt.headless && sr::page::smallTouchScreen()) sr::Settings::setStartingQualityLevel(world, kPhoneQuality);
+#endif
     // For this run only: the stored setting stays as the player chose it.
     if (opt.quality) world.qualityLevel = *opt.quality;
 
@@ -247,6 +260,12 @@ int run(const sr::Options& opt) {
             sceneBuilt = true;
         }
         if (!opened) {
+#ifdef __EMSCRIPTEN__
+            // The page says it in its own words (web/shell.html); a desktop's advice and a
+            // blocking dialog mean nothing in a browser.
+            std::fprintf(stderr, "skyrain could not start: %s\n", error.c_str());
+            return 1;
+#endif
             const std::string text = "skyrain could not start: " + error +
                                      "\n\nWhat to try:\n"
                                      "- update the graphics driver; the game needs OpenGL 3.3\n"
@@ -315,7 +334,10 @@ int run(const sr::Options& opt) {
         return true;
     };
 #ifdef __EMSCRIPTEN__
-    if (!opt.headless) browserLoop(step);
+    if (!opt.headless) {
+        gPageWorld = &world;
+        browserLoop(step);
+    }
 #endif
     while (step()) {
     }
@@ -362,6 +384,24 @@ int run(const sr::Options& opt) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// Called by the page (web/pre.js) when it is hidden or left: a phone may end a page in the
+// background without another frame, so what must not be lost is written now; the page then
+// stores the data folder in the browser.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyrain_page_hidden() {
+    sr::App::suspend();
+    sr::Prefs::flush(/*force=*/true);
+}
+
+// What the screen shows, as sr::UISystem::describe gives it: for the browser check, which
+// looks at the controls' places and sizes the way a player's finger meets them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skyrain_ui_json() {
+    static std::string text;
+    text = gPageWorld ? sr::UISystem::describe(*gPageWorld) : "[]";
+    return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
     sr::App::startupMark("main");

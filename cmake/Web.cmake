@@ -50,11 +50,32 @@ skyrain_web_target(PkgConfig::EPOXY)  # shims/epoxy/gl.h: WebGL 2 through emscri
 set(SKYRAIN_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
 set(SKYRAIN_FONT_DIR "/usr/share/fonts/truetype/dejavu")
 
+# The page carries the two DejaVu faces cut down to the characters the UI can draw: its font
+# atlas bakes Basic Latin and Latin-1 (U+0020-U+00FF) and nothing else, so every other glyph
+# was 1.4 MB downloaded for nothing (31 KB remain). Hints go too: the atlas rasterises
+# outlines without them. Debian's fonttools does the cutting (scripts/web-deps.sh installs it).
+set(SKYRAIN_WEB_FONTS "${PROJECT_BINARY_DIR}/fonts")
+set(SKYRAIN_FONT_FILES)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  set(out "${SKYRAIN_WEB_FONTS}/${face}.ttf")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${SKYRAIN_WEB_FONTS}"
+    COMMAND /usr/bin/python3 -m fontTools.subset "${SKYRAIN_FONT_DIR}/${face}.ttf"
+            --unicodes=U+0020-007E,U+00A0-00FF --no-hinting --layout-features= --notdef-outline
+            --output-file=${out}
+    DEPENDS "${SKYRAIN_FONT_DIR}/${face}.ttf"
+    COMMENT "Cutting ${face} down to the characters the game draws"
+    VERBATIM)
+  list(APPEND SKYRAIN_FONT_FILES "${out}")
+endforeach()
+add_custom_target(skyrain_web_fonts DEPENDS ${SKYRAIN_FONT_FILES})
+
 # Runs once every folder has been read, so the targets of app/, tests/ and bench/ exist.
 function(skyrain_web_finish)
   # Programs run under node (tests, benchmarks, the headless game): the real file system.
   set(node_opts -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-  foreach(t skyrain_tests skyrain_bench skyrain_render_check)
+  # The icon renderer too: the page's icons are drawn by it at build time, as the desktop's.
+  foreach(t skyrain_tests skyrain_bench skyrain_render_check skyrain_icon_render)
     if(TARGET ${t})
       target_link_options(${t} PRIVATE ${node_opts})
     endif()
@@ -82,16 +103,17 @@ function(skyrain_web_finish)
     RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
   target_link_options(skyrain PRIVATE
     -sENVIRONMENT=web
-    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=[callMain]
+    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=[callMain,UTF8ToString]
     # SDL's audio calls these JS helpers; read from a file, since make would mangle their `$`.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${SKYRAIN_WEB_DIR}/library-functions.json"
     -sMINIFY_HTML=0
     "--shell-file=${SKYRAIN_WEB_DIR}/shell.html"
     "--pre-js=${SKYRAIN_WEB_DIR}/pre.js"
-    "--preload-file=${SKYRAIN_FONT_DIR}/DejaVuSans.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans.ttf"
-    "--preload-file=${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf")
+    "--preload-file=${SKYRAIN_WEB_FONTS}/DejaVuSans.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans.ttf"
+    "--preload-file=${SKYRAIN_WEB_FONTS}/DejaVuSans-Bold.ttf@${SKYRAIN_FONT_DIR}/DejaVuSans-Bold.ttf")
+  add_dependencies(skyrain skyrain_web_fonts)
   set_property(TARGET skyrain APPEND PROPERTY LINK_DEPENDS
-    "${SKYRAIN_WEB_DIR}/shell.html" "${SKYRAIN_WEB_DIR}/pre.js")
+    "${SKYRAIN_WEB_DIR}/shell.html" "${SKYRAIN_WEB_DIR}/pre.js" ${SKYRAIN_FONT_FILES})
 
   # Files with a catch clause are compiled with exceptions; the tests and benchmarks wholly.
   foreach(t core progress game content scenes platform_bullet platform_headless platform_window skyrain skyrain_node)

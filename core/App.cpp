@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <utility>
+#include <vector>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace sr {
 
@@ -19,6 +23,16 @@ std::vector<std::pair<std::string, bool>>& saves() {
     static std::vector<std::pair<std::string, bool>> s;
     return s;
 }
+
+struct SuspendHandler {
+    int id;
+    std::function<void()> save;
+};
+std::vector<SuspendHandler>& suspendHandlers() {
+    static std::vector<SuspendHandler> handlers;
+    return handlers;
+}
+int gNextSuspendId = 1;
 }  // namespace
 
 void App::noteSave(std::string_view what, bool ok) {
@@ -39,6 +53,26 @@ std::vector<std::string> App::unsavedFiles() {
 
 void App::resetSaves() {
     saves().clear();
+}
+
+int App::addSuspendHandler(std::function<void()> save) {
+    suspendHandlers().push_back({gNextSuspendId, std::move(save)});
+    return gNextSuspendId++;
+}
+
+void App::removeSuspendHandler(int id) {
+    auto& list = suspendHandlers();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->id == id) {
+            list.erase(it);
+            return;
+        }
+}
+
+void App::suspend() {
+    // A handler may remove itself (or add another): run over a copy.
+    const auto list = suspendHandlers();
+    for (const SuspendHandler& h : list) h.save();
 }
 
 void App::quit() { gQuit = true; }
@@ -65,6 +99,13 @@ bool App::openURL(const std::string& url) {
         gRecorder(url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // The tap that pressed the button is still the player's for the browser (the frame that
+    // handles it follows within milliseconds), so the new tab is not taken for a pop-up.
+    // "noopener": the site opened gets no handle on the game's page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#else
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -79,6 +120,7 @@ bool App::openURL(const std::string& url) {
     int status = 0;
     waitpid(pid, &status, 0);
     return true;
+#endif
 }
 
 }  // namespace sr

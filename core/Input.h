@@ -54,6 +54,9 @@ public:
     /// a battle pauses when either changes for the worse.
     bool windowFocused = true;
     bool windowMinimised = false;
+    /// A touch screen on which no key has been pressed yet (written by the window platform):
+    /// key hints and settings that only a keyboard or a desktop window use are left out.
+    bool touchFirst = false;
     /// Autopilot: when `autopilotActive`, its stick and button win over every other source.
     bool autopilotActive = false;
     Vec2 autopilotStick{0.0f};

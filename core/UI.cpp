@@ -18,10 +18,20 @@ void UIRect::onDeactivated() { world().unregisterLive(this); }
 
 namespace {
 float gUserScale = 1.0f;
+// The screen's margins that controls keep clear of (notches, rounded corners), in pixels.
+float gSafeLeft = 0.0f, gSafeTop = 0.0f, gSafeRight = 0.0f, gSafeBottom = 0.0f;
 }  // namespace
 
 void UIRect::setUserScale(float s) { gUserScale = std::isfinite(s) ? std::clamp(s, 0.5f, 2.0f) : 1.0f; }
 float UIRect::userScale() { return gUserScale; }
+
+void UIRect::setSafeArea(float left, float top, float right, float bottom) {
+    auto clean = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    gSafeLeft = clean(left);
+    gSafeTop = clean(top);
+    gSafeRight = clean(right);
+    gSafeBottom = clean(bottom);
+}
 
 float UIRect::scaleFor(int screenW, int screenH) {
     // The tighter side decides: a wide screen shows more room at the sides, a tall one more
@@ -48,12 +58,23 @@ float UIRect::scale(int screenW, int screenH) const {
 Rect UIRect::screenRect(int screenW, int screenH) const {
     // Objects without a rect in between are plain groups: a widget lays out inside the
     // nearest ancestor that has one, or the screen.
-    Rect parent{0.0f, 0.0f, static_cast<float>(std::max(screenW, 0)), static_cast<float>(std::max(screenH, 0))};
+    const Rect screen{0.0f, 0.0f, static_cast<float>(std::max(screenW, 0)), static_cast<float>(std::max(screenH, 0))};
+    Rect parent = screen;
     for (const Transform* t = transform().parent(); t; t = t->parent())
         if (const auto* pr = t->gameObject().getComponent<UIRect>()) {
             parent = pr->screenRect(screenW, screenH);
             break;
         }
+    // What spans the whole screen (backgrounds, dimming, fades) keeps spanning it; what is
+    // placed on it (the HUD's controls, panels) stays inside the safe area.
+    const bool stretched = anchorMin == Vec2(0.0f) && anchorMax == Vec2(1.0f);
+    if (!stretched && parent.x == screen.x && parent.y == screen.y && parent.w == screen.w && parent.h == screen.h &&
+        gSafeLeft + gSafeTop + gSafeRight + gSafeBottom > 0.0f) {
+        parent.x += gSafeLeft;
+        parent.y += gSafeTop;
+        parent.w = std::max(0.0f, parent.w - gSafeLeft - gSafeRight);
+        parent.h = std::max(0.0f, parent.h - gSafeTop - gSafeBottom);
+    }
     const float s = scale(screenW, screenH);
     const float minX = parent.x + anchorMin.x * parent.w, maxX = parent.x + anchorMax.x * parent.w;
     const float minY = parent.y + anchorMin.y * parent.h, maxY = parent.y + anchorMax.y * parent.h;

@@ -48,6 +48,10 @@ public:
     /// The player's UI-scale factor (1 = as designed), program-wide; kept within 0.5..2.
     static void setUserScale(float s);
     static float userScale();
+    /// The screen's margins (pixels) that notches and rounded corners take, program-wide:
+    /// rects placed on the screen, or on one that spans it, lay out inside what is left;
+    /// rects that span the screen themselves still do. Zero (the default) changes nothing.
+    static void setSafeArea(float left, float top, float right, float bottom);
 
     /// Convenience setters.
     UIRect& anchors(Vec2 mn, Vec2 mx) { anchorMin = mn; anchorMax = mx; return *this; }
@@ -218,6 +222,11 @@ public:
     static bool click(World& world, const std::string& objectName);
     /// Every active object with a UIRect, in draw order (parents before children).
     static std::vector<GameObject*> drawOrder(World& world);
+    /// What is on screen now, as a JSON array: for every visible control (button, toggle,
+    /// slider, drop-down, stick, hold button) and text, its object name, kind, rectangle and
+    /// text size in screen pixels, its caption, and a toggle's state. For checks from outside
+    /// the program (the browser check), which cannot see the widgets.
+    static std::string describe(World& world);
     /// The control the keyboard or controller focus is on, or nullptr (none, or the pointer
     /// was used last, which hides the focus).
     static GameObject* focused(World& world);

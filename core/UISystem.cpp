@@ -6,9 +6,12 @@
 // following the finger that grabbed it, and a touch keeps its "began over UI" flag for its
 // whole life even when the platform rebuilds the touch list every frame.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/GameObject.h"
 #include "core/UI.h"
@@ -303,6 +306,55 @@ std::vector<GameObject*> UISystem::drawOrder(World& world) {
         }
     }
     return out;
+}
+
+std::string UISystem::describe(World& world) {
+    const Input& in = world.input();
+    const int w = in.screenWidth(), h = in.screenHeight();
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (GameObject* go : drawOrder(world)) {
+        const UIRect* rect = go->getComponent<UIRect>();
+        const Rect r = rect->screenRect(w, h);
+        const float s = rect->scale(w, h);
+        nlohmann::ordered_json e;
+        e["name"] = go->name();
+        float font = 0.0f;
+        std::string caption;
+        if (const auto* b = live<UIButton>(go)) {
+            e["kind"] = "button";
+            font = b->fontSize;
+            caption = b->label;
+        } else if (const auto* t = live<UIToggle>(go)) {
+            e["kind"] = "toggle";
+            e["on"] = t->isOn;
+            caption = t->label;
+        } else if (live<UISlider>(go)) {
+            e["kind"] = "slider";
+        } else if (live<UIDropdown>(go)) {
+            e["kind"] = "dropdown";
+        } else if (live<UIJoystick>(go)) {
+            e["kind"] = "stick";
+        } else if (const auto* hb = live<UIHoldButton>(go)) {
+            e["kind"] = "hold";
+            caption = hb->label;
+        } else if (const auto* t = live<UIText>(go); t && !t->text.empty()) {
+            e["kind"] = "text";
+            font = t->fontSize;
+            caption = t->text;
+        } else {
+            continue;
+        }
+        auto tenth = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+        e["x"] = tenth(r.x);
+        e["y"] = tenth(r.y);
+        e["w"] = tenth(r.w);
+        e["h"] = tenth(r.h);
+        if (font > 0.0f) e["font"] = tenth(font * s);
+        if (!caption.empty()) e["text"] = caption;
+        out.push_back(std::move(e));
+    }
+    // Captions are the game's own: never invalid UTF-8, but a dump must not throw over one.
+    return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 GameObject* UISystem::hit(World& world, const Vec2& point) {

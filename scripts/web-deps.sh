@@ -6,8 +6,9 @@
 #
 # Safe to run again: apt is only touched for what is missing, and each library is built once
 # into the cache folder (WEB_DEPS, by default .web-deps/ in the tree) until its stamp is removed.
-#   scripts/web-deps.sh            toolchain and libraries
-#   scripts/web-deps.sh --browser  also chromium and puppeteer-core (for the browser check)
+#   scripts/web-deps.sh            toolchain and the libraries the page links
+#   scripts/web-deps.sh --browser  also GoogleTest and Google Benchmark for wasm, chromium and
+#                                  puppeteer-core (for make web-test)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,10 +26,11 @@ apt_update() {
 }
 
 # The compiler, the source-package tools, and what the build takes from the system as it is:
-# header-only libraries, GoogleTest's sources and the fonts packed into the page's data.
-packages=(emscripten dpkg-dev xz-utils gzip cmake make python3 libglm-dev nlohmann-json3-dev
-          libstb-dev libgtest-dev libgmock-dev fonts-dejavu-core)
-[ $want_browser -eq 1 ] && packages+=(chromium)
+# header-only libraries, the fonts packed into the page's data and fonttools to cut them down,
+# brotli for the deployable folder's precompressed copies (gzip ones are made without it).
+packages=(emscripten dpkg-dev xz-utils gzip cmake make python3 python3-fonttools brotli libglm-dev
+          nlohmann-json3-dev libstb-dev fonts-dejavu-core)
+[ $want_browser -eq 1 ] && packages+=(chromium libgtest-dev libgmock-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -171,12 +173,13 @@ cmake_lib() {  # cmake_lib NAME SOURCE-DIR CMAKE-ARGS...
   cmake --build "$deps/build/$name" -j "$jobs" >/dev/null
   cmake --install "$deps/build/$name" >/dev/null
 }
-if [ ! -f "$prefix/.gtest.stamp" ]; then
+# The page needs neither: only make web-test builds them.
+if [ $want_browser -eq 1 ] && [ ! -f "$prefix/.gtest.stamp" ]; then
   cmake_lib googletest /usr/src/googletest -Dgtest_disable_pthreads=ON \
     -DCMAKE_CXX_FLAGS="-fexceptions"
   touch "$prefix/.gtest.stamp"
 fi
-if [ ! -f "$prefix/.benchmark.stamp" ]; then
+if [ $want_browser -eq 1 ] && [ ! -f "$prefix/.benchmark.stamp" ]; then
   fetch_source benchmark 'benchmark-*/'
   s="$(compgen -G "$src/benchmark-*/" | head -1)"
   cmake_lib benchmark "$s" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \

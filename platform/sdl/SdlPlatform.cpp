@@ -25,6 +25,7 @@
 #include "platform/gl/Shaders.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/PageBridge.h"
 #include "platform/sdl/SdlInput.h"
 
 namespace sr {
@@ -207,6 +208,13 @@ struct SdlPlatform::Impl {
     DisplaySettings seen;
     bool focused = true;
     bool minimised = false;
+    // In a page: the WebGL context is lost (nothing is drawn until it comes back), and a
+    // fullscreen request is on its way (the switch keeps the player's choice until it settles).
+    bool graphicsLost = false;
+    bool fullscreenPending = false;
+    bool pagePolled = false;
+    bool touchScreen = false;  // the page says so; a key pressed on it makes it a keyboard's
+    bool keyUsed = false;
     Uint64 frameStart = 0;  // for the frame-rate cap
     float frameSeconds = 1.0f / 60.0f;
     FrameStats stats;
@@ -225,6 +233,27 @@ struct SdlPlatform::Impl {
             dpi = hdpi * static_cast<float>(windowW) / static_cast<float>(drawableW);
         else
             dpi = 96.0f;
+        // A page's pixels are the window's: its safe area needs no conversion.
+        float safe[4];
+        page::safeArea(safe);
+        UIRect::setSafeArea(safe[0], safe[1], safe[2], safe[3]);
+    }
+
+    // A restored WebGL context holds none of what the old one had: the renderers, their
+    // programs, the uploaded meshes and textures and the frame targets are made again from
+    // the game's own copies, as at the start.
+    bool rebuildGpu(std::string& why) {
+        page::reenableExtensions();
+        // The old objects' names mean nothing to the new context: forgotten, not deleted.
+        target = SceneTarget{};
+        scaled = SceneTarget{};
+        scaleUp.program.reset();
+        scaleUp = ScaleUp{};
+        renderer = std::make_unique<gl::Renderer>();
+        if (!renderer->init(why)) return false;
+        const float ratio = static_cast<float>(drawableW) / static_cast<float>(windowW);
+        ui = std::make_unique<gl::UiRenderer>();
+        return ui->init(ratio, why);
     }
 
     // Sound mutes while the window is in the background or minimised.
@@ -379,6 +408,10 @@ bool SdlPlatform::open(std::string* error) {
     }
     App::startupMark("sdl video");
     if (!onScreenVideo()) return fail("no display available (no X11 or Wayland session)");
+#ifdef __EMSCRIPTEN__
+    // A page starts windowed whatever was stored: only a tap may make it fullscreen.
+    m.options.fullscreen = false;
+#endif
 
 #ifdef __EMSCRIPTEN__
     // WebGL 2, which is OpenGL ES 3.0; the shaders are written for both.
@@ -421,7 +454,11 @@ bool SdlPlatform::open(std::string* error) {
     m.fullscreen = m.options.fullscreen;
     App::startupMark("window");
     m.context = SDL_GL_CreateContext(m.window);
+#ifdef __EMSCRIPTEN__
+    if (!m.context) return fail("WebGL 2 is not available in this browser");
+#else
     if (!m.context) return fail(std::string("OpenGL 3.3 core is not available: ") + SDL_GetError());
+#endif
     SDL_GL_MakeCurrent(m.window, m.context);
 #ifndef __EMSCRIPTEN__  // a WebGL 2 context is ES 3.0 by construction
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 core is not available");
@@ -447,6 +484,7 @@ bool SdlPlatform::open(std::string* error) {
     if (m.samples == 1) m.samples = 0;
 
     m.updateSizes();
+    m.touchScreen = page::touchScreen();
     App::startupMark("gl context");
     std::string why;
     m.renderer = std::make_unique<gl::Renderer>();
@@ -481,9 +519,14 @@ bool SdlPlatform::beginFrame(World& world) {
     if (!m.controllersStarted && m.begun)
         m.controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0;
     m.begun = true;
+#ifndef __EMSCRIPTEN__  // a page gets no frames while hidden: there is nothing to wait for
     // Minimised, nothing is drawn and the loop only waits for the window to come back.
     if (m.minimised) SDL_WaitEventTimeout(nullptr, 100);
+#endif
     m.input.beginFrame(in);
+    // Away and back between two frames (a hidden tab gets none, so both arrive in the first
+    // frame back) still counts as away for this frame: the battle must see it to pause.
+    bool wentAway = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -492,6 +535,9 @@ bool SdlPlatform::beginFrame(World& world) {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.focused = false;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m.focused = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    wentAway = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
                     m.minimised = true;
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -502,10 +548,16 @@ bool SdlPlatform::beginFrame(World& world) {
                     m.updateSizes();
                 break;
             case SDL_KEYDOWN:
+                m.keyUsed = true;
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    setFullscreen(!m.fullscreen);
-                    Settings::setFullscreen(m.fullscreen);
-                    m.seen.fullscreen = m.fullscreen;
+                    if (page::inPage()) {
+                        // Asked like the switch: the page answers (see below).
+                        Settings::setFullscreen(!m.fullscreen);
+                    } else {
+                        setFullscreen(!m.fullscreen);
+                        Settings::setFullscreen(m.fullscreen);
+                        m.seen.fullscreen = m.fullscreen;
+                    }
                 }
                 break;
             default: break;
@@ -513,12 +565,49 @@ bool SdlPlatform::beginFrame(World& world) {
         m.input.handleEvent(e, in, m.windowW, m.windowH);
     }
     m.input.pollControllers(in);
-    in.windowFocused = m.focused;
+    const page::Events pageNow = page::poll();
+    if (pageNow.graphicsRestored) {
+        std::string why;
+        m.graphicsLost = false;
+        if (!m.rebuildGpu(why)) {
+            std::fprintf(stderr, "skyrain: the graphics could not be set up again: %s\n", why.c_str());
+            m.graphicsLost = true;
+        }
+    } else if (pageNow.graphicsLost) {
+        m.graphicsLost = true;
+    }
+    // Whatever covers the game or takes it from the player counts as the window losing focus:
+    // the battle pauses, and the sound mutes meanwhile.
+    in.windowFocused = m.focused && !wentAway && !pageNow.wentAway && !pageNow.covered && !m.graphicsLost;
     in.windowMinimised = m.minimised;
+    in.touchFirst = m.touchScreen && !m.keyUsed;
     const DisplaySettings want = Settings::display();
-    if (want.fullscreen != m.seen.fullscreen) setFullscreen(want.fullscreen);
-    if (want.vsync != m.seen.vsync) SDL_GL_SetSwapInterval(want.vsync ? 1 : 0);
-    m.seen = want;
+    if (page::inPage()) {
+        // The page's own state is the truth: a request may be refused (no tap to grant it, a
+        // phone without the API), and a reload starts windowed whatever was stored. A change
+        // of the switch is asked for at once, in the frame of the tap that made it, while the
+        // browser still counts that tap as the player's.
+        if (!m.pagePolled) m.seen.fullscreen = want.fullscreen;
+        m.pagePolled = true;
+        DisplaySettings shown = want;
+        if (want.fullscreen != m.seen.fullscreen) {
+            page::requestFullscreen(want.fullscreen);
+            m.fullscreenPending = true;
+        } else if (pageNow.fullscreenSettled) {
+            m.fullscreenPending = false;
+        }
+        if (!m.fullscreenPending && pageNow.fullscreen != want.fullscreen) {
+            Settings::setFullscreen(pageNow.fullscreen);
+            shown.fullscreen = pageNow.fullscreen;
+        }
+        m.fullscreen = pageNow.fullscreen;
+        if (want.vsync != m.seen.vsync) SDL_GL_SetSwapInterval(want.vsync ? 1 : 0);
+        m.seen = shown;
+    } else {
+        if (want.fullscreen != m.seen.fullscreen) setFullscreen(want.fullscreen);
+        if (want.vsync != m.seen.vsync) SDL_GL_SetSwapInterval(want.vsync ? 1 : 0);
+        m.seen = want;
+    }
     in.setScreenSize(m.windowW, m.windowH, m.dpi);
     UISystem::process(world);
 
@@ -542,8 +631,8 @@ float SdlPlatform::frameSeconds() { return impl_->frameSeconds; }
 void SdlPlatform::endFrame(World& world) {
     Impl& m = *impl_;
     if (!isOpen()) return;
-    if (m.minimised) {
-        // Nothing to see: no drawing (and the next frame waits for events), only silence.
+    if (m.minimised || m.graphicsLost) {
+        // Nothing to see (or nothing to draw with): no drawing, only silence.
         m.feedAudio(world);
         return;
     }
