@@ -324,7 +324,13 @@ int run(const sr::Options& opt) {
 #endif
         platform->endFrame(world);
         sr::Prefs::flush();
-        if (frames == 0) sr::App::startupMark("first frame");
+        if (frames == 0) {
+            sr::App::startupMark("first frame");
+#ifdef __EMSCRIPTEN__
+            // The page times its start-up to here (bench/web-load.js).
+            if (!opt.headless) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+#endif
+        }
         ++frames;
 #if defined(__GLIBC__)
         // The start-up's scratch memory (generation buffers, the first uploads) is free by

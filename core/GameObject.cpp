@@ -37,4 +37,6 @@ GameObject* resolve(ObjectId id) {
     return World::current().get(id);
 }
 
+void GameObject::setTag(std::string t) { world_->retag(*this, std::move(t)); }
+
 }  // namespace sr

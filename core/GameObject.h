@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Component.h"
@@ -25,7 +26,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
 
     Transform& transform() { return transform_; }
@@ -56,11 +57,19 @@ public:
         attach(std::move(c));
         return raw;
     }
+    /// `c` as a T (or a type derived from it), or nullptr. A final T has no derived types, so
+    /// comparing the dynamic type answers the same as dynamic_cast for a fraction of its cost
+    /// (in WebAssembly a failed dynamic_cast walks the type's bases comparing names).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>) return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    }
     /// First component of type T (or derived from it) on this object, or nullptr.
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     /// Every component of type T on this object, in the order they were added.
@@ -68,7 +77,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = as<T>(c.get())) out.push_back(t);
         return out;
     }
     /// First T on this object or its descendants (depth first), active ones only unless asked.
@@ -104,7 +113,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = as<T>(c.get())) out.push_back(t);
         for (auto* ch : transform_.children()) ch->gameObject().template collectInChildren<T>(out, includeInactive);
     }
 

@@ -107,8 +107,34 @@ GameObject* World::newObject(std::string name) {
     GameObject* go = slot.object.get();
     go->orderIndex_ = order_.size();
     order_.push_back(go);
+    listTag(*go);
     ++liveObjects_;
     return go;
+}
+
+namespace {
+bool earlier(const GameObject* a, const GameObject* b) { return a->creationOrder() < b->creationOrder(); }
+}  // namespace
+
+void World::listTag(GameObject& go) {
+    auto& list = byTag_[go.tag_];
+    // Nearly always the newest object: it goes at the end.
+    list.insert(std::upper_bound(list.begin(), list.end(), &go, earlier), &go);
+}
+
+void World::unlistTag(GameObject& go) {
+    const auto it = byTag_.find(go.tag_);
+    if (it == byTag_.end()) return;
+    auto& list = it->second;
+    const auto at = std::lower_bound(list.begin(), list.end(), &go, earlier);
+    if (at != list.end() && *at == &go) list.erase(at);
+}
+
+void World::retag(GameObject& go, std::string tag) {
+    const bool listed = go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go;
+    if (listed) unlistTag(go);
+    go.tag_ = std::move(tag);
+    if (listed) listTag(go);
 }
 
 GameObject* World::create(std::string name) { return newObject(std::move(name)); }
@@ -289,6 +315,7 @@ void World::tearDown(GameObject& go) {
         c->onDestroyed();
     }
     if (go.orderIndex_ < order_.size() && order_[go.orderIndex_] == &go) {
+        unlistTag(go);
         order_[go.orderIndex_] = nullptr;
         --liveObjects_;
     }
@@ -305,15 +332,19 @@ GameObject* World::find(std::string_view name) const {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    for (auto* go : order_)
-        if (go && !go->destroyPending_ && go->tag_ == tag && go->activeInHierarchy()) return go;
+    const auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return nullptr;
+    for (auto* go : it->second)
+        if (!go->destroyPending_ && go->activeInHierarchy()) return go;
     return nullptr;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto* go : order_)
-        if (go && !go->destroyPending_ && go->tag_ == tag && go->activeInHierarchy()) out.push_back(go);
+    const auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (auto* go : it->second)
+        if (!go->destroyPending_ && go->activeInHierarchy()) out.push_back(go);
     return out;
 }
 
@@ -340,6 +371,7 @@ GameObject* World::spawn(const Template& t, const Vec3& position, const Quat& ro
     go->activeSelf_ = true;
     go->orderIndex_ = order_.size();
     order_.push_back(go);
+    listTag(*go);
     ++liveObjects_;
     go->building_ = true;
     if (parent) go->transform().setParent(&parent->transform(), false);

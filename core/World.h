@@ -210,6 +210,18 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // live objects in creation order (nullptr = removed)
+    // The same objects by tag, each list in creation order: the game finds by tag many times
+    // a frame ("Player", "Enemy", "MainCamera"), and walking thousands of trees for each cost
+    // a fifth of a headless frame in WebAssembly.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> byTag_;
+    void listTag(GameObject& go);    // as it enters order_
+    void unlistTag(GameObject& go);  // before it leaves order_
+    friend class GameObject;         // GameObject::setTag moves it between lists
+    void retag(GameObject& go, std::string tag);
     struct BehaviourList {
         std::vector<Behaviour*> items;  // creation order (nullptr = removed)
         // Beside each item, the per-frame hooks it has no use for: a phase then skips it

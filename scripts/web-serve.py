@@ -6,8 +6,8 @@
 Serves DIST_DIR and nothing else, on 127.0.0.1 only: a request names a file directly inside
 it (no sub-folders, no dot files, nothing reached through a link). A file with a precompressed
 copy beside it (.br, .gz) is sent as that copy with Content-Encoding when the browser accepts
-it. Hashed file names are kept by the browser for good; index.html and the service worker are
-asked for anew each time.
+it (SKYRAIN_SERVE_ENCODINGS=gzip, or none, narrows that). Hashed file names are kept by the
+browser for good; index.html and the service worker are asked for anew each time.
 """
 import http.server
 import os
@@ -31,6 +31,7 @@ HASHED = re.compile(r"^index\.[0-9a-f]{10}\.(js|wasm|data)$")
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = "."
+    encodings = ("br", "gzip")
     server_version = "skyrain-serve"
     sys_version = ""
 
@@ -65,7 +66,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         tokens = {t.split(";")[0].strip() for t in accepts.split(",")}
         body_path, encoding = full, None
         for enc, suffix in (("br", ".br"), ("gzip", ".gz")):
-            if enc in tokens and os.path.isfile(full + suffix) and not os.path.islink(full + suffix):
+            if enc in tokens and enc in self.encodings and os.path.isfile(full + suffix) and not os.path.islink(full + suffix):
                 body_path, encoding = full + suffix, enc
                 break
         try:
@@ -109,6 +110,10 @@ def main():
         print("serve-web: the port must be a number from 0 to 65535", file=sys.stderr)
         return 2
     Handler.root = root
+    # For measuring what each encoding costs (bench/web-page.js): "gzip", "br", "none".
+    wanted = os.environ.get("SKYRAIN_SERVE_ENCODINGS")
+    if wanted:
+        Handler.encodings = tuple(e for e in wanted.split(",") if e in ("br", "gzip"))
     httpd = http.server.ThreadingHTTPServer(("127.0.0.1", int(port_text)), Handler)
     print(f"serve-web: http://127.0.0.1:{httpd.server_address[1]}/ serving {root} (Ctrl-C stops it)", flush=True)
     try:

@@ -23,14 +23,11 @@
 
 const fs = require('fs');
 const path = require('path');
-const { spawn } = require('child_process');
+const { root, chromium, sleep, serve, launch, ui, widget, running, Fingers } = require('./page-tools');
 
-const root = path.resolve(__dirname, '..');
 const build = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const dist = path.join(build, 'dist');
 const out = process.env.OUT || path.join(build, 'web-check');
-const deps = process.env.WEB_DEPS || path.join(root, '.web-deps');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const dataDir = '/home/web_user/.local/share/skyrain';
 
 const LANDSCAPE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
@@ -38,24 +35,10 @@ const PORTRAIT = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true
 const MIN_TARGET = 44;  // CSS px: the smallest control a fingertip hits reliably
 const MIN_TEXT = 12;    // CSS px
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const results = [];
 function check(name, ok, detail) {
   results.push({ name, ok: !!ok });
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ' (' + detail + ')' : ''}`);
-}
-
-// ---- the server: the project's own, on a free port --------------------------------------------
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn('python3', [path.join(root, 'scripts', 'web-serve.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    child.on('error', reject);
-    child.stdout.once('data', (d) => {
-      const m = /127\.0\.0\.1:(\d+)\//.exec(String(d));
-      if (!m) { reject(new Error('the server did not say its port: ' + d)); return; }
-      resolve({ port: Number(m[1]), close: () => child.kill() });
-    });
-  });
 }
 
 // ---- pixels ---------------------------------------------------------------------------------
@@ -105,10 +88,7 @@ async function shot(page, name) {
 }
 const centre = (img, r) => region(img, Math.round(img.w / 2), Math.round(img.h / 3), r);
 
-// ---- the game's screen, as it describes it (sr::UISystem::describe) -------------------------
-const ui = (page) => page.evaluate(() => (window.Module && Module._skyrain_ui_json
-  ? JSON.parse(Module.UTF8ToString(Module._skyrain_ui_json())) : []));
-const widget = async (page, name) => (await ui(page)).find((w) => w.name === name);
+// ---- the game's screen --------------------------------------------------------------------
 async function waitFor(page, fn, ms) {
   const until = Date.now() + ms;
   for (;;) {
@@ -118,23 +98,6 @@ async function waitFor(page, fn, ms) {
   }
 }
 const paused = async (page) => !!(await widget(page, 'Continue'));
-
-class Fingers {
-  constructor(page, cdp) { this.page = page; this.cdp = cdp; }
-  send(type, points) {
-    return this.cdp.send('Input.dispatchTouchEvent', {
-      type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id ?? i, radiusX: 6, radiusY: 6, force: 1 })) });
-  }
-  async tapAt(p) { await this.send('touchStart', [p]); await sleep(80); await this.send('touchEnd', []); }
-  // Taps the middle of a widget; false when it is not on screen.
-  async tap(name, wait = 700) {
-    const w = await widget(this.page, name);
-    if (!w) return false;
-    await this.tapAt({ x: Math.round(w.x + w.w / 2), y: Math.round(w.y + w.h / 2) });
-    await sleep(wait);
-    return true;
-  }
-}
 
 async function openGame(context, url, viewport, before) {
   const page = await context.newPage();
@@ -147,7 +110,6 @@ async function openGame(context, url, viewport, before) {
   await page.goto(url, { waitUntil: 'load', timeout: 60000 });
   return { page, log };
 }
-const running = (page, ms = 90000) => page.waitForFunction(() => document.body.dataset.skyrain === 'running', { timeout: ms });
 const shown = (page, id) => page.evaluate((i) => getComputedStyle(document.getElementById(i)).display !== 'none', id);
 const scriptErrors = (log) => log.filter((l) => /page error|abort|exception|uncaught|transaction/i.test(l));
 
@@ -187,20 +149,14 @@ async function main() {
   }
   if (!fs.existsSync(path.join(dist, 'index.html'))) throw new Error(`${dist}/index.html is missing: run make web`);
   fs.mkdirSync(out, { recursive: true });
-  const puppeteer = require(path.join(deps, 'node', 'node_modules', 'puppeteer-core'));
   const server = await serve(dist);
-  const base = `http://127.0.0.1:${server.port}`;
+  const base = server.base;
   const url = `${base}/index.html?seed=7`;
   const table = JSON.parse(/<script type="application\/json" id="files">([^<]*)<\/script>/.exec(
     fs.readFileSync(path.join(dist, 'index.html'), 'utf8'))[1]);
   const totalBytes = Object.values(table).reduce((a, b) => a + b, 0);
 
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                '--autoplay-policy=user-gesture-required', '--disable-dev-shm-usage',
-                '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
-  // Chromium's sandbox refuses to run as root; anyone else keeps it.
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 120000 });
+  const browser = await launch(['--autoplay-policy=user-gesture-required']);
   const allLogs = [];
   try {
     // ---- a phone, upright, then sideways into a battle ---------------------------------------
@@ -215,7 +171,22 @@ async function main() {
         new MutationObserver(() => window.__statusSeen.push(s.textContent)).observe(s, { childList: true, characterData: true, subtree: true });
       });
     };
-    const { page, log } = await openGame(ctx, url, PORTRAIT, watchStatus);
+    // Browsers hold sound until the player's first gesture. This Chromium, driven headless,
+    // lets pages play at once whatever --autoplay-policy says, so the check holds it the way
+    // a phone's browser does: every audio context starts suspended, and resume() works only
+    // once the page has had a real (trusted) gesture.
+    const holdSound = () => {
+      const Real = window.AudioContext || window.webkitAudioContext;
+      if (!Real) return;
+      class Held extends Real {
+        constructor(...a) { super(...a); Real.prototype.suspend.call(this); }
+        resume() {
+          return navigator.userActivation && navigator.userActivation.hasBeenActive ? super.resume() : Promise.resolve();
+        }
+      }
+      window.AudioContext = window.webkitAudioContext = Held;
+    };
+    const { page, log } = await openGame(ctx, url, PORTRAIT, `(${watchStatus})(); (${holdSound})();`);
     allLogs.push(log);
     await running(page);
     await sleep(1500);
@@ -505,7 +476,7 @@ async function main() {
                                           document.getElementById('notice').textContent);
       await p.screenshot({ path: path.join(out, '15-storage-blocked.png') });
       // A save, then hiding the page: neither may throw.
-      const f = new Fingers(p, await p.target().createCDPSession());
+      const f = await Fingers.on(p);
       await f.tap('TutorialOffer No', 500);
       await hideAndShow(p);
       await sleep(500);
