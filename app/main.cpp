@@ -106,6 +106,7 @@ bool writeReport(const std::string& where, const std::string& text) {
 // The page's world, for the page's own questions (skyrain_ui_json): it lives as long as the
 // page, since the browser loop never returns from run().
 sr::World* gPageWorld = nullptr;
+int gPageFrames = 0;  // frames run, for measuring the frame rate from the page
 
 // In a page the browser hands out the frames (requestAnimationFrame): the loop is handed over
 // and run() never returns. Its locals stay alive, since the browser loop does not unwind the
@@ -123,7 +124,10 @@ sr::World* gPageWorld = nullptr;
             const double now = emscripten_get_now();
             if (cap > 0 && last > 0.0 && now - last < 750.0 / cap) return;
             last = now;
-            if (frame()) return;
+            if (frame()) {
+                ++gPageFrames;
+                return;
+            }
             sr::Prefs::flush(/*force=*/true);
             emscripten_cancel_main_loop();
             EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
@@ -399,6 +403,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyrain_page_hidden() {
     sr::App::suspend();
     sr::Prefs::flush(/*force=*/true);
 }
+
+// Frames the game has run so far (bench/web-page.js counts them over a few seconds).
+extern "C" EMSCRIPTEN_KEEPALIVE int skyrain_frames() { return gPageFrames; }
 
 // What the screen shows, as sr::UISystem::describe gives it: for the browser check, which
 // looks at the controls' places and sizes the way a player's finger meets them.

@@ -5,7 +5,7 @@
 set(SKYRAIN_WEB_DEPS "${PROJECT_SOURCE_DIR}/.web-deps" CACHE PATH
   "Cache folder of the libraries built for wasm (scripts/web-deps.sh)")
 set(SKYRAIN_WEB_PREFIX "${SKYRAIN_WEB_DEPS}/prefix")
-foreach(stamp sdl2 bullet imgui stb)
+foreach(stamp sdl2 bullet-lto imgui stb)
   if(NOT EXISTS "${SKYRAIN_WEB_PREFIX}/.${stamp}.stamp")
     message(FATAL_ERROR "The wasm libraries are missing from ${SKYRAIN_WEB_PREFIX}: run `make web` "
                         "(or scripts/web-deps.sh) first.")
@@ -16,6 +16,11 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${SKYRAIN_WEB_PREFIX}")
 
 include_directories(BEFORE "${PROJECT_SOURCE_DIR}/shims")
 add_compile_definitions(SKYRAIN_GLES=1)
+# Link-time optimisation across the game, the engine and Bullet (built the same way by
+# scripts/web-deps.sh): calls between them are inlined as within one file. A headless battle
+# of 30 game minutes under node takes 0.92 of the time it did without (reports unchanged).
+add_compile_options(-flto)
+add_link_options(-flto)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Exceptions are caught through JavaScript here (no wasm exceptions in this toolchain), which
 # routes every call of a file compiled with them through a JS trampoline: the game's frame

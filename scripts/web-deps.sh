@@ -123,17 +123,20 @@ if [ ! -f "$prefix/.sdl2.stamp" ]; then
 fi
 
 # ---- Bullet: the three libraries the game links natively, in single precision as Debian's ---
-if [ ! -f "$prefix/.bullet.stamp" ]; then
+# Optimised as the game is (-O3, link-time optimisation across it and the game): a headless
+# battle spends a third of its time in Bullet's ray casts and broadphase.
+if [ ! -f "$prefix/.bullet-lto.stamp" ]; then
   fetch_source bullet 'bullet-*/'
   s="$(compgen -G "$src/bullet-*/" | head -1)"
   echo "web: building Bullet for wasm"
   mapfile -t files < <(find "$s/src/LinearMath" "$s/src/BulletCollision" "$s/src/BulletDynamics" \
                          -name '*.cpp' | sort)
-  build_lib BulletAll "-I$s/src -Wno-everything" "${files[@]}"
+  build_lib BulletAll "-O3 -flto -I$s/src -Wno-everything" "${files[@]}"
   rm -rf "$prefix/include/bullet"; mkdir -p "$prefix/include/bullet"
   (cd "$s/src" && find LinearMath BulletCollision BulletDynamics -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;
    cp btBulletCollisionCommon.h btBulletDynamicsCommon.h "$prefix/include/bullet/")
-  touch "$prefix/.bullet.stamp"
+  rm -f "$prefix/.bullet.stamp"
+  touch "$prefix/.bullet-lto.stamp"
 fi
 
 # ---- Dear ImGui: the core only; the game draws its lists with its own renderer --------------

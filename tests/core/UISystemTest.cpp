@@ -117,6 +117,44 @@ TEST(UIRectLayout, ChildLaysOutInsideItsParent) {
     EXPECT_FLOAT_EQ(r.w, 50.0f);
 }
 
+TEST(UIRectLayout, SafeAreaKeepsPlacedRectsClearAndSpanningOnesWhole) {
+    World world;
+    // A notch on the left and a bar below, in screen pixels.
+    UIRect::setSafeArea(40, 0, 10, 20);
+    auto* corner = world.create("corner")->addComponent<UIRect>();
+    corner->anchors({0, 1}, {0, 1}).at({0, 0}, {100, 100}).pivot = Vec2(0, 1);
+    GameObject* hud = world.create("hud");
+    auto* whole = hud->addComponent<UIRect>();
+    whole->anchors({0, 0}, {1, 1}).at({0, 0}, {0, 0});
+    auto* onHud = world.createChild(*hud, "button")->addComponent<UIRect>();
+    onHud->anchors({1, 0}, {1, 0}).at({0, 0}, {100, 50}).pivot = Vec2(1, 0);
+    const Rect c = corner->screenRect(1280, 720), h = whole->screenRect(1280, 720), b = onHud->screenRect(1280, 720);
+    UIRect::setSafeArea(0, 0, 0, 0);
+    EXPECT_FLOAT_EQ(c.x, 40.0f);
+    EXPECT_FLOAT_EQ(c.y + c.h, 700.0f);
+    EXPECT_FLOAT_EQ(h.x, 0.0f);      // the backdrop still covers the notch's side
+    EXPECT_FLOAT_EQ(h.w, 1280.0f);
+    EXPECT_FLOAT_EQ(b.x + b.w, 1270.0f);
+    EXPECT_FLOAT_EQ(b.y, 0.0f);
+    EXPECT_FLOAT_EQ(corner->screenRect(1280, 720).x, 0.0f);  // no margins: as designed
+}
+
+TEST_F(UIFixture, DescribeListsWhatIsOnScreenAtItsSize) {
+    in.setScreenSize(640, 360);  // half the reference: half the pixels
+    UIButton* b = button("Fire", {20, 30});
+    b->label = "FIRE";
+    b->fontSize = 30.0f;
+    auto* t = widget<UIToggle>("Shake", {20, 100}, {200, 40});
+    t->isOn = true;
+    auto* hidden = widget<UIText>("Gone", {0, 0}, {10, 10});
+    hidden->text = "never shown";
+    hidden->gameObject().setActive(false);
+    widget<UIText>("Empty", {0, 0}, {10, 10});  // no text: nothing to read
+    const std::string json = UISystem::describe(world);
+    EXPECT_EQ(json, R"([{"name":"Fire","kind":"button","x":10.0,"y":15.0,"w":50.0,"h":20.0,"font":15.0,"text":"FIRE"},)"
+                    R"({"name":"Shake","kind":"toggle","on":true,"x":10.0,"y":50.0,"w":100.0,"h":20.0}])");
+}
+
 TEST_F(UIFixture, DrawOrderIsParentsFirstAndSkipsInactive) {
     GameObject* a = world.create("a");
     a->addComponent<UIRect>();

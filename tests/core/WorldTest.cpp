@@ -310,6 +310,66 @@ TEST_F(WorldTest, FindSkipsInactiveAndDestroyedObjects) {
     EXPECT_EQ(w.objectCount(), 0u);
 }
 
+TEST_F(WorldTest, TagFindsAgreeWithAScanInCreationOrder) {
+    // Tags change, objects die, sleep, go back to the pool and come out again, and the list
+    // compacts: at every step the finds by tag answer what walking every object would.
+    Template t{.name = "pooled", .tag = "Enemy", .build = [](GameObject&) {}};
+    const std::vector<std::string> tags = {"Enemy", "Player", "tree", "Untagged"};
+    std::vector<GameObject*> live;
+    auto scan = [&](const std::string& tag) {
+        std::vector<GameObject*> out;
+        w.forEachObject([&](GameObject& go) {
+            if (go.compareTag(tag) && go.activeInHierarchy() && !go.destroyPending()) out.push_back(&go);
+        });
+        return out;
+    };
+    auto agree = [&](int step) {
+        for (const std::string& tag : tags) {
+            const auto want = scan(tag);
+            EXPECT_EQ(w.findAllWithTag(tag), want) << "step " << step << " tag " << tag;
+            EXPECT_EQ(w.findWithTag(tag), want.empty() ? nullptr : want.front()) << "step " << step << " tag " << tag;
+        }
+    };
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        switch (next(6)) {
+            case 0: {
+                GameObject* go = w.create("o");
+                go->setTag(tags[next(4)]);
+                live.push_back(go);
+                break;
+            }
+            case 1: live.push_back(w.spawn(t, Vec3(0), identityQuat())); break;
+            case 2:
+                if (!live.empty()) live[next(static_cast<unsigned>(live.size()))]->setTag(tags[next(4)]);
+                break;
+            case 3:
+                if (!live.empty()) {
+                    GameObject* go = live[next(static_cast<unsigned>(live.size()))];
+                    go->setActive(!go->activeSelf());
+                }
+                break;
+            default:
+                if (!live.empty()) {
+                    const std::size_t i = next(static_cast<unsigned>(live.size()));
+                    if (next(2)) w.despawn(live[i]);
+                    else w.destroy(live[i]);
+                    live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                break;
+        }
+        agree(step);
+        if (step % 7 == 0) {
+            tw.frames(1);
+            agree(step);
+        }
+    }
+}
+
 TEST_F(WorldTest, DelayedDestroyWaitsInGameTime) {
     GameObject* go = w.create("later");
     ObjectRef ref = go;
