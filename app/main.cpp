@@ -179,6 +179,9 @@ int run(const sr::Options& opt) {
     sr::Files::sweepTemporaries(sr::Files::dataDir());
     sr::Prefs::reload();
     sr::content::registerGameContent();
+    // A battle the app was ended in (a page closed in the background, a crash) left what it
+    // had earned beside the record: it goes into the record now.
+    ProgressStore::settleInFlight();
 
     // The battle reads the record at start. Opened directly, it finds it written here when
     // missing (restored from the backup where there is one), as the start menu writes it on

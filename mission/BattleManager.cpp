@@ -9,6 +9,7 @@
 #include "camera/ChaseCamera.h"
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
+#include "core/App.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
@@ -40,9 +41,20 @@ PlaneController* playerAircraft(const sr::World& world) {
 void BattleManager::awake() {
     instance = this;
     current = this;
+    // The app may be ended without another frame (a page hidden on a phone): the money this
+    // battle's copy holds beyond the file is kept beside the record, in case it never comes
+    // back (see ProgressStore::holdInFlight).
+    const sr::Ref<BattleManager> self(this);
+    suspendHandler_ = sr::App::addSuspendHandler([self] {
+        if (const BattleManager* gm = self.get())
+            ProgressStore::holdInFlight(gm->progress.TotalMoney - ProgressStore::read().TotalMoney);
+    });
 }
 
 void BattleManager::onDestroy() {
+    sr::App::removeSuspendHandler(suspendHandler_);
+    // Left (the menu, another scene): what was held in flight is given up with the battle.
+    ProgressStore::dropInFlight();
     // Compared as handles: resolving would look in whichever world is current, which need
     // not be the one being taken down.
     if (instance == sr::Ref<BattleManager>(this)) instance.reset();

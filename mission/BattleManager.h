@@ -74,5 +74,6 @@ private:
     void clearTargets();
 
     bool startedUp_ = false;
+    int suspendHandler_ = 0;  ///< App::addSuspendHandler id
     bool leaving_ = false;
 };

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "core/Files.h"
+#include "core/Prefs.h"
+#include "core/Saturating.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ ProgressData builtInRecord() {
     r.maxValues = {100, 40, 250, 300, 15, 300, 30};
     return r;
 }
+
+// The preference that holds a running battle's money beyond the record file.
+constexpr const char* kInFlight = "UnsavedBattleMoney";
 
 ProgressData& registered() {
     static ProgressData record = builtInRecord();
@@ -88,6 +93,7 @@ ProgressData ProgressStore::read() {
 void ProgressStore::write(const ProgressData& record) {
     lastRead().valid = false;
     ProgressRecord::save(recordPath(), record);
+    dropInFlight();
 }
 
 void ProgressStore::createIfMissing(const ProgressData& first) {
@@ -97,6 +103,25 @@ void ProgressStore::createIfMissing(const ProgressData& first) {
 }
 
 int ProgressStore::fileReads() { return readCount(); }
+
+void ProgressStore::holdInFlight(int money) {
+    if (money == 0) sr::Prefs::deleteKey(kInFlight);
+    else sr::Prefs::setInt(kInFlight, money);
+}
+
+void ProgressStore::dropInFlight() { sr::Prefs::deleteKey(kInFlight); }
+
+bool ProgressStore::settleInFlight() {
+    if (!sr::Prefs::hasKey(kInFlight)) return false;
+    const int money = sr::Prefs::getInt(kInFlight, 0);
+    ProgressData record = read();
+    record.TotalMoney = sr::saturatingAdd(record.TotalMoney, money);
+    write(record);
+    // At once: a figure left in the preferences beside a record that holds it already
+    // would be counted again at the next start.
+    sr::Prefs::flush(/*force=*/true);
+    return true;
+}
 
 void ProgressStore::setDefaultRecord(ProgressData record) {
     ProgressRecord::fillFrom(record, builtInRecord());

@@ -16,13 +16,26 @@ public:
     /// size, time or mode); otherwise the copy kept from that read is handed on, so the
     /// battle's many readers (every bomb, every missile) cost a file status each.
     static ProgressData read();
-    /// Replaces the record file with `record` atomically, keeping the previous file as the backup.
+    /// Replaces the record file with `record` atomically, keeping the previous file as the
+    /// backup. Whatever money was held in flight (below) is in the written record now.
     static void write(const ProgressData& record);
     /// When the record file is missing: restores it from the backup where that can be done
     /// (see ProgressRecord::load), else writes `first`. Leaves an existing file alone.
     static void createIfMissing(const ProgressData& first);
     /// How many times this run read and parsed the record file; for checks.
     static int fileReads();
+
+    /// Money a running battle holds beyond the record file (its copy's TotalMoney less the
+    /// file's), kept beside the record, not in it: the record is written only when a battle
+    /// is won or lost, and a battle that is left gives up what it earned after that. When
+    /// the app is ended with the battle still running (a page closed in the background, a
+    /// crash), the next start adds the figure to the record (settleInFlight). 0 clears it.
+    static void holdInFlight(int money);
+    /// The battle was left: what it held is given up, as the record's rules say.
+    static void dropInFlight();
+    /// At start: a figure left from a battle that was never left is added to the record's
+    /// TotalMoney and the record is written. True when there was one.
+    static bool settleInFlight();
 
     /// Registers the game's default record (one entry per aircraft on the stand); entries it
     /// lacks are completed from the built-in record so readers can always index it.

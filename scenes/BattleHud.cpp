@@ -44,13 +44,15 @@ private:
 // ---- UI helpers -----------------------------------------------------------------------------
 
 // A fill bar with a short caption to its left.
-UIFillBar* addBar(World& world, GameObject* parent, const std::string& name, const std::string& caption, Vec2 pos,
-                  Vec4 color) {
+UIFillBar* addBar(World& world, TouchVariants& touch, GameObject* parent, const std::string& name,
+                  const std::string& caption, Vec2 pos, Vec4 color) {
     GameObject* bar = uiObject(world, parent, name, {0, 0}, {0, 0}, {0, 0}, pos + Vec2(96, 0), {240, 24});
     auto* fb = bar->addComponent<UIFillBar>();
     fb->fillColor = color;
-    addText(uiObject(world, parent, name + " Label", {0, 0}, {0, 0}, {0, 0}, pos + Vec2(0, -3), {90, 30}), caption,
-            18.0f, TextAlign::Left);
+    GameObject* label = uiObject(world, parent, name + " Label", {0, 0}, {0, 0}, {0, 0}, pos + Vec2(0, -3), {90, 30});
+    addText(label, caption, 18.0f, TextAlign::Left);
+    touch.adjust(bar, pos + Vec2(110, 0), {240, 24});
+    touch.adjust(label, pos + Vec2(0, -4), {108, 32}, 23.0f);
     return fb;
 }
 
@@ -75,10 +77,11 @@ GameObject* commandButton(World& world, GameObject* parent, const std::string& w
 
 // The key that presses a button, in the button's corner. Added after any count label, so
 // the manager still finds the count as the button's first child text.
-UIText* keyCap(World& world, GameObject* button, const std::string& key, Vec2 anchor, Vec2 pos, TextAlign align,
-               float size = 15.0f) {
-    return addText(uiObject(world, button, button->name() + " Key", anchor, anchor, anchor, pos, {90, 22}), key, size, align,
-            Vec4(0.85f, 0.92f, 1.0f, 0.85f));
+UIText* keyCap(World& world, TouchVariants& touch, GameObject* button, const std::string& key, Vec2 anchor, Vec2 pos,
+               TextAlign align, float size = 15.0f) {
+    GameObject* cap = uiObject(world, button, button->name() + " Key", anchor, anchor, anchor, pos, {90, 22});
+    touch.hide(cap);  // no keys on a touch screen
+    return addText(cap, key, size, align, Vec4(0.85f, 0.92f, 1.0f, 0.85f));
 }
 
 // ---- keyboard and controller ----------------------------------------------------------------
@@ -110,10 +113,11 @@ public:
         const bool aPressed = aDown && !aWasDown_ && aArmed_;
         aWasDown_ = aDown;
         if (!aDown) aArmed_ = true;
-        // The window went to the background or was minimised: the battle waits on the pause panel.
+        // The window went to the background or was minimised, or something covers the game
+        // (a page turned upright, its graphics lost): the battle waits on the pause panel. For
+        // as long as that lasts, not only as it begins: a battle whose controls unlock while
+        // the player is away pauses then.
         const bool away = !in.windowFocused || in.windowMinimised;
-        const bool wentAway = away && !wasAway_;
-        wasAway_ = away;
 
         refreshRetries();
         if (UIText* t = bombKey.get()) {
@@ -144,7 +148,7 @@ public:
         if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
 
         if (shown == 0) {
-            if (in.getKeyDown("escape") || startPressed || wentAway) gm->runCommand("Pause");
+            if (in.getKeyDown("escape") || startPressed || away) gm->runCommand("Pause");
             else if (in.getKeyDown("r")) gm->runCommand("fixPlane");
             else if (in.getKeyDown("g")) gm->runCommand("DeployFlares");
             else if (in.getKeyDown("1")) gm->bombButton(1);
@@ -207,7 +211,6 @@ private:
 
     static constexpr double kPanelKeyDelay = 0.4;  ///< real seconds a new panel ignores its keys
     double shownAt_ = 0.0;
-    bool wasAway_ = false;
     int focusedPanel_ = -2;
     int focus_ = 0;
     int stickWas_ = 0;
@@ -230,8 +233,20 @@ GameObject* resultPanel(World& world, const std::string& name, const std::string
 
 }  // namespace
 
+// The first object named `name` under `go`, inactive ones included.
+GameObject* childNamed(GameObject* go, const std::string& name) {
+    for (Transform* t : go->transform().children()) {
+        if (t->gameObject().name() == name) return &t->gameObject();
+        if (GameObject* found = childNamed(&t->gameObject(), name)) return found;
+    }
+    return nullptr;
+}
+
 Hud buildHud(World& world) {
     Hud hud;
+    // The touch layout (see TouchVariants): on a phone held sideways the designed HUD's
+    // buttons were 28 CSS px high and its captions 8 px.
+    TouchVariants touch;
 
     // ---- panel 0: in play. No background: touches on the open screen must reach the
     // camera's swipe-to-look.
@@ -250,34 +265,40 @@ Hud buildHud(World& world) {
     hud.damage = fullScreen(world, play, "DamageHud");
     auto* flash = hud.damage->addComponent<UIImage>();
     flash->color = Vec4(0.85f, 0.05f, 0.05f, 0.0f);
-    buildThreatHud(world, *play);  // the incoming-missile warning, over the damage flash
+    GameObject* threat = buildThreatHud(world, *play);  // the incoming-missile warning, over the damage flash
+    touch.font(childNamed(threat, "ThreatHud Distance"), 23.0f);
 
-    hud.health = addBar(world, play, "HealthIndicator", "HEALTH", {24, 20}, Vec4(0.3f, 0.85f, 0.35f, 1.0f));
-    hud.fuel = addBar(world, play, "FuelIndiicator", "FUEL", {24, 52}, Vec4(0.98f, 0.66f, 0.18f, 1.0f));
-    hud.bombs = addBar(world, play, "bomb0Indicator", "BOMBS", {24, 84}, Vec4(0.55f, 0.7f, 0.95f, 1.0f));
+    hud.health = addBar(world, touch, play, "HealthIndicator", "HEALTH", {24, 20}, Vec4(0.3f, 0.85f, 0.35f, 1.0f));
+    hud.fuel = addBar(world, touch, play, "FuelIndiicator", "FUEL", {24, 52}, Vec4(0.98f, 0.66f, 0.18f, 1.0f));
+    hud.bombs = addBar(world, touch, play, "bomb0Indicator", "BOMBS", {24, 84}, Vec4(0.55f, 0.7f, 0.95f, 1.0f));
 
     GameObject* enemy = uiObject(world, play, "EnemyIndicator", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {300, 22});
     hud.enemy = enemy->addComponent<UIFillBar>();
     hud.enemy->fillColor = Vec4(0.9f, 0.25f, 0.2f, 1.0f);
     hud.enemy->setFraction(0.0f, true);
-    addText(uiObject(world, play, "EnemyIndicator Label", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 44}, {300, 24}),
-            "TARGETS DESTROYED", 15.0f);
+    GameObject* enemyLabel = uiObject(world, play, "EnemyIndicator Label", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 44}, {300, 24});
+    addText(enemyLabel, "TARGETS DESTROYED", 15.0f);
+    touch.adjust(enemyLabel, {0, 44}, {360, 28}, 23.0f);
     hud.level = addText(uiObject(world, play, "LevelIndicator", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 70}, {300, 34}),
                         "Level - 0", 24.0f);
+    touch.adjust(&hud.level->gameObject(), {0, 74}, {300, 34});
 
     hud.money = addText(uiObject(world, play, "MoneyIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 22}, {220, 40}), "0",
                         30.0f, TextAlign::Right, Vec4(1.0f, 0.86f, 0.3f, 1.0f));
     // The count is the first child: the manager writes the first text under the object.
     hud.retries = uiObject(world, play, "chanceIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 64}, {220, 30});
-    addText(uiObject(world, hud.retries, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
-            22.0f, TextAlign::Right);
+    touch.font(&addText(uiObject(world, hud.retries, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}),
+                        "3x", 22.0f, TextAlign::Right)->gameObject(), 23.0f);
     // The caption stands just left of the count, not at the far side of the box.
-    addText(uiObject(world, hud.retries, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0}),
-            "RETRIES", 16.0f, TextAlign::Right);
+    GameObject* retriesCaption =
+        uiObject(world, hud.retries, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0});
+    addText(retriesCaption, "RETRIES", 16.0f, TextAlign::Right);
+    touch.adjust(retriesCaption, {0, 0}, {-50, 0}, 23.0f);
 
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
-    keyCap(world, pause, "ESC", {0.5f, 1}, {0, 14}, TextAlign::Center, 14.0f);
+    touch.adjust(pause, {-62, 60}, {84, 84});
+    keyCap(world, touch, pause, "ESC", {0.5f, 1}, {0, 14}, TextAlign::Center, 14.0f);
 
 
     // Special items down the right edge: 0 is a caption only, 1..4 carry their count labels.
@@ -308,10 +329,17 @@ Hud buildHud(World& world) {
             b->color = Vec4(0.1f, 0.1f, 0.12f, 0.6f);
         }
         if (k > 0) {
-            addText(uiObject(world, go, std::string("someLuckyButtons ") + it.name + " Count", {1, 1}, {1, 1}, {1, 1},
-                             {-6, -2}, {60, 24}),
-                    "0x", 16.0f, TextAlign::Right, Vec4(1.0f, 0.9f, 0.4f, 1.0f));
-            keyCap(world, go, it.key, {0, 0}, {6, 2}, TextAlign::Left);
+            GameObject* count = uiObject(world, go, std::string("someLuckyButtons ") + it.name + " Count", {1, 1},
+                                         {1, 1}, {1, 1}, {-6, -2}, {60, 24});
+            addText(count, "0x", 16.0f, TextAlign::Right, Vec4(1.0f, 0.9f, 0.4f, 1.0f));
+            keyCap(world, touch, go, it.key, {0, 0}, {6, 2}, TextAlign::Left);
+            // Two by two under the money, clear of the bomb button below.
+            const int j = k - 1;
+            touch.adjust(go, {-20.0f - 140.0f * static_cast<float>(1 - j % 2), 116.0f + 92.0f * static_cast<float>(j / 2)},
+                         {128, 84}, 24.0f);
+            touch.adjust(count, {-6, -2}, {64, 28}, 23.0f);
+        } else {
+            touch.hide(go);  // a caption, not a control
         }
         hud.lucky.push_back(go);
     }
@@ -339,7 +367,7 @@ Hud buildHud(World& world) {
     stick->radius = 90.0f;
     GameObject* b0 = uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190});
     b0->addComponent<UIHoldButton>();
-    UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
+    UIText* bombKey = keyCap(world, touch, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
 
     // ---- panels 1..3: pause, defeat, victory. Each button shows its key; the focused one
     // (keyboard arrows, controller stick) wears a frame and takes Enter or A.
@@ -367,19 +395,23 @@ Hud buildHud(World& world) {
             auto* ring = frame->addComponent<UIImage>();
             ring->color = Vec4(1.0f, 0.95f, 0.6f, 0.9f);
             ring->cornerRadius = 18.0f;
-            addText(uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f}, {0, 0.5f}, {1, 0.5f},
-                             {-8, 0}, {90, 22}),
-                    "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f));
+            GameObject* enter = uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f}, {0, 0.5f},
+                                         {1, 0.5f}, {-8, 0}, {90, 22});
+            addText(enter, "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f));
+            touch.hide(enter);
+            touch.adjust(frame, {0, y + 2}, {336, 100});
             frame->setActive(false);
             GameObject* b = commandButton(world, box, e.word, e.caption, {0.5f, 0}, {0, y}, {320, 70}, e.color);
+            touch.adjust(b, {0, y}, {320, 86});
             std::string key = e.key;
-            keyCap(world, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f);
+            keyCap(world, touch, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f);
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (key == "esc") key = "escape";
             if (std::string_view(e.word) == "Restart") {
                 auto* retries = addText(uiObject(world, box, "Retries", {0.5f, 0}, {0.5f, 0}, {0.5f, 0},
                                                  {0, y + 46}, {320, 24}),
                                         "", 16.0f, TextAlign::Center, Vec4(0.9f, 0.9f, 0.9f, 0.9f));
+                touch.adjust(&retries->gameObject(), {0, y + 48}, {320, 28}, 23.0f);
                 keys->retryLabels.push_back(retries);
                 y += 30.0f;
             }
@@ -402,6 +434,8 @@ Hud buildHud(World& world) {
 
     GameObject* fade = fullScreen(world, nullptr, "TransitionAnim");
     hud.transition = fade->addComponent<UIAnimator>();
+    // On the hot-key object, which stays active whichever panel shows.
+    keys->gameObject().addComponent<TouchLayout>()->variants = std::move(touch);
     return hud;
 }
 

@@ -239,6 +239,17 @@ public:
     }
 };
 
+// The fullscreen switch follows the display: F11 flips it on the desktop, and in a page the
+// browser may refuse a request or leave fullscreen by itself.
+class FullscreenSwitch final : public Behaviour {
+public:
+    void update() override {
+        auto* t = gameObject().getComponent<UIToggle>();
+        const bool on = Settings::display().fullscreen;
+        if (t && t->isOn != on) t->isOn = on;
+    }
+};
+
 // Opens a scene after the fade, like the launch does for the battle.
 class SceneLauncher final : public Behaviour {
 public:
@@ -387,14 +398,27 @@ struct Column {
     float y;       // next row's top
 };
 
-UISlider* sliderRow(World& world, Column& col, const std::string& name, const std::string& caption, float lo, float hi,
-                    std::function<std::string(float)> format, std::function<void(float)> onChange) {
-    label(world, col.box, name + " Label", caption, {col.x - col.width * 0.5f + col.width * 0.35f, col.y + 12},
-          {col.width * 0.7f, 26}, 20.0f);
+// Where a settings row goes on a touch screen (see TouchVariants), and what records it: each
+// row builder places its widgets in both columns. Rows there are a fingertip high.
+struct TouchRow {
+    Column& col;
+    TouchVariants& touch;
+};
+
+UISlider* sliderRow(World& world, Column& col, TouchRow t, const std::string& name, const std::string& caption, float lo,
+                    float hi, std::function<std::string(float)> format, std::function<void(float)> onChange) {
+    const Column& tc = t.col;
+    GameObject* text = &label(world, col.box, name + " Label", caption,
+                              {col.x - col.width * 0.5f + col.width * 0.35f, col.y + 12}, {col.width * 0.7f, 26}, 20.0f)
+                            ->gameObject();
+    t.touch.adjust(text, {tc.x - tc.width * 0.5f + tc.width * 0.35f, tc.y + 14}, {tc.width * 0.7f, 30}, 23.0f);
     GameObject* value = centred(world, col.box, name + " Value", {col.x + col.width * 0.35f, col.y + 12},
                                 {col.width * 0.3f, 26});
     addText(value, "", 20.0f, TextAlign::Right, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
+    t.touch.adjust(value, {tc.x + tc.width * 0.35f, tc.y + 14}, {tc.width * 0.3f, 30}, 23.0f);
     GameObject* go = centred(world, col.box, name, {col.x, col.y + 44}, {col.width - 24, 30});
+    t.touch.adjust(go, {tc.x, tc.y + 78}, {tc.width - 24, 84});
+    t.col.y += 130.0f;
     auto* s = go->addComponent<UISlider>();
     s->minValue = lo;
     s->maxValue = hi;
@@ -407,21 +431,28 @@ UISlider* sliderRow(World& world, Column& col, const std::string& name, const st
     return s;
 }
 
-UIToggle* toggleRow(World& world, Column& col, const std::string& name, const std::string& caption,
+UIToggle* toggleRow(World& world, Column& col, TouchRow t, const std::string& name, const std::string& caption,
                     std::function<void(bool)> onChange) {
     GameObject* go = centred(world, col.box, name, {col.x, col.y + 22}, {col.width, 40});
-    auto* t = go->addComponent<UIToggle>();
-    t->label = caption;
-    t->onValueChanged = std::move(onChange);
+    t.touch.adjust(go, {t.col.x, t.col.y + 42}, {t.col.width, 84});
+    t.col.y += 92.0f;
+    auto* toggle = go->addComponent<UIToggle>();
+    toggle->label = caption;
+    toggle->onValueChanged = std::move(onChange);
     col.y += 54.0f;
-    return t;
+    return toggle;
 }
 
-UIDropdown* dropdownRow(World& world, Column& col, const std::string& name, const std::string& caption,
+UIDropdown* dropdownRow(World& world, Column& col, TouchRow t, const std::string& name, const std::string& caption,
                         std::vector<std::string> options, std::function<void(int)> onChange) {
-    label(world, col.box, name + " Label", caption, {col.x - col.width * 0.25f, col.y + 22}, {col.width * 0.5f, 30},
-          20.0f);
+    const Column& tc = t.col;
+    GameObject* text = &label(world, col.box, name + " Label", caption, {col.x - col.width * 0.25f, col.y + 22},
+                              {col.width * 0.5f, 30}, 20.0f)
+                            ->gameObject();
+    t.touch.adjust(text, {tc.x - tc.width * 0.25f, tc.y + 42}, {tc.width * 0.5f, 30}, 23.0f);
     GameObject* go = centred(world, col.box, name, {col.x + col.width * 0.22f, col.y + 22}, {col.width * 0.54f, 40});
+    t.touch.adjust(go, {tc.x + tc.width * 0.22f, tc.y + 42}, {tc.width * 0.54f, 84});
+    t.col.y += 92.0f;
     auto* d = go->addComponent<UIDropdown>();
     d->options = std::move(options);
     d->onValueChanged = std::move(onChange);
@@ -521,18 +552,25 @@ void buildStartMenuScene(World& world) {
 
     GameObject* root = menuScreen(world, nullptr, "MenuUI");
     Ref<UINavigation> navigation = root->addComponent<UINavigation>();
+    // The touch layout (see TouchVariants): on a phone held sideways the designed buttons were
+    // 37 CSS px high and the smallest captions 10 px.
+    TouchVariants touch;
 
     // Title, top left.
     addText(uiObject(world, root, "Title", {0, 0}, {0, 0}, {0, 0}, {44, 26}, {520, 90}), "SKYRAIN", 80.0f,
             TextAlign::Left, Vec4(1.0f, 0.97f, 0.9f, 1.0f));
-    addText(uiObject(world, root, "Subtitle", {0, 0}, {0, 0}, {0, 0}, {50, 112}, {520, 30}), "BOMBER COMMAND WORKSHOP",
-            20.0f, TextAlign::Left, Vec4(1.0f, 0.8f, 0.45f, 1.0f));
+    touch.adjust(&addText(uiObject(world, root, "Subtitle", {0, 0}, {0, 0}, {0, 0}, {50, 112}, {520, 30}),
+                          "BOMBER COMMAND WORKSHOP", 20.0f, TextAlign::Left, Vec4(1.0f, 0.8f, 0.45f, 1.0f))
+                      ->gameObject(),
+                 {50, 112}, {600, 32}, 23.0f);
 
     // Money, top right.
     GameObject* moneyBox = uiObject(world, root, "MoneyBox", {1, 0}, {1, 0}, {1, 0}, {-24, 24}, {260, 64});
     moneyBox->addComponent<UIPanel>()->color = kPanel;
-    addText(uiObject(world, moneyBox, "MoneyCaption", {0, 0}, {0, 1}, {0, 0.5f}, {16, 0}, {90, 0}), "MONEY", 18.0f,
-            TextAlign::Left, Vec4(0.8f, 0.85f, 0.95f, 1.0f));
+    touch.adjust(&addText(uiObject(world, moneyBox, "MoneyCaption", {0, 0}, {0, 1}, {0, 0.5f}, {16, 0}, {90, 0}),
+                          "MONEY", 18.0f, TextAlign::Left, Vec4(0.8f, 0.85f, 0.95f, 1.0f))
+                      ->gameObject(),
+                 {14, 0}, {104, 0}, 23.0f);
     m->moneyText = addText(uiObject(world, moneyBox, "monney", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, 0}, {-32, 0}), "0",
                         34.0f, TextAlign::Right, kGold);
 
@@ -556,20 +594,26 @@ void buildStartMenuScene(World& world) {
             click = [launcher] {
                 if (SceneLauncher* l = launcher.get()) l->startSequence(l->launch(kTutorialScene));
             };
-        button(world, column, std::string("Menu ") + b.name, b.caption, {0, 0}, {0, 0}, {0, 84.0f * i},
-               {i == 0 ? 300.0f : 270.0f, 68}, b.color, click, i == 0 ? 32.0f : 26.0f);
+        UIButton* mb = button(world, column, std::string("Menu ") + b.name, b.caption, {0, 0}, {0, 0}, {0, 84.0f * i},
+                              {i == 0 ? 300.0f : 270.0f, 68}, b.color, click, i == 0 ? 32.0f : 26.0f);
+        touch.adjust(&mb->gameObject(), {0, -20.0f + 90.0f * i}, {i == 0 ? 300.0f : 270.0f, 84});
     }
 
     // The aircraft browser, under the stand.
     GameObject* browser = uiObject(world, root, "Browser", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-10, -28}, {440, 170});
     m->planeName = addText(uiObject(world, browser, "planeName", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 8}, {290, 56}), "",
                            44.0f, TextAlign::Center, Vec4(1.0f));
-    button(world, browser, "Browse Up", "<", {0, 0}, {0, 0}, {0, 0}, {72, 72}, kGrey,
-           call([](StartMenuWorkshop& w) { w.PlaneSelector("up"); }), 36.0f);
-    button(world, browser, "Browse Down", ">", {1, 0}, {1, 0}, {0, 0}, {72, 72}, kGrey,
-           call([](StartMenuWorkshop& w) { w.PlaneSelector("down"); }), 36.0f);
+    touch.adjust(&button(world, browser, "Browse Up", "<", {0, 0}, {0, 0}, {0, 0}, {72, 72}, kGrey,
+                         call([](StartMenuWorkshop& w) { w.PlaneSelector("up"); }), 36.0f)
+                      ->gameObject(),
+                 {-10, -8}, {84, 84});
+    touch.adjust(&button(world, browser, "Browse Down", ">", {1, 0}, {1, 0}, {0, 0}, {72, 72}, kGrey,
+                         call([](StartMenuWorkshop& w) { w.PlaneSelector("down"); }), 36.0f)
+                      ->gameObject(),
+                 {10, -8}, {84, 84});
     UIButton* choose = button(world, browser, "ChooseThePlane", "", {0.5f, 0}, {0.5f, 0}, {0, 84}, {300, 70}, kGreen,
                               call([](StartMenuWorkshop& w) { w.ChooseThePlane(); }));
+    touch.adjust(&choose->gameObject(), {0, 82}, {300, 84});
     m->PlanePrice = addText(uiObject(world, &choose->gameObject(), "PlanePrice", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -2},
                                      {0, 0}),
                             "", 30.0f, TextAlign::Center, Vec4(1.0f));
@@ -615,10 +659,14 @@ void buildStartMenuScene(World& world) {
     // ---- the battle-kind panel ---------------------------------------------------------------
     GameObject* play = modal(world, "playmodeselect", {700, 470}, "CHOOSE YOUR BATTLE");
     GameObject* playBox = boxOf(play);
-    label(world, playBox, "Kind Caption", "BATTLE", {0, -130}, {600, 30}, 20.0f, TextAlign::Center,
-          Vec4(0.8f, 0.86f, 0.96f, 1.0f));
-    label(world, playBox, "Difficulty Caption", "DIFFICULTY", {0, -10}, {600, 30}, 20.0f, TextAlign::Center,
-          Vec4(0.8f, 0.86f, 0.96f, 1.0f));
+    touch.adjust(&label(world, playBox, "Kind Caption", "BATTLE", {0, -130}, {600, 30}, 20.0f, TextAlign::Center,
+                        Vec4(0.8f, 0.86f, 0.96f, 1.0f))
+                      ->gameObject(),
+                 {0, -152}, {600, 30}, 23.0f);
+    touch.adjust(&label(world, playBox, "Difficulty Caption", "DIFFICULTY", {0, -10}, {600, 30}, 20.0f,
+                        TextAlign::Center, Vec4(0.8f, 0.86f, 0.96f, 1.0f))
+                      ->gameObject(),
+                 {0, -18}, {600, 30}, 23.0f);
     auto selector = [&](const std::string& name, const std::string& caption, Vec2 pos, Vec2 size,
                         std::function<void()> click) {
         GameObject* frame = centred(world, playBox, name, pos, size + Vec2(10, 10));
@@ -626,6 +674,8 @@ void buildStartMenuScene(World& world) {
         img->cornerRadius = 16.0f;
         img->color = Vec4(1.0f);
         GameObject* inner = centred(world, frame, name + " Button", {0, 0}, size);
+        touch.adjust(frame, pos + Vec2(0, pos.y < 0 ? -8.0f : 12.0f), {size.x + 10, 94});
+        touch.adjust(inner, {0, 0}, {size.x, 84});
         auto* b = inner->addComponent<UIButton>();
         b->label = caption;
         b->color = kGrey;
@@ -648,21 +698,31 @@ void buildStartMenuScene(World& world) {
         m->playmodeSelectors[i]->getComponent<UIImage>()->color = i == 1 ? Vec4(1, 0, 0, 1) : Vec4(1.0f);
     for (std::size_t i = 0; i < m->difficultyselectors.size(); ++i)
         m->difficultyselectors[i]->getComponent<UIImage>()->color = i == 1 ? Vec4(1, 0, 0, 1) : Vec4(1.0f);
-    centredButton(world, playBox, "StartGame", "START", {110, 160}, {260, 74}, kGreen,
-                  call([](StartMenuWorkshop& w) { w.startSequence(w.StartGame()); }), 32.0f);
-    centredButton(world, playBox, "close", "BACK", {-150, 160}, {180, 74}, kGrey, command("close"));
+    touch.adjust(&centredButton(world, playBox, "StartGame", "START", {110, 160}, {260, 74}, kGreen,
+                                call([](StartMenuWorkshop& w) { w.startSequence(w.StartGame()); }), 32.0f)
+                      ->gameObject(),
+                 {110, 172}, {260, 84});
+    touch.adjust(&centredButton(world, playBox, "close", "BACK", {-150, 160}, {180, 74}, kGrey, command("close"))
+                      ->gameObject(),
+                 {-150, 172}, {180, 84});
     m->playmodeselect = play;
 
     // ---- the settings panel --------------------------------------------------------------------
+    // On a touch screen the key bindings and vertical sync, which only a keyboard or a desktop
+    // window use, are left out, and the other rows, a fingertip high, fill three columns.
     GameObject* settings = modal(world, "settingsUi", {1220, 676}, "SETTINGS");
     GameObject* sBox = boxOf(settings);
     Column game{sBox, -410.0f, 360.0f, -250.0f};
     Column display{sBox, -10.0f, 380.0f, -250.0f};
     Column keys{sBox, 400.0f, 360.0f, -250.0f};
+    Column touchA{sBox, -410.0f, 360.0f, -222.0f}, touchB{sBox, -10.0f, 380.0f, -222.0f}, touchC{sBox, 400.0f, 360.0f, -222.0f};
     for (const Column* c : {&game, &display, &keys}) {
         const char* head = c == &game ? "GAME" : c == &display ? "DISPLAY" : "KEYS";
-        label(world, sBox, std::string("Head ") + head, head, {c->x, c->y}, {c->width, 30}, 22.0f, TextAlign::Left,
-              Vec4(1.0f, 0.8f, 0.45f, 1.0f));
+        UIText* h = label(world, sBox, std::string("Head ") + head, head, {c->x, c->y}, {c->width, 30}, 22.0f,
+                          TextAlign::Left, Vec4(1.0f, 0.8f, 0.45f, 1.0f));
+        if (c == &keys) touch.hide(&h->gameObject());
+        // The display settings stand in the last column there.
+        else touch.adjust(&h->gameObject(), {c == &game ? touchA.x : touchC.x, -250.0f}, {c->width, 30}, 23.0f);
     }
     game.y += 24.0f;
     display.y += 24.0f;
@@ -672,45 +732,54 @@ void buildStartMenuScene(World& world) {
             if (StartMenuWorkshop* w = menu.get()) f(*w, v);
         };
     };
-    UISlider* sensitivity = sliderRow(world, game, "Sensitivity", "Look sensitivity", 0.2f, 3.0f, oneDecimal,
+    UISlider* sensitivity = sliderRow(world, game, {touchA, touch}, "Sensitivity", "Look sensitivity", 0.2f, 3.0f, oneDecimal,
                                       settingsCall([](StartMenuWorkshop& w, float v) { w.setSensitivity(v); }));
-    UISlider* musicSlider = sliderRow(world, game, "MusicVolume", "Music", 0.0f, 1.0f, percent,
+    UISlider* musicSlider = sliderRow(world, game, {touchA, touch}, "MusicVolume", "Music", 0.0f, 1.0f, percent,
                                       settingsCall([](StartMenuWorkshop& w, float v) { w.SetMusic(v); }));
-    UISlider* sfx = sliderRow(world, game, "SFXVolume", "Sound effects", 0.0f, 1.0f, percent,
+    UISlider* sfx = sliderRow(world, game, {touchA, touch}, "SFXVolume", "Sound effects", 0.0f, 1.0f, percent,
                               settingsCall([](StartMenuWorkshop& w, float v) { w.SetSFX(v); }));
     UISlider* distance = sliderRow(
-        world, game, "RenderDistance", "View distance", 300.0f, 1500.0f,
+        world, game, {touchB, touch}, "RenderDistance", "View distance", 300.0f, 1500.0f,
         [](float v) { return std::to_string(static_cast<int>(std::lround(v))) + " m"; },
         settingsCall([](StartMenuWorkshop& w, float v) { w.SetRenderDistance(v); }));
-    UIToggle* invert = toggleRow(world, game, "InvertPitch", "Invert pitch",
+    UIToggle* invert = toggleRow(world, game, {touchB, touch}, "InvertPitch", "Invert pitch",
                                  settingsCall([](StartMenuWorkshop& w, bool on) { w.invertYAxis(on); }));
-    UIToggle* shake = toggleRow(world, game, "CameraShake", "Camera shake", [](bool on) { Settings::setCameraShake(on); });
+    UIToggle* shake = toggleRow(world, game, {touchB, touch}, "CameraShake", "Camera shake",
+                                [](bool on) { Settings::setCameraShake(on); });
     shake->isOn = Settings::cameraShake();
 
-    UIDropdown* quality = dropdownRow(world, display, "Quality", "Quality", Settings::qualityNames(),
+    UIDropdown* quality = dropdownRow(world, display, {touchC, touch}, "Quality", "Quality", Settings::qualityNames(),
                                       settingsCall([](StartMenuWorkshop& w, int i) { w.SetQuality(i); }));
     GameObject* qualityNote = centred(world, sBox, "Quality Note", {display.x, display.y - 6}, {display.width, 24});
     addText(qualityNote, "", 15.0f, TextAlign::Left, Vec4(0.7f, 0.78f, 0.9f, 1.0f));
+    touch.hide(qualityNote);
     display.y += 26.0f;
     qualityNote->addComponent<QualityNote>()->dd = quality;
     const DisplaySettings now = Settings::display();
-    UIToggle* fullscreen = toggleRow(world, display, "Fullscreen", "Fullscreen", [](bool on) { Settings::setFullscreen(on); });
+    UIToggle* fullscreen = toggleRow(world, display, {touchB, touch}, "Fullscreen", "Fullscreen",
+                                     [](bool on) { Settings::setFullscreen(on); });
     fullscreen->isOn = now.fullscreen;
-    UIToggle* vsync = toggleRow(world, display, "VSync", "Vertical sync", [](bool on) { Settings::setVsync(on); });
+    // The switch shows what the window (or the page) is, which may change without it: F11,
+    // the browser leaving fullscreen, a request the browser refused.
+    fullscreen->gameObject().addComponent<FullscreenSwitch>();
+    Column unused = touchC;  // vertical sync has no row on a touch screen
+    UIToggle* vsync = toggleRow(world, display, {unused, touch}, "VSync", "Vertical sync", [](bool on) { Settings::setVsync(on); });
     vsync->isOn = now.vsync;
-    UIDropdown* cap = dropdownRow(world, display, "FrameCap", "Frame cap", {"30", "60", "120", "Off"},
+    touch.hide(&vsync->gameObject());
+    UIDropdown* cap = dropdownRow(world, display, {touchC, touch}, "FrameCap", "Frame cap", {"30", "60", "120", "Off"},
                                   [](int i) { Settings::setFrameCap(Settings::kFrameCaps[static_cast<std::size_t>(std::clamp(i, 0, 3))]); });
     for (std::size_t i = 0; i < Settings::kFrameCaps.size(); ++i)
         if (Settings::kFrameCaps[i] == now.frameCap) cap->value = static_cast<int>(i);
-    UISlider* renderScale = sliderRow(world, display, "RenderScale", "Render scale", 0.5f, 1.0f, percent,
+    UISlider* renderScale = sliderRow(world, display, {touchC, touch}, "RenderScale", "Render scale", 0.5f, 1.0f, percent,
                                       [](float v) { Settings::setRenderScale(v); });
     renderScale->value = now.renderScale;
-    UISlider* uiScale = sliderRow(world, display, "UIScale", "UI scale (battle)", 0.75f, 1.25f, percent,
+    UISlider* uiScale = sliderRow(world, display, {touchC, touch}, "UIScale", "UI scale (battle)", 0.75f, 1.25f, percent,
                                   [](float v) { Settings::setUiScale(v); });
     uiScale->value = Settings::uiScale();
 
     for (int i = 0; i < Settings::kActions; ++i) {
         GameObject* go = centred(world, sBox, "Key " + std::to_string(i), {keys.x, keys.y + 26}, {keys.width, 52});
+        touch.hide(go);
         auto* b = go->addComponent<UIButton>();
         b->color = kGrey;
         b->fontSize = 20.0f;
@@ -723,17 +792,24 @@ void buildStartMenuScene(World& world) {
         };
         keys.y += 62.0f;
     }
-    centredButton(world, sBox, "Keys Reset", "RESET KEYS", {keys.x, keys.y + 26}, {keys.width, 52}, kRed,
-                  [] { Settings::resetKeys(); }, 20.0f);
+    touch.hide(&centredButton(world, sBox, "Keys Reset", "RESET KEYS", {keys.x, keys.y + 26}, {keys.width, 52}, kRed,
+                              [] { Settings::resetKeys(); }, 20.0f)
+                    ->gameObject());
     keys.y += 70.0f;
-    label(world, sBox, "Keys Note", "Arrow keys and Space always work too.", {keys.x, keys.y + 10}, {keys.width, 24},
-          15.0f, TextAlign::Left, Vec4(0.7f, 0.78f, 0.9f, 1.0f));
+    touch.hide(&label(world, sBox, "Keys Note", "Arrow keys and Space always work too.", {keys.x, keys.y + 10},
+                      {keys.width, 24}, 15.0f, TextAlign::Left, Vec4(0.7f, 0.78f, 0.9f, 1.0f))
+                    ->gameObject());
 
     const char* links[] = {"Reddit", "Rate", "Discord", "Twitter"};
     for (int i = 0; i < 4; ++i)
-        centredButton(world, sBox, std::string("Link ") + links[i], links[i], {-470.0f + 170.0f * i, 282}, {150, 56},
-                      kGrey, command(links[i]), 20.0f);
-    centredButton(world, sBox, "SettingsClose", "DONE", {460, 282}, {220, 62}, kGreen, command("SettingsClose"), 26.0f);
+        touch.adjust(&centredButton(world, sBox, std::string("Link ") + links[i], links[i], {-470.0f + 170.0f * i, 282},
+                                    {150, 56}, kGrey, command(links[i]), 20.0f)
+                          ->gameObject(),
+                     {-470.0f + 170.0f * i, 282}, {150, 84}, 23.0f);
+    touch.adjust(&centredButton(world, sBox, "SettingsClose", "DONE", {460, 282}, {220, 62}, kGreen,
+                                command("SettingsClose"), 26.0f)
+                      ->gameObject(),
+                 {460, 282}, {220, 84});
 
     m->SettingsSlider = {&sensitivity->gameObject(), &musicSlider->gameObject(), &sfx->gameObject(),
                          &quality->gameObject(),     &invert->gameObject(),      &distance->gameObject()};
@@ -742,20 +818,27 @@ void buildStartMenuScene(World& world) {
     // ---- the first-run tutorial offer --------------------------------------------------------------
     GameObject* offer = modal(world, "TutorialOffer", {640, 330}, "FIRST FLIGHT?");
     GameObject* offerBox = boxOf(offer);
-    label(world, offerBox, "TutorialOffer Text",
-          "A short guided flight: steering, bombing, dodging a missile and reading the gauges.", {0, -20}, {560, 90},
-          22.0f, TextAlign::Center);
+    touch.font(&label(world, offerBox, "TutorialOffer Text",
+                      "A short guided flight: steering, bombing, dodging a missile and reading the gauges.", {0, -20},
+                      {560, 90}, 22.0f, TextAlign::Center)
+                    ->gameObject(),
+               23.0f);
     ObjectRef offerRef = offer;
-    centredButton(world, offerBox, "TutorialOffer Yes", "FLY THE TUTORIAL", {120, 100}, {300, 70}, kGreen,
-                  [launcher, offerRef] {
-                      Prefs::setInt("TutorialOffered", 1);
-                      if (GameObject* o = offerRef.get()) o->setActive(false);
-                      if (SceneLauncher* l = launcher.get()) l->startSequence(l->launch(kTutorialScene));
-                  });
-    centredButton(world, offerBox, "TutorialOffer No", "NOT NOW", {-170, 100}, {200, 70}, kGrey, [offerRef] {
-        Prefs::setInt("TutorialOffered", 1);
-        if (GameObject* o = offerRef.get()) o->setActive(false);
-    });
+    touch.adjust(&centredButton(world, offerBox, "TutorialOffer Yes", "FLY THE TUTORIAL", {120, 100}, {300, 70}, kGreen,
+                                [launcher, offerRef] {
+                                    Prefs::setInt("TutorialOffered", 1);
+                                    if (GameObject* o = offerRef.get()) o->setActive(false);
+                                    if (SceneLauncher* l = launcher.get()) l->startSequence(l->launch(kTutorialScene));
+                                })
+                      ->gameObject(),
+                 {120, 104}, {300, 84});
+    touch.adjust(&centredButton(world, offerBox, "TutorialOffer No", "NOT NOW", {-170, 100}, {200, 70}, kGrey,
+                                [offerRef] {
+                                    Prefs::setInt("TutorialOffered", 1);
+                                    if (GameObject* o = offerRef.get()) o->setActive(false);
+                                })
+                      ->gameObject(),
+                 {-170, 104}, {200, 84});
     offer->setActive(!Prefs::hasKey("TutorialDone") && !Prefs::hasKey("TutorialOffered"));
 
     // ---- the fade, over everything --------------------------------------------------------------
@@ -783,6 +866,7 @@ void buildStartMenuScene(World& world) {
         if (UIAnimator* a = upgradeAnim.get()) a->setTrigger("HideUpgradeMenu");
     }));
 
+    menuObject->addComponent<TouchLayout>()->variants = std::move(touch);
     // Last: its start-up finds every control and panel wired.
     menuObject->setActive(true);
 }

@@ -2,7 +2,9 @@
 // Small builders for the scenes' UI: a rect object placed by anchors, pivot, position and
 // size, and a text on it. Shared by the HUD, the menus and the demo scenes.
 #include <string>
+#include <vector>
 
+#include "core/Behaviour.h"
 #include "core/GameObject.h"
 #include "core/Math.h"
 #include "core/UI.h"
@@ -21,5 +23,46 @@ GameObject* fullScreen(World& world, GameObject* parent, const std::string& name
 /// Adds a text to `go`.
 UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
                 Vec4 color = Vec4(1.0f));
+
+/// Two layouts of some of a scene's widgets: as designed, and for a touch screen on which no
+/// key has been pressed (Input::touchFirst), where every control is a fingertip wide (44 CSS
+/// px on a phone held sideways is 81 reference pixels), text stays readable, and what only a
+/// keyboard or a desktop window uses (key hints, key bindings, vertical sync) is left out.
+/// Collected while a scene is built; TouchLayout switches between them.
+class TouchVariants {
+public:
+    /// On a touch screen `go` moves to `pos` and takes `size` (reference pixels); its text or
+    /// button caption takes `font` when above 0. What it has now is the designed layout.
+    void adjust(GameObject* go, Vec2 pos, Vec2 size, float font = 0.0f);
+    /// Only the text or caption size changes.
+    void font(GameObject* go, float font);
+    /// `go` is hidden on a touch screen.
+    void hide(GameObject* go);
+    void apply(bool touch) const;
+
+private:
+    struct Entry {
+        ObjectRef object;
+        Vec2 pos, size, touchPos, touchSize;
+        float font = 0.0f, touchFont = 0.0f;
+        bool moves = false, hides = false;
+    };
+    std::vector<Entry> entries_;
+    Entry& entryFor(GameObject* go);
+};
+
+/// Applies its TouchVariants whenever Input::touchFirst changes: the first key pressed on a
+/// touch screen brings the designed layout back. Put it on an object that stays active for
+/// the scene's life.
+class TouchLayout final : public Behaviour {
+public:
+    TouchVariants variants;
+    /// True while the touch layout is applied.
+    bool touch() const { return touch_; }
+    void update() override;
+
+private:
+    bool touch_ = false;
+};
 
 }  // namespace sr::scenes

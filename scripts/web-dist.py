@@ -69,7 +69,7 @@ def main():
         sizes[hashed] = len(data)
 
     icons = []
-    renderer = os.path.join(build, "packaging", "skyrain_icon_render.js")
+    renderer = os.path.join(build, "tools", "skyrain_icon_render.js")
     with tempfile.TemporaryDirectory() as tmp:
         # emscripten of this age fetches its wasm when node offers fetch; it must read the file.
         subprocess.run(["node", "--no-experimental-fetch", renderer, tmp] + [str(s) for s in ICON_SIZES], check=True,

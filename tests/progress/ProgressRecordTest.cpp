@@ -19,6 +19,7 @@
 
 #include "core/App.h"
 #include "core/Files.h"
+#include "core/Prefs.h"
 #include "progress/ProgressRecord.h"
 #include "progress/ProgressStore.h"
 #include "support/TempDataDir.h"
@@ -712,4 +713,25 @@ TEST_F(RecordFileTest, TheRecordIsReadAgainOnlyWhenTheFileChanged) {
     ProgressData changed = ProgressStore::read();
     changed.TotalMoney = 1;
     EXPECT_EQ(ProgressStore::read(), a) << "each reader owns its copy";
+}
+
+TEST(ProgressStore, MoneyHeldInFlightGoesIntoTheRecordOnceAtTheNextStart) {
+    sr::test::TempDataDir dir;
+    ProgressData r = ProgressStore::defaultRecord();
+    r.TotalMoney = 1000;
+    ProgressStore::write(r);
+    EXPECT_FALSE(ProgressStore::settleInFlight());  // nothing held
+    ProgressStore::holdInFlight(350);
+    EXPECT_EQ(ProgressStore::read().TotalMoney, 1000);
+    sr::Prefs::flush(true);
+    sr::Prefs::reload();  // as the next start finds it
+    EXPECT_TRUE(ProgressStore::settleInFlight());
+    EXPECT_EQ(ProgressStore::read().TotalMoney, 1350);
+    sr::Prefs::reload();
+    EXPECT_FALSE(ProgressStore::settleInFlight());  // settled for good, not counted twice
+    EXPECT_EQ(ProgressStore::read().TotalMoney, 1350);
+    ProgressStore::holdInFlight(90);
+    ProgressStore::dropInFlight();  // the battle was left
+    EXPECT_FALSE(ProgressStore::settleInFlight());
+    EXPECT_EQ(ProgressStore::read().TotalMoney, 1350);
 }
