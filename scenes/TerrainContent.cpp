@@ -176,9 +176,13 @@ GameObject* buildFriendlyHealthPanel(World& world) {
     auto* fill = image->addComponent<UIImage>();
     fill->color = Vec4(0.3f, 0.88f, 0.32f, 0.95f);
     fill->cornerRadius = 6.0f;
-    addText(uiObject(world, panel, "FriendlyHealth Label", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {0.0f, 2.0f},
-                     {300.0f, 22.0f}),
-            "COMMAND POST", 15.0f);
+    GameObject* label = uiObject(world, panel, "FriendlyHealth Label", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f},
+                                 {0.0f, 2.0f}, {300.0f, 22.0f});
+    addText(label, "COMMAND POST", 15.0f);
+    // Readable on a phone too (see TouchVariants); the panel is all there is to see of it.
+    TouchVariants touch;
+    touch.adjust(label, {0.0f, 2.0f}, {300.0f, 28.0f}, 23.0f);
+    panel->addComponent<TouchLayout>()->variants = std::move(touch);
     // The mission population shows it in a defend battle.
     panel->setActive(false);
     return panel;
