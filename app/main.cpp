@@ -149,7 +149,10 @@ std::vector<std::future<void>> prepareContent(const sr::Options& opt) {
         sr::content::TextureLibrary::setSharedMode(sr::content::TextureLibrary::Mode::SizesOnly);
         return work;
     }
-#ifndef __EMSCRIPTEN__  // a page's files live in memory and leave with it: nothing to cache, no workers
+#ifdef __EMSCRIPTEN__
+    // No workers to make the sounds beside the first frame: each is made when first played.
+    sr::content::SoundLibrary::setSharedMode(sr::content::SoundLibrary::Mode::OnDemand);
+#else  // a page's files live in memory and leave with it: nothing to cache, no workers
     sr::content::ContentCache::enable();
     work.push_back(std::async(std::launch::async, [] {
         (void)sr::content::TextureLibrary::shared();

@@ -353,6 +353,7 @@ SoundLibrary::SoundLibrary() : SoundLibrary(Mode::Synthesise, false) {}
 
 SoundLibrary::SoundLibrary(Mode mode, bool cached)
     : loaded_(std::make_unique<std::once_flag[]>(kClips.size())), onDemand_(kClips.size(), false) {
+    madeWhenAsked_ = mode == Mode::OnDemand;
     const bool synthesise = mode == Mode::Synthesise;
     const bool caching = cached && ContentCache::enabled();
     // Without a cache to read them back from, every clip is held from the start.
@@ -389,6 +390,7 @@ SoundLibrary::SoundLibrary(Mode mode, bool cached)
             onDemand_[i] = true;
         }
     }
+    if (madeWhenAsked_) onDemand_.assign(kClips.size(), true);
     for (std::size_t i = 0; i < kClips.size(); ++i) {
         names_.emplace_back(kClips[i].name);
         if (onDemand_[i]) {
@@ -404,6 +406,14 @@ SoundLibrary::SoundLibrary(Mode mode, bool cached)
 }
 
 void SoundLibrary::loadOnDemand(std::size_t i) const {
+    if (madeWhenAsked_) {
+        Samples made = make(kClips[i], false);
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = names_[i];
+        clip->samples = std::move(made.plain);
+        clips_[i] = std::move(clip);
+        return;
+    }
     Samples samples;
     std::optional<std::string> hit = ContentCache::load(kClips[i].name, clipVersion(i));
     if (!(hit && unpack(*hit, {&samples}))) {

@@ -21,6 +21,9 @@ public:
     enum class Mode {
         Synthesise,  ///< generate every clip (or read it back from the content cache)
         Silent,      ///< names only, no samples: for runs that play nothing (headless)
+        /// each clip made when clip() first asks for it: for a page, which has no thread to
+        /// make them on beside its first frames (the menu asks for its two a frame apart)
+        OnDemand,
     };
 
     /// Builds every clip, the music included; the result is the same on every run.
@@ -55,6 +58,7 @@ private:
     mutable std::vector<AudioClipPtr> clips_;
     std::unique_ptr<std::once_flag[]> loaded_;
     std::vector<bool> onDemand_;
+    bool madeWhenAsked_ = false;  // Mode::OnDemand: a clip is made, not read back, when asked for
 };
 
 }  // namespace sr::content

@@ -11,6 +11,7 @@
 #include "content/MeshBuilder.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
+#include "core/App.h"
 #include "core/Audio.h"
 #include "core/GameObject.h"
 #include "core/Input.h"
@@ -48,21 +49,27 @@ const Vec4 kPanel{0.05f, 0.08f, 0.12f, 0.82f};
 // first frames without waiting for them: they are built on a worker, and the menu's emitters
 // take their clips as soon as they are ready. The library is self-contained (its own random
 // generators), and whoever needs it on the main thread meanwhile just waits for the worker.
-const std::shared_future<void>& soundsBuilt() {
 #ifdef __EMSCRIPTEN__
-    // A page has no worker threads (libc++ would wait forever for one): built here, at once.
+// A page has no worker threads (libc++ would wait forever for one). Its library makes each
+// clip when first asked for (SoundLibrary::Mode::OnDemand), and LateClips asks for them once
+// the menu's first frames are on screen: made before, the sounds were a third of a phone's
+// start (0.6 s of 2.7 on a 4x slower CPU).
+const std::shared_future<void>& soundsBuilt() {
     static const std::shared_future<void> ready = [] {
         (void)SoundLibrary::shared();
         std::promise<void> done;
         done.set_value();
         return done.get_future().share();
     }();
-#else
-    static const std::shared_future<void> ready =
-        std::async(std::launch::async, [] { (void)SoundLibrary::shared(); }).share();
-#endif
     return ready;
 }
+#else
+const std::shared_future<void>& soundsBuilt() {
+    static const std::shared_future<void> ready =
+        std::async(std::launch::async, [] { (void)SoundLibrary::shared(); }).share();
+    return ready;
+}
+#endif
 
 bool soundsReady() { return soundsBuilt().wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
@@ -76,17 +83,29 @@ public:
     };
     std::vector<Clip> clips;
     void update() override {
+#ifdef __EMSCRIPTEN__
+        // The first frames go on screen first; then one clip a frame (see soundsBuilt).
+        if (++framesWaited_ <= 2) return;
+        if (give(1)) return;
+#else
         if (!soundsReady()) return;
         give();
+#endif
         setEnabled(false);
     }
-    void give() {
+    /// Hands out clips, at most `most` of them; true when some emitter still waits for one.
+    bool give(int most = 1 << 30) {
         for (Clip& c : clips)
             if (SoundEmitter* e = c.emitter.get(); e && !e->clip && !e->gameObject().destroyPending()) {
+                if (most-- == 0) return true;
                 e->clip = SoundLibrary::shared().clip(c.name);
                 if (c.start && e->playCount() == 0) e->play();
             }
+        return false;
     }
+
+private:
+    [[maybe_unused]] int framesWaited_ = 0;
 };
 
 // Turns the aircraft on its stand from real time, so that it keeps turning whatever the time
@@ -530,7 +549,9 @@ void buildStartMenuScene(World& world) {
     auto* late = world.create("MenuSounds")->addComponent<LateClips>();
     late->clips = {{music, "music", true}, {purchase, "purchase", false}};
     // Ready already (a later visit, or a test that built them): no frame goes without.
+#ifndef __EMSCRIPTEN__  // a page makes them after its first frames (see LateClips)
     if (soundsReady()) late->give();
+#endif
     auto* m = menuObject->addComponent<StartMenuWorkshop>();
     Ref<StartMenuWorkshop> menu = m;
     auto call = [menu](auto f) {

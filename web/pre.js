@@ -14,6 +14,8 @@ var skyrainDataDir = '/home/web_user/.local/share/skyrain';
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['SKYRAIN_DATA_DIR'] = skyrainDataDir;
+  // ?trace in the address: the start-up's marks go to the console (see App::startupMark).
+  if (typeof location !== 'undefined' && /[?&]trace(?:&|=|$)/.test(location.search)) ENV['SKYRAIN_STARTUP_TRACE'] = '1';
   FS.mkdirTree(skyrainDataDir);
   addRunDependency('skyrain-saves');
   var done = false;

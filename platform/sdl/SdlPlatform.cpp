@@ -244,10 +244,10 @@ struct SdlPlatform::Impl {
     // the game's own copies, as at the start.
     bool rebuildGpu(std::string& why) {
         page::reenableExtensions();
-        // The old objects' names mean nothing to the new context: forgotten, not deleted.
+        // The old objects died with the old context: their names are forgotten, not deleted
+        // (the renderers' own deletes below go to names the new context does not know).
         target = SceneTarget{};
         scaled = SceneTarget{};
-        scaleUp.program.reset();
         scaleUp = ScaleUp{};
         renderer = std::make_unique<gl::Renderer>();
         if (!renderer->init(why)) return false;
