@@ -509,6 +509,19 @@ TEST_F(SoundLibraryTest, SynthesisIsRepeatableAndInTableOrder) {
     }
 }
 
+// Made when asked for (a page's library), each clip is the one made at the start, and asked
+// twice it is the same object.
+TEST_F(SoundLibraryTest, ClipsMadeWhenAskedForAreTheClipsMadeAtTheStart) {
+    const SoundLibrary lazy(SoundLibrary::Mode::OnDemand, false);
+    ASSERT_EQ(lazy.names(), lib().names());
+    for (const auto& name : lib().names()) {
+        const AudioClip* first = lazy.clip(name).get();
+        ASSERT_TRUE(first) << name;
+        EXPECT_EQ(lazy.clip(name).get(), first);
+        EXPECT_TRUE(first->plain() == lib().clip(name)->plain()) << name;
+    }
+}
+
 // A library reading the content cache keeps the music out of memory until it is asked for.
 // Whatever the cache holds by then, every clip must be the one a library without a cache
 // makes, and each clip one object however many threads ask at once.
