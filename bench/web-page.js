@@ -22,7 +22,7 @@ const build = path.resolve(argv.find((a) => !a.startsWith('--') && !['load', 'fp
 const dist = path.join(build, 'dist');
 const option = (name, def) => { const i = argv.indexOf(name); return i >= 0 ? Number(argv[i + 1]) : def; };
 const runs = option('--runs', 3);
-const seconds = option('--seconds', 6);
+const seconds = option('--seconds', 8);
 const wanted = argv.filter((a) => ['load', 'fps'].includes(a));
 const todo = wanted.length ? wanted : ['load', 'fps'];
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -87,26 +87,33 @@ async function fps() {
   const server = await serve(dist);
   // Frames as fast as the game makes them: no vsync, no 60 Hz limit on requestAnimationFrame.
   const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+  // Frames a second in a battle at one pixel ratio and quality level, over `secs` seconds.
+  const measure = async (ratio, quality, secs) => {
+    const ctx = await browser.createBrowserContext();
+    const page = await ctx.newPage();
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true });
+    // The frame cap off, as in the native run beside it.
+    await seedPrefs(page, server.base, { FrameCap: 0, VSync: 0, TutorialOffered: 1 });
+    await page.goto(`${server.base}/index.html?seed=7&quality=${quality}`, { waitUntil: 'load' });
+    await running(page);
+    await sleep(1500);
+    const fingers = await Fingers.on(page);
+    await fingers.intoBattle();
+    await sleep(2000);
+    const a = await page.evaluate(() => [Module._skyrain_frames(), performance.now()]);
+    await sleep(secs * 1000);
+    const b = await page.evaluate(() => [Module._skyrain_frames(), performance.now()]);
+    const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    await ctx.close();
+    return { canvas, fps: (b[0] - a[0]) / ((b[1] - a[1]) / 1000) };
+  };
   try {
+    // A first visit compiles SwiftShader's programs for the page: not part of any figure.
+    await measure(2, 2, 2);
     for (const ratio of [2, 1]) {
       for (const quality of [0, 1, 2, 3]) {
-        const ctx = await browser.createBrowserContext();
-        const page = await ctx.newPage();
-        await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true });
-        // The frame cap off, as in the native run beside it.
-        await seedPrefs(page, server.base, { FrameCap: 0, VSync: 0, TutorialOffered: 1 });
-        await page.goto(`${server.base}/index.html?seed=7&quality=${quality}`, { waitUntil: 'load' });
-        await running(page);
-        await sleep(1500);
-        const fingers = await Fingers.on(page);
-        await fingers.intoBattle();
-        await sleep(2000);
-        const a = await page.evaluate(() => [Module._skyrain_frames(), performance.now()]);
-        await sleep(seconds * 1000);
-        const b = await page.evaluate(() => [Module._skyrain_frames(), performance.now()]);
-        const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-        console.log(`fps   844x390 x${ratio} (canvas ${canvas.join('x')}) quality ${quality}: ${((b[0] - a[0]) / ((b[1] - a[1]) / 1000)).toFixed(1)} frames/s`);
-        await ctx.close();
+        const m = await measure(ratio, quality, seconds);
+        console.log(`fps   844x390 x${ratio} (canvas ${m.canvas.join('x')}) quality ${quality}: ${m.fps.toFixed(1)} frames/s`);
       }
     }
   } finally {

@@ -33,21 +33,18 @@ echo "== the page (headless chromium, SwiftShader)"
 node --no-experimental-fetch "$root/bench/web-page.js" "$web" load fps
 
 echo "== native, in a window under Xvfb (Mesa llvmpipe)"
-# Frames a second from two runs of different length: the difference leaves out the start.
+# Frames a second between the first frame and the end of the loop, from the start-up marks
+# (SKYRAIN_STARTUP_TRACE): the start-up stays out of the figure.
 native_fps() {  # native_fps WxH QUALITY
   local data="$tmp/data-$1-$2"
   mkdir -p "$data"
   printf '{"FrameCap": 0, "VSync": 0, "TutorialOffered": 1}\n' >"$data/prefs.json"
-  local t=()
-  for n in 200 800; do
-    local s e
-    s=$(date +%s.%N)
-    xvfb-run -a -s "-screen 0 $1x24" "$native" --battle --autopilot --seed 7 --window "$1" --quality "$2" \
-      --frames "$n" --data-dir "$data" >/dev/null 2>&1
-    e=$(date +%s.%N)
-    t+=("$(echo "$e - $s" | bc -l)")
-  done
-  echo "  $1 quality $2: $(echo "600 / (${t[1]} - ${t[0]})" | bc -l | xargs printf '%.1f') frames/s"
+  local frames=900
+  SKYRAIN_STARTUP_TRACE=1 xvfb-run -a -s "-screen 0 $1x24" "$native" --battle --autopilot --seed 7 --window "$1" \
+    --quality "$2" --frames "$frames" --data-dir "$data" 2>"$tmp/trace" >/dev/null || true
+  awk -v n="$frames" -v what="$1 quality $2" '
+    / first frame$/ { a = $3 } / loop done$/ { b = $3 }
+    END { if (a && b > a) printf "  %s: %.1f frames/s\n", what, (n - 1) / ((b - a) / 1000); else print "  " what ": no figure" }' "$tmp/trace"
 }
 for size in 1688x780 844x390; do
   for q in 0 1 2 3; do native_fps "$size" "$q"; done
