@@ -21,7 +21,7 @@ class GameObject;
 class SoundEmitter;
 }
 
-class PlaneController : public sr::Behaviour, public PlayerAircraft {
+class PlaneController final : public sr::Behaviour, public PlayerAircraft {
 public:
     /// Own rigid body; gravity stays off while the aircraft flies.
     sr::RigidBody* planeRB = nullptr;

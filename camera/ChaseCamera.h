@@ -6,7 +6,7 @@
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 
-class ChaseCamera : public sr::Behaviour {
+class ChaseCamera final : public sr::Behaviour {
 public:
     // The rig follows the aircraft after the aircraft's own control step in the same late
     // phase, whatever order the two were created in.

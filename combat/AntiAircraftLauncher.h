@@ -10,7 +10,7 @@
 #include "core/Sequence.h"
 #include "core/Template.h"
 
-class AntiAircraftLauncher : public sr::Behaviour {
+class AntiAircraftLauncher final : public sr::Behaviour {
 public:
     // Aims after its host has moved for the frame (vehicles and aircraft run at 200).
     AntiAircraftLauncher() { executionOrder = 210; }

@@ -5,7 +5,7 @@
 // silently below −165. Children (trails) are detached before it goes, so they outlive it.
 #include "core/Behaviour.h"
 
-class Bomb : public sr::Behaviour {
+class Bomb final : public sr::Behaviour {
 public:
     int m_blastRadius = 15;  ///< world units; ordinary bombs take it from the record at start
     int bombType = 0;        ///< 0 ordinary, anything else nuclear

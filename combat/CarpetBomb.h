@@ -4,7 +4,7 @@
 #include "core/Behaviour.h"
 #include "core/Template.h"
 
-class CarpetBomb : public sr::Behaviour {
+class CarpetBomb final : public sr::Behaviour {
 public:
     sr::TemplateRef bombToSpawn = nullptr;  ///< one sub-bomb (carries `Bomb`)
     int NoOfBomb = 7;

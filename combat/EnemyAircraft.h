@@ -6,7 +6,7 @@
 #include "core/Handle.h"
 #include "core/Physics.h"
 
-class EnemyAircraft : public sr::Behaviour {
+class EnemyAircraft final : public sr::Behaviour {
 public:
     // The bar turns to the camera after the chase camera has moved (it runs at 100).
     EnemyAircraft() { executionOrder = 200; }

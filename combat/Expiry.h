@@ -8,7 +8,7 @@
 // removal scheduled wins; scheduling again never postpones it.
 #include "core/Behaviour.h"
 
-class Expiry : public sr::Behaviour {
+class Expiry final : public sr::Behaviour {
 public:
     float timeToDelete = 5.0f;  ///< seconds of game time before removal
     bool parentDesDel = false;  ///< wait for the object to lose its parent first

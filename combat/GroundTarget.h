@@ -7,7 +7,7 @@
 #include "core/Handle.h"
 #include "core/Template.h"
 
-class GroundTarget : public sr::Behaviour {
+class GroundTarget final : public sr::Behaviour {
 public:
     // Health bars turn to the camera after the chase camera has moved (it runs at 100).
     GroundTarget() { executionOrder = 200; }

@@ -9,7 +9,7 @@
 #include "core/Physics.h"
 #include "core/Sequence.h"
 
-class GroundVehicle : public sr::Behaviour {
+class GroundVehicle final : public sr::Behaviour {
 public:
     // Ground following and the bar's turn come after the chase camera has moved (it runs
     // at 100), as for the ground targets.

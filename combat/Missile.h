@@ -13,7 +13,7 @@ namespace sr {
 class World;
 }
 
-class Missile : public sr::Behaviour {
+class Missile final : public sr::Behaviour {
 public:
     float speed = 100.0f;      ///< replaced at start: speed upgrade of aircraft 0 + 1300
     float turnSpeed = 20.0f;   ///< largest turn per physics step, degrees

@@ -8,7 +8,7 @@
 #include "core/Behaviour.h"
 #include "core/Template.h"
 
-class Pickup : public sr::Behaviour {
+class Pickup final : public sr::Behaviour {
 public:
     std::string WhoAmI;                         ///< the kind, compared exactly
     sr::TemplateRef PowerUpParticle = nullptr;  ///< effect on the aircraft while a timed kind lasts (tag "PowerUpEffect")

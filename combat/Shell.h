@@ -4,7 +4,7 @@
 // friendly ground targets it touches.
 #include "core/Behaviour.h"
 
-class Shell : public sr::Behaviour {
+class Shell final : public sr::Behaviour {
 public:
     float Damage = 5.0f;  ///< base damage of a hit (3 × the battle's level is added)
 

@@ -3,7 +3,7 @@
 #include "core/Behaviour.h"
 #include "core/Math.h"
 
-class Spinner : public sr::Behaviour {
+class Spinner final : public sr::Behaviour {
 public:
     /// Degrees per second about the object's own x, y and z axes (z applied first, then x, then y).
     sr::Vec3 speed{0.0f, 90.0f, 0.0f};

@@ -6,7 +6,7 @@
 #include "core/Physics.h"
 #include "core/Template.h"
 
-class TargetPosition : public sr::Behaviour {
+class TargetPosition final : public sr::Behaviour {
 public:
     sr::TemplateRef tg = nullptr;  ///< the mark copied at each release
     sr::RaycastHit hot;            ///< latest ground probe

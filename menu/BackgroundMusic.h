@@ -7,7 +7,7 @@
 #include "core/Behaviour.h"
 #include "core/Handle.h"
 
-class BackgroundMusic : public sr::Behaviour {
+class BackgroundMusic final : public sr::Behaviour {
 public:
     /// The surviving player, or nothing before the first one is created (or after it is gone).
     static BackgroundMusic* Instance() { return instance.get(); }

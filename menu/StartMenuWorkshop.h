@@ -19,7 +19,7 @@ class UIAnimator;
 class UIText;
 }  // namespace sr
 
-class StartMenuWorkshop : public sr::Behaviour {
+class StartMenuWorkshop final : public sr::Behaviour {
 public:
     // ---- set up by the menu scene ------------------------------------------------------
     sr::Ref<sr::UIAnimator> TransitionAnimation;   ///< receives "fadeTransition"

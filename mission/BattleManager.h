@@ -19,7 +19,7 @@ class UIFillBar;
 class UIText;
 }  // namespace sr
 
-class BattleManager : public BattleState {
+class BattleManager final : public BattleState {
 public:
     // ---- class-level: lives for the program run, untouched by scene loads ----------------
     /// The one manager of the battle scene; absent outside a battle.

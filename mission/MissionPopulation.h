@@ -15,7 +15,7 @@
 class ChunkGrid;
 class TerrainChunk;
 
-class MissionPopulation : public sr::Behaviour {
+class MissionPopulation final : public sr::Behaviour {
 public:
     std::vector<sr::TemplateRef> buildings;   ///< enemy buildings, by rank
     std::vector<sr::TemplateRef> vehicles;    ///< ground vehicles, by rank

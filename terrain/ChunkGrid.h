@@ -15,7 +15,7 @@
 
 struct TerrainTextures;
 
-class ChunkGrid : public sr::Behaviour {
+class ChunkGrid final : public sr::Behaviour {
 public:
     /// World units between neighbouring chunk centres: 13 × 27.6, in single precision.
     static constexpr float kChunkSpacing = 13.0f * 27.6f;

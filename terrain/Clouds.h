@@ -4,7 +4,7 @@
 // emitter.
 #include "core/Behaviour.h"
 
-class Clouds : public sr::Behaviour {
+class Clouds final : public sr::Behaviour {
 public:
     /// First enable: S = (4 × L + 50) × 10, L the battle's level (BattleLevel::fought); moves to (S / 2, 150, S / 2) and sets the
     /// emitter's shape scale to (S − 20, 50, S − 20).

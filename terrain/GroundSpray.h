@@ -5,7 +5,7 @@
 #include "core/Behaviour.h"
 #include "core/Math.h"
 
-class GroundSpray : public sr::Behaviour {
+class GroundSpray final : public sr::Behaviour {
 public:
     float height = 30.0f;        ///< no spray above this height over the ground
     float maxRate = 60.0f;       ///< particles per second at zero height

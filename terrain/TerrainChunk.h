@@ -46,7 +46,7 @@ struct ChunkTemplateValues {
     TerrainTextures presets;
 };
 
-class TerrainChunk : public sr::Behaviour {
+class TerrainChunk final : public sr::Behaviour {
 public:
     /// Grid cells per chunk edge at full detail (13 vertices), and the UV divisor: one more
     /// than the cells, so the UVs of a chunk run from 0 to 12/13 and the next starts at 0.

@@ -4,7 +4,7 @@
 #include "core/Behaviour.h"
 #include "core/Template.h"
 
-class Tree : public sr::Behaviour {
+class Tree final : public sr::Behaviour {
 public:
     sr::TemplateRef MyParticle = nullptr;  ///< the effect shown where the tree falls
 

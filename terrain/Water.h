@@ -7,7 +7,7 @@ namespace sr {
 class Material;
 }
 
-class Water : public sr::Behaviour {
+class Water final : public sr::Behaviour {
 public:
     float xOffset = 0.05f;        ///< texture widths per second along u
     float yOffset = 0.05f;        ///< along v

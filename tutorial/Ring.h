@@ -6,7 +6,7 @@
 #include "core/Behaviour.h"
 #include "core/Template.h"
 
-class Ring : public sr::Behaviour {
+class Ring final : public sr::Behaviour {
 public:
     /// The effect left where the ring is taken.
     sr::TemplateRef particlesForLater = nullptr;

@@ -11,7 +11,7 @@
 #include "core/Handle.h"
 #include "core/Template.h"
 
-class TutorialManager : public sr::Behaviour {
+class TutorialManager final : public sr::Behaviour {
 public:
     /// The ring (carries Ring and a trigger volume).
     sr::TemplateRef loop = nullptr;
