@@ -587,6 +587,7 @@ void buildStartMenuScene(World& world) {
 
     // Money, top right.
     GameObject* moneyBox = uiObject(world, root, "MoneyBox", {1, 0}, {1, 0}, {1, 0}, {-24, 24}, {260, 64});
+    touch.adjust(moneyBox, {-488, 24}, {260, 64});  // clear of the taller upgrade view there
     moneyBox->addComponent<UIPanel>()->color = kPanel;
     touch.adjust(&addText(uiObject(world, moneyBox, "MoneyCaption", {0, 0}, {0, 1}, {0, 0.5f}, {16, 0}, {90, 0}),
                           "MONEY", 18.0f, TextAlign::Left, Vec4(0.8f, 0.85f, 0.95f, 1.0f))
@@ -643,9 +644,13 @@ void buildStartMenuScene(World& world) {
     // The upgrade view, sliding in at the right.
     GameObject* upgrades = uiObject(world, root, "UpgradeView", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {480, 30}, {400, 520});
     upgrades->addComponent<UIPanel>()->color = kPanel;
+    // On a touch screen the rows are a fingertip high and the view takes the screen's height
+    // (the money moves aside for it; the slide in and out moves it across, whichever size).
+    touch.adjust(upgrades, {480, 0}, {440, 704});
     addText(uiObject(world, upgrades, "UpgradeTitle", {0, 0}, {1, 0}, {0.5f, 0}, {-20, 14}, {-80, 44}), "UPGRADES", 32.0f,
             TextAlign::Left, kGold);
     UIButton* upgradeClose = button(world, upgrades, "UpgradeClose", "X", {1, 0}, {1, 0}, {-14, 14}, {48, 44}, kGrey, [] {}, 24.0f);
+    touch.adjust(&upgradeClose->gameObject(), {-6, 6}, {84, 84});
     static const char* kKinds[ProgressRecord::kUpgradeKinds] = {"SPEED",  "HANDLING", "ALTITUDE", "ARMOUR",
                                                                 "BLAST",  "FUEL",     "BOMB BAY"};
     static const Vec4 kKindColours[ProgressRecord::kUpgradeKinds] = {
@@ -655,14 +660,19 @@ void buildStartMenuScene(World& world) {
         const float y = 72.0f + 62.0f * static_cast<float>(i);
         GameObject* row = uiObject(world, upgrades, std::string("Upgrade ") + kKinds[i], {0, 0}, {1, 0}, {0.5f, 0},
                                    {0, y}, {-28, 56});
-        addText(uiObject(world, row, std::string(kKinds[i]) + " Label", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 22}),
-                kKinds[i], 16.0f, TextAlign::Left, Vec4(0.8f, 0.86f, 0.96f, 1.0f));
-        auto* bar = uiObject(world, row, std::string(kKinds[i]) + " Bar", {0, 0}, {0, 0}, {0, 0}, {0, 24}, {236, 28})
-                        ->addComponent<UIFillBar>();
+        touch.adjust(row, {0, 100.0f + 84.0f * static_cast<float>(i)}, {-28, 82});
+        GameObject* kind = uiObject(world, row, std::string(kKinds[i]) + " Label", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 22});
+        addText(kind, kKinds[i], 16.0f, TextAlign::Left, Vec4(0.8f, 0.86f, 0.96f, 1.0f));
+        touch.adjust(kind, {0, 0}, {220, 28}, 23.0f);
+        GameObject* barObject = uiObject(world, row, std::string(kKinds[i]) + " Bar", {0, 0}, {0, 0}, {0, 0}, {0, 24}, {236, 28});
+        touch.adjust(barObject, {0, 32}, {236, 28});
+        auto* bar = barObject->addComponent<UIFillBar>();
         bar->fillColor = kKindColours[i];
         bar->setFraction(0.0f, true);
-        button(world, row, std::string(kKinds[i]) + " Buy", "", {1, 0}, {1, 0}, {0, 8}, {112, 46}, kGreen,
-               call([i](StartMenuWorkshop& w) { w.Upgrade(i); }), 22.0f);
+        touch.adjust(&button(world, row, std::string(kKinds[i]) + " Buy", "", {1, 0}, {1, 0}, {0, 8}, {112, 46}, kGreen,
+                             call([i](StartMenuWorkshop& w) { w.Upgrade(i); }), 22.0f)
+                          ->gameObject(),
+                     {0, 0}, {130, 82}, 24.0f);
         m->upgradeIndicators.push_back(row);
     }
     upgrades->setActive(false);

@@ -273,6 +273,14 @@ async function main() {
     await fingers.tap('Fullscreen', 500);  // on again, for the reload below
     await fingers.tap('SettingsClose', 700);
 
+    // The workshop's upgrades slide in at the right.
+    await fingers.tap('Menu Upgrade', 900);
+    await shot(page, '3-workshop');
+    const shopFaults = layoutFaults(await ui(page), LANDSCAPE, insets);
+    check('workshop on a touch screen: targets and text large enough',
+          !!(await widget(page, 'SPEED Buy')) && shopFaults.length === 0, shopFaults.slice(0, 6).join('; '));
+    await fingers.tap('UpgradeClose', 900);
+
     // ---- into a battle -------------------------------------------------------------------------
     await fingers.tap('Menu Play', 1000);
     await fingers.tap('StartGame', 5000);
