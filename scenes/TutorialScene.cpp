@@ -138,6 +138,9 @@ void buildTutorialScene(World& world) {
 
     GameObject* guide = uiObject(world, panel, "TutorialRingGuide", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {700, 30});
     addText(guide, "", 22.0f, TextAlign::Center, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
+    // Readable and tappable on a phone (see TouchVariants).
+    TouchVariants touch;
+    touch.font(guide, 23.0f);
 
     GameObject* managerObject = world.create("tutManager");
     managerObject->setActive(false);
@@ -151,6 +154,8 @@ void buildTutorialScene(World& world) {
     skipButton->label = "SKIP";
     skipButton->fontSize = 22.0f;
     skipButton->color = Vec4(0.45f, 0.25f, 0.2f, 0.95f);
+    touch.adjust(skip, {-8, 0}, {120, 84});
+    panel->addComponent<TouchLayout>()->variants = std::move(touch);
     Ref<TutorialManager> manager = tm;
     guide->addComponent<RingGuide>()->manager = tm;
     skipButton->onClick = [manager] {
