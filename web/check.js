@@ -323,6 +323,9 @@ async function main() {
     await sleep(1500);
     await shot(page, '7-back-from-hidden');
     check('a hidden tab comes back to the pause panel, which waits', pausedOnReturn && await paused(page));
+    const pauseFaults = layoutFaults(await ui(page), LANDSCAPE, insets);
+    check('pause panel on a touch screen: targets and text large enough, no key hints', pauseFaults.length === 0,
+          pauseFaults.slice(0, 6).join('; '));
     await fingers.tap('Continue', 800);
     check('CONTINUE resumes the battle', !(await paused(page)));
 
