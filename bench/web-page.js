@@ -7,7 +7,7 @@
 //          without throttling; as served (brotli), gzip only, and uncompressed. A fresh
 //          profile each time: nothing cached, no service worker.
 //   fps    frames the game runs a second in a battle at 844 x 390, at 2 and 1 device pixels
-//          per CSS pixel, for each quality level (no frame cap, no vsync).
+//          per CSS pixel, for each quality level (no frame cap, no vsync); the best of N runs.
 //
 //   node bench/web-page.js BUILD_DIR [load|fps]... [--runs N] [--seconds S]
 // Prints one line per figure; the median of N runs (default 3) for load times.
@@ -112,8 +112,12 @@ async function fps() {
     await measure(2, 2, 2);
     for (const ratio of [2, 1]) {
       for (const quality of [0, 1, 2, 3]) {
-        const m = await measure(ratio, quality, seconds);
-        console.log(`fps   844x390 x${ratio} (canvas ${m.canvas.join('x')}) quality ${quality}: ${m.fps.toFixed(1)} frames/s`);
+        // The best of the runs: on a machine shared with other work, the least disturbed one.
+        const all = [];
+        for (let i = 0; i < runs; ++i) all.push(await measure(ratio, quality, seconds));
+        const best = all.reduce((a, b) => (b.fps > a.fps ? b : a));
+        console.log(`fps   844x390 x${ratio} (canvas ${best.canvas.join('x')}) quality ${quality}: ${best.fps.toFixed(1)} frames/s` +
+                    `  (runs: ${all.map((m) => m.fps.toFixed(1)).join(' ')})`);
       }
     }
   } finally {
