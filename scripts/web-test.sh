@@ -55,12 +55,17 @@ for d, _, files in os.walk(sys.argv[1]):
         for m in test_head.finditer(text):
             if re.search(bad, body(text, m.end())):
                 skipped.append('%s.%s' % (m.group(1), m.group(2)))
+# What node's file system under emscripten gives only roughly: a hard link's second name
+# comes out a copy (another inode), and a change of mode within the millisecond of a write
+# leaves the times as they were (they are kept in milliseconds).
+skipped += ['TempDataDirTest.FilesLinkOnlyPrivateFilesAndCopyTheRest',
+            'RecordFileTest.TheRecordIsReadAgainOnlyWhenTheFileChanged']
 print(':'.join(sorted(set(skipped))))
 EOF
 )"
 echo "web-test: unit tests in wasm under node"
 if [ -n "$skip" ]; then
-  echo "web-test: left out (stderr capture, fork or resource limits): ${skip//:/ }"
+  echo "web-test: left out (stderr capture, fork, resource limits, hard links or sub-millisecond times): ${skip//:/ }"
 fi
 mkdir -p "$build/test-data"
 (cd "$build" && SKYRAIN_DATA_DIR="$build/test-data" "${node[@]}" tests/skyrain_tests.js \
