@@ -46,7 +46,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "scenes/StartMenuScene.h"
 #include "scenes/TutorialScene.h"
 #if SKYRAIN_WITH_WINDOW
-#include "platform/sdl/PageBridge.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/Gallery.h"
 #endif
@@ -55,7 +54,6 @@ namespace {
 
 constexpr int kMenuScene = 0;
 constexpr int kBattleScene = 1;
-[[maybe_unused]] constexpr int kPhoneQuality = 1;  // Medium
 
 // Bytes the program holds on the heap now, for the soak run's growth check.
 std::size_t liveHeapBytes() {
@@ -198,12 +196,6 @@ int run(const sr::Options& opt) {
     sr::World world;
     physics.attach(world);
     sr::Settings::load(world);
-#if SKYRAIN_WITH_WINDOW
-    // A phone's GPU has a fraction of a desktop's fill rate behind a screen of as many pixels
-    // (the page draws up to 2 per CSS pixel): a phone starts at Medium, which shades 56 % of
-    // High's scene pixels and keeps the clouds; the settings still offer every level.
-    if (!opt.headless && sr::page::smallTouchScreen()) sr::Settings::setStartingQualityLevel(world, kPhoneQuality);
-#endif
     // For this run only: the stored setting stays as the player chose it.
     if (opt.quality) world.qualityLevel = *opt.quality;
 

@@ -91,13 +91,15 @@ async function fps() {
   const measure = async (ratio, quality, secs) => {
     const ctx = await browser.createBrowserContext();
     const page = await ctx.newPage();
-    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true });
+    // Not a phone: a phone-sized touch screen draws at most one pixel per CSS pixel below the
+    // top quality (web/shell.html), and this measures both ratios at every level.
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: false, hasTouch: false });
     // The frame cap off, as in the native run beside it.
     await seedPrefs(page, server.base, { FrameCap: 0, VSync: 0, TutorialOffered: 1 });
     await page.goto(`${server.base}/index.html?seed=7&quality=${quality}`, { waitUntil: 'load' });
     await running(page);
     await sleep(1500);
-    const fingers = await Fingers.on(page);
+    const fingers = await Fingers.on(page, true);
     await fingers.intoBattle();
     await sleep(2000);
     const a = await page.evaluate(() => [Module._skyrain_frames(), performance.now()]);

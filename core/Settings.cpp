@@ -117,10 +117,6 @@ int maxQuality() { return static_cast<int>(kQualityLevels.size()) - 1; }
 }  // namespace
 
 int Settings::qualityLevel() { return std::clamp(Prefs::getInt(kQuality, kDefaultQualityLevel), 0, maxQuality()); }
-void Settings::setStartingQualityLevel(World& world, int level) {
-    if (!Prefs::hasKey(kQuality)) setQualityLevel(world, level);
-}
-
 void Settings::setQualityLevel(World& world, int level) {
     level = std::clamp(level, 0, maxQuality());
     Prefs::setInt(kQuality, level);

@@ -49,9 +49,6 @@ public:
     /// An index of the renderer's quality table (core/Quality.h), clamped. Stored and applied to `world`.
     static void setQualityLevel(World& world, int level);
     static int qualityLevel();
-    /// The level a player starts at on this device, stored and applied as setQualityLevel
-    /// does, unless a level is stored already (the player's choice, or an earlier start's).
-    static void setStartingQualityLevel(World& world, int level);
     /// Names of the quality levels and what each changes, for the settings panel.
     static const std::vector<std::string>& qualityNames();
     static const std::vector<std::string>& qualityDescriptions();

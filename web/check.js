@@ -214,6 +214,8 @@ async function main() {
       canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
       ratio: window.devicePixelRatio,
     }));
+    check('a phone draws one device pixel per CSS pixel below the top quality', sideways.ratio === 1,
+          `ratio ${sideways.ratio}`);
     check('landscape hides the note and fills the screen',
           !sideways.note && sideways.canvas[0] === Math.round(W * sideways.ratio) && sideways.canvas[1] === Math.round(H * sideways.ratio),
           `canvas ${sideways.canvas.join('x')} at ratio ${sideways.ratio}`);

@@ -46,13 +46,19 @@ const widget = async (page, name) => (await ui(page)).find((w) => w.name === nam
 const running = (page, ms = 90000) => page.waitForFunction(() => document.body.dataset.skyrain === 'running', { timeout: ms });
 
 class Fingers {
-  constructor(page, cdp) { this.page = page; this.cdp = cdp; }
-  static async on(page) { return new Fingers(page, await page.target().createCDPSession()); }
+  // `mouse`: a click stands in for each tap (a page without touch emulation).
+  constructor(page, cdp, mouse = false) { this.page = page; this.cdp = cdp; this.mouse = mouse; }
+  static async on(page, mouse = false) { return new Fingers(page, await page.target().createCDPSession(), mouse); }
   send(type, points) {
     return this.cdp.send('Input.dispatchTouchEvent', {
       type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id ?? i, radiusX: 6, radiusY: 6, force: 1 })) });
   }
-  async tapAt(p) { await this.send('touchStart', [p]); await sleep(80); await this.send('touchEnd', []); }
+  async tapAt(p) {
+    if (this.mouse) { await this.page.mouse.click(p.x, p.y, { delay: 80 }); return; }
+    await this.send('touchStart', [p]);
+    await sleep(80);
+    await this.send('touchEnd', []);
+  }
   // Taps the middle of a widget; false when it is not on screen.
   async tap(name, wait = 700) {
     const w = await widget(this.page, name);

@@ -25,6 +25,10 @@ void requestFullscreen(bool on) {
     EM_ASM({ if (Module.skyrainPage) Module.skyrainPage.requestFullscreen(!!$0); }, on ? 1 : 0);
 }
 
+void setPixelRatioCap(int ratio) {
+    EM_ASM({ if (Module.skyrainPage) Module.skyrainPage.setRatioCap($0); }, ratio);
+}
+
 void reenableExtensions() {
     // A restored context starts with no extension enabled; emscripten enables them once per
     // context, and this is still the same context object.
@@ -43,20 +47,16 @@ void safeArea(float out[4]) {
 
 bool touchScreen() { return EM_ASM_INT({ return Module.skyrainPage ? Module.skyrainPage.touchScreen() : 0; }) != 0; }
 
-bool smallTouchScreen() {
-    return EM_ASM_INT({ return Module.skyrainPage ? Module.skyrainPage.smallTouchScreen() : 0; }) != 0;
-}
-
 bool inPage() { return true; }
 
 #else
 
 Events poll() { return {}; }
 void requestFullscreen(bool) {}
+void setPixelRatioCap(int) {}
 void reenableExtensions() {}
 void safeArea(float out[4]) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
 bool touchScreen() { return false; }
-bool smallTouchScreen() { return false; }
 bool inPage() { return false; }
 
 #endif

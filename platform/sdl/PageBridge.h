@@ -21,14 +21,15 @@ struct Events {
 Events poll();
 /// Asks the page to enter or leave fullscreen; the answer comes as fullscreenSettled.
 void requestFullscreen(bool on);
+/// At most `ratio` device pixels per CSS pixel for the canvas of a phone-sized touch screen
+/// (other screens keep theirs); the canvas is sized again at once.
+void setPixelRatioCap(int ratio);
 /// After a restored context: turns the context's extensions on again, as at its creation.
 void reenableExtensions();
 /// The screen's safe-area margins in the page's pixels (left, top, right, bottom).
 void safeArea(float out[4]);
 /// The page is on a touch screen (a coarse pointer).
 bool touchScreen();
-/// A touch screen of phone size (the shorter side of the screen at most 600 CSS pixels).
-bool smallTouchScreen();
 /// True in a browser page (the calls above do something).
 bool inPage();
 

@@ -215,6 +215,7 @@ struct SdlPlatform::Impl {
     bool pagePolled = false;
     bool touchScreen = false;  // the page says so; a key pressed on it makes it a keyboard's
     bool keyUsed = false;
+    int ratioCap = 0;  // device pixels per CSS pixel asked of a phone's page, 0 before the first ask
     Uint64 frameStart = 0;  // for the frame-rate cap
     float frameSeconds = 1.0f / 60.0f;
     FrameStats stats;
@@ -330,6 +331,8 @@ SdlPlatform::~SdlPlatform() { impl_->close(); }
 void SdlPlatform::closeWindow() { impl_->close(); }
 
 namespace {
+
+constexpr int kTopQuality = static_cast<int>(kQualityLevels.size()) - 1;
 
 // Without X11 or Wayland, SDL falls back to drivers that draw nowhere a player could see.
 // They count as a display only when asked for by name (SDL_VIDEODRIVER=offscreen).
@@ -589,6 +592,12 @@ bool SdlPlatform::beginFrame(World& world) {
         // browser still counts that tap as the player's.
         if (!m.pagePolled) m.seen.fullscreen = want.fullscreen;
         m.pagePolled = true;
+        // A phone draws its screen's full pixels only at the top quality (see web/shell.html).
+        const int ratioCap = world.qualityLevel >= kTopQuality ? 2 : 1;
+        if (ratioCap != m.ratioCap) {
+            page::setPixelRatioCap(ratioCap);
+            m.ratioCap = ratioCap;
+        }
         DisplaySettings shown = want;
         if (want.fullscreen != m.seen.fullscreen) {
             page::requestFullscreen(want.fullscreen);

@@ -1,15 +1,10 @@
-// What the app does when it may be ended unasked (a page hidden), and the quality a device
-// starts at.
+// What the app does when it may be ended unasked (a page hidden).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/App.h"
-#include "core/Prefs.h"
-#include "core/Settings.h"
-#include "core/World.h"
-#include "support/TempDataDir.h"
 
 using namespace sr;
 
@@ -34,23 +29,4 @@ TEST(AppSuspend, RunsEveryHandlerInOrderAndForgetsRemovedOnes) {
     ran.clear();
     App::suspend();
     EXPECT_TRUE(ran.empty());
-}
-
-using QualitySettingTest = test::TempDataDirTest;
-
-TEST_F(QualitySettingTest, StartingQualityAppliesOnlyUntilALevelIsStored) {
-    World world;
-    Settings::load(world);
-    ASSERT_FALSE(Prefs::hasKey("QualityLevel"));
-    Settings::setStartingQualityLevel(world, 1);
-    EXPECT_EQ(world.qualityLevel, 1);
-    EXPECT_EQ(Settings::qualityLevel(), 1);
-    // The player raises it; the device's suggestion does not take it back on the next start.
-    Settings::setQualityLevel(world, 3);
-    ASSERT_TRUE(Prefs::flush(true));
-    Prefs::reload();
-    World again;
-    Settings::load(again);
-    Settings::setStartingQualityLevel(again, 1);
-    EXPECT_EQ(again.qualityLevel, 3);
 }
