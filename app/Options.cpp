@@ -41,6 +41,7 @@ struct Flag {
     const char* help;
     const char* expects;  // what a good value looks like, for the error message
     std::function<bool(Options&, const std::string&)> apply;
+    bool inlineValueOnly = false;  // a flag that may carry a value after "=", and no other way
 };
 
 std::string range(long long lo, long long hi) {
@@ -74,7 +75,16 @@ const std::vector<std::pair<std::string, Flag>>& flags() {
                         [](Options& o, const std::string& v) { int n; return wholeIn(v, 0, 1, n) && (o.playmode = n, true); }}},
         {"--seed", {"S", "seed of the random generator (same seed, same battle)", "a whole number that fits 32 bits",
                     [](Options& o, const std::string& v) { int n; return parseNumber(v, n) && (o.seed = n, true); }}},
-        {"--autopilot", {nullptr, "let the autopilot fly", "", [](Options& o, const std::string&) { return o.autopilot = true; }}},
+        {"--autopilot", {"[=expert|human]", "let the autopilot fly: the expert (the default) or a human-like player",
+                         "expert or human",
+                         [](Options& o, const std::string& v) {
+                             if (!v.empty() && v != "expert" && v != "human") return false;
+                             o.autopilotPersona = v.empty() ? "expert" : v;
+                             return o.autopilot = true;
+                         },
+                         true}},
+        {"--battles", {"N", "stop once N battles have ended (won or lost)", "a whole number from 1 to 100000",
+                       [](Options& o, const std::string& v) { int n; return wholeIn(v, 1, 100000, n) && (o.battles = n, true); }}},
         {"--report", {"FILE", "write a JSON report of the run to FILE (- for standard output)", "a file name",
                       [](Options& o, const std::string& v) { return !v.empty() && (o.report = v, true); }}},
         {"--screenshot", {"FILE", "write a PNG of the last frame to FILE (with --frames)", "a file name",
@@ -136,8 +146,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = "unknown argument: " + args[i];
             return std::nullopt;
         }
-        const bool takesValue = flag->value != nullptr;
-        if (takesValue && !inlineValue) {
+        const bool takesValue = flag->value != nullptr && !flag->inlineValueOnly;
+        if (flag->inlineValueOnly && inlineValue && value.empty()) {
+            error = name + " needs a value after '=': " + flag->expects;
+            return std::nullopt;
+        }
+        if (flag->inlineValueOnly) {
+            // "--autopilot" alone or "--autopilot=human": never the next argument.
+        } else if (takesValue && !inlineValue) {
             if (i + 1 >= args.size() || looksLikeFlag(args[i + 1])) {
                 error = name + " needs a value: " + flag->expects;
                 return std::nullopt;
@@ -163,7 +179,7 @@ std::string usage() {
     std::string s = "usage: skyrain [options]\n\nFly a bomber over generated land, bomb targets, dodge missiles.\n\noptions:\n";
     for (const auto& [name, flag] : flags()) {
         std::string left = "  " + name;
-        if (flag.value) left.append(" ").append(flag.value);
+        if (flag.value) left.append(flag.inlineValueOnly ? "" : " ").append(flag.value);
         left.append(left.size() < 24 ? 24 - left.size() : 2, ' ');
         s.append(left).append(flag.help).append("\n");
     }

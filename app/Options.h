@@ -19,6 +19,8 @@ struct Options {
     std::optional<int> playmode;
     std::optional<int> seed;
     bool autopilot = false;
+    std::string autopilotPersona = "expert";  // --autopilot=human or =expert
+    std::optional<int> battles;               // stop once this many battles have ended
     std::optional<std::string> report;
     std::optional<std::string> screenshot;
     bool gallery = false;

@@ -39,6 +39,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "progress/ProgressStore.h"
+#include "battle/BattleStats.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
@@ -280,7 +281,16 @@ int run(const sr::Options& opt) {
                                  : opt.seconds && !countSeconds ? std::llround(*opt.seconds * 60.0)
                                                                 : -1;
     const auto started = std::chrono::steady_clock::now();
+    if (opt.autopilot) sr::scenes::Autopilot::personaFromName(opt.autopilotPersona, sr::scenes::Autopilot::persona);
+    // --battles: the run ends with the frame in which that many battles have an outcome.
+    auto battlesOver = [&] {
+        if (!opt.battles) return false;
+        int ended = 0;
+        for (const BattleStats::Battle& b : BattleStats::battles) ended += b.outcome == "victory" || b.outcome == "defeat";
+        return ended >= *opt.battles;
+    };
     auto timeUp = [&] {
+        if (battlesOver()) return true;
         if (frameLimit >= 0) return frames >= frameLimit;
         return countSeconds &&
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= *opt.seconds;

@@ -100,6 +100,17 @@ void BattleState::ChangePlayMode(int mode) {
     }
 }
 
+namespace {
+
+void copyCounters(BattleStats::Battle& b) {
+    b.healthLost = BattleStats::healthLost;
+    b.missilesLaunched = BattleStats::missilesLaunched;
+    b.missilesDodged = BattleStats::missilesDodged;
+    b.flaresUsed = BattleStats::flaresUsed;
+}
+
+}  // namespace
+
 void BattleState::openBattle() {
     BattleStats::resetScene();
     BattleStats::Battle b;
@@ -120,7 +131,12 @@ void BattleState::endBattle(const char* outcome, const std::string& cause) {
     b.cause = cause;
     b.gameSeconds = world().clock().time - battleStart_;
     b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
+    copyCounters(b);
     battleEnded_ = true;
+}
+
+void BattleState::restartMoneyCount() {
+    if (!battleEnded_) battleMoney_ = progress.TotalMoney;
 }
 
 void BattleState::closeBattle(const char* outcome) {
@@ -130,6 +146,7 @@ void BattleState::closeBattle(const char* outcome) {
         b.outcome = outcome;
         b.gameSeconds = world().clock().time - battleStart_;
         b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
+        copyCounters(b);
     }
     battleIndex_ = -1;
 }
@@ -141,6 +158,7 @@ void BattleState::update() {
         // A run may stop in the middle of a battle: its entry is always up to date.
         b.gameSeconds = world().clock().time - battleStart_;
         b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
+        copyCounters(b);
     } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
         // The aircraft's loss may name its cause only after it switched the play mode.
         b.cause = BattleStats::causeOfLoss;

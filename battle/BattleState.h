@@ -120,6 +120,9 @@ protected:
     /// Writes `text` on the first text below `ref` (never its own: a button or a counter may
     /// carry a caption of its own beside the number).
     static void setChildLabel(const sr::ObjectRef& ref, const std::string& text);
+    /// The battle copy's money changed outside the battle (the workshop, before the
+    /// hand-over): a running battle's money change counts from the new total.
+    void restartMoneyCount();
 
 private:
     // The current entry of BattleStats::battles, and where it started.

@@ -25,6 +25,11 @@ struct BattleStats {
         double gameSeconds = 0.0;
         int moneyChange = 0;
         std::string cause;        ///< cause of defeat, empty otherwise
+        // The battle's own counters, as they stood when it ended (or now, while it runs).
+        float healthLost = 0.0f;
+        int missilesLaunched = 0;
+        int missilesDodged = 0;
+        int flaresUsed = 0;
     };
     static inline std::vector<Battle> battles;
 

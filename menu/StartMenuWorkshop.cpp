@@ -236,22 +236,37 @@ void StartMenuWorkshop::PlaneSelector(const std::string& whatPressed) {
     updateUpgrade(browsed_);
 }
 
+bool StartMenuWorkshop::chooseAircraft(ProgressData& record, const ProgressData& defaults, int b) {
+    if (b < 0) return false;
+    // The entry must exist before it can be selected; after a repair it may not yet.
+    extendTo(record, defaults, b);
+    if (static_cast<std::size_t>(b) >= record.aircraft.size()) return false;
+    if (b > record.totalPlanesUnlocked) {
+        const AircraftData* e = entryFor(record, defaults, b);
+        if (!e || record.TotalMoney < e->price) return false;
+        record.TotalMoney = sr::saturatingSub(record.TotalMoney, e->price);
+        record.totalPlanesUnlocked = b;
+    }
+    record.SelectedPlane = b;
+    return true;
+}
+
+bool StartMenuWorkshop::buyUpgrade(ProgressData& record, int index) {
+    if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return false;
+    const auto s = static_cast<std::size_t>(record.SelectedPlane);
+    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return false;
+    UpgradeData& d = record.aircraft[s].upgrades[static_cast<std::size_t>(index)];
+    const int cost = ProgressRecord::upgradeCost(d);
+    if (d.level > 9 || record.TotalMoney <= cost) return false;
+    record.TotalMoney = sr::saturatingSub(record.TotalMoney, cost);
+    ++d.level;
+    return true;
+}
+
 void StartMenuWorkshop::ChooseThePlane() {
     ProgressData record = ProgressStore::read();
     const int b = browsed_;
-    if (b > record.totalPlanesUnlocked) {
-        // The entry must exist before it can be selected; after a repair it may not yet.
-        extendTo(record, ts, b);
-        const AircraftData* e = entryFor(record, ts, b);
-        if (e && static_cast<std::size_t>(b) < record.aircraft.size() && record.TotalMoney >= e->price) {
-            record.TotalMoney = sr::saturatingSub(record.TotalMoney, e->price);
-            record.SelectedPlane = b;
-            record.totalPlanesUnlocked = b;
-        }
-    } else {
-        extendTo(record, ts, b);
-        if (static_cast<std::size_t>(b) < record.aircraft.size()) record.SelectedPlane = b;
-    }
+    chooseAircraft(record, ts, b);
     if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
     if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
     ProgressStore::write(record);
@@ -261,19 +276,15 @@ void StartMenuWorkshop::ChooseThePlane() {
 void StartMenuWorkshop::Upgrade(int index) {
     if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return;
     ProgressData record = ProgressStore::read();
-    const auto s = static_cast<std::size_t>(record.SelectedPlane);
-    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return;
-    UpgradeData& d = record.aircraft[s].upgrades[static_cast<std::size_t>(index)];
-    const int cost = ProgressRecord::upgradeCost(d);
-    if (d.level <= 9 && record.TotalMoney > cost) {
+    if (buyUpgrade(record, index)) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
-        record.TotalMoney = sr::saturatingSub(record.TotalMoney, cost);
-        ++d.level;
         ProgressStore::write(record);
         updateUpgrade(record.SelectedPlane);
         return;
     }
-    if (d.level < kMaxCaptionLevel) return;
+    const auto s = static_cast<std::size_t>(record.SelectedPlane);
+    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return;
+    if (record.aircraft[s].upgrades[static_cast<std::size_t>(index)].level < kMaxCaptionLevel) return;
     if (static_cast<std::size_t>(index) < upgradeIndicators.size())
         if (auto* button = findInChildren<sr::UIButton>(upgradeIndicators[static_cast<std::size_t>(index)].get())) {
             button->label = "Max";

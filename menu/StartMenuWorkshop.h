@@ -72,6 +72,13 @@ public:
     void PlaneSelector(const std::string& whatPressed);
     void ChooseThePlane();
     void Upgrade(int index);
+    /// The record side of ChooseThePlane for aircraft b: an owned one is selected; one not
+    /// yet owned is bought and selected when the money reaches its price. False when nothing
+    /// changed hands or selection (b out of the list, money short).
+    static bool chooseAircraft(ProgressData& record, const ProgressData& defaults, int b);
+    /// The record side of Upgrade: one level more of kind `index` on the selected aircraft,
+    /// paid from the money, while the level is below 10 and the money above the price.
+    static bool buyUpgrade(ProgressData& record, int index);
 
     /// The browsed aircraft.
     int browsed() const { return browsed_; }

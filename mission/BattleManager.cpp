@@ -202,6 +202,29 @@ sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
         if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
 }
 
+void BattleManager::refitFromRecord() {
+    const std::size_t before = planeIndexFor(progress);
+    progress = ProgressStore::read();
+    restartMoneyCount();
+    Money = progress.TotalMoney;
+    UpdateMoney(0);
+    sr::World& w = world();
+    sr::GameObject* plane = w.findWithTag("Player");
+    if (!plane) return;  // a lost aircraft comes back from the record at the restart
+    const std::size_t index = planeIndexFor(progress);
+    if (index != before) {
+        // Another model: it replaces the old one where the battle places aircraft.
+        w.destroy(plane);
+        plane->setTag("Untagged");
+        placeAircraft();
+        return;
+    }
+    if (auto* pc = plane->getComponent<PlaneController>()) {
+        if (index < progress.aircraft.size()) pc->aircraftData = progress.aircraft[index];
+        pc->StartPlane();
+    }
+}
+
 void BattleManager::clearTargets() {
     // The rebuild places a whole new population on reshaped ground. What the last battle
     // left standing would stay on top of it, floating or buried, and every restart would

@@ -63,6 +63,11 @@ public:
     /// The repair: +1 health every 0.1 s of game time up to the aircraft's maximum.
     sr::Sequence IncreasePlaneHealth();
 
+    /// Between battles (on the end panel, or before the hand-over): takes the stored record,
+    /// which the workshop may have changed, as the battle's copy and fits the aircraft to it:
+    /// the upgrade levels bought, or the newly selected aircraft in place of the old one.
+    void refitFromRecord();
+
     /// "Exit" was pressed: the scene is fading out and takes no more commands.
     bool leaving() const { return leaving_; }
 

@@ -12,6 +12,7 @@
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "mission/BattleManager.h"
+#include "scenes/Autopilot.h"
 
 namespace sr::scenes {
 
@@ -31,6 +32,8 @@ std::string battleReport(World& world, int seed) {
     r["battleKind"] = Prefs::getInt("Playmode", 0);
     r["frames"] = world.clock().frameCount;
     r["gameSeconds"] = rounded(world.clock().time);
+    if (world.input().autopilotActive) r["autopilot"] = Autopilot::personaName(Autopilot::persona);
+    else r["autopilot"] = nullptr;
 
     const BattleManager* gm = BattleManager::instance.get();
     if (gm) r["money"] = gm->progress.TotalMoney;
@@ -90,6 +93,10 @@ std::string battleReport(World& world, int seed) {
         e["outcome"] = b.outcome;
         e["gameSeconds"] = rounded(b.gameSeconds);
         e["moneyChange"] = b.moneyChange;
+        e["healthLost"] = rounded(b.healthLost);
+        e["missilesLaunched"] = b.missilesLaunched;
+        e["missilesDodged"] = b.missilesDodged;
+        e["flaresUsed"] = b.flaresUsed;
         if (b.cause.empty()) e["cause"] = nullptr;
         else e["cause"] = b.cause;
         battles.push_back(e);
