@@ -19,6 +19,7 @@
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
 #include "scenes/AutopilotWorkshop.h"
+#include "scenes/TargetContent.h"
 #include "scenes/ThreatHud.h"
 
 namespace sr::scenes {
@@ -381,7 +382,7 @@ Vec3 aimError(const GameObject& quarry, long long frame, float groundSpeed, floa
 
 // Pickups the human can reach before they fade: ahead or behind, the way there (distance and
 // the turn onto it) flown in the time they have left, with a margin.
-constexpr float kPickupLife = 10.0f;
+constexpr float kPickupLife = kPickupSeconds;
 constexpr float kPickupMargin = 0.8f;
 constexpr long long kPickupScanFrames = 15;
 
