@@ -123,6 +123,8 @@ protected:
     /// The battle copy's money changed outside the battle (the workshop, before the
     /// hand-over): a running battle's money change counts from the new total.
     void restartMoneyCount();
+    /// True once the current battle has an outcome (victory or defeat).
+    bool battleEnded() const { return battleEnded_; }
 
 private:
     // The current entry of BattleStats::battles, and where it started.

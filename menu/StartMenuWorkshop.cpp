@@ -174,6 +174,9 @@ void StartMenuWorkshop::SetRenderDistance(float value) { sr::Prefs::setFloat("Re
 int StartMenuWorkshop::startingLevel(int difficulty) { return difficulty == 0 ? 1 : difficulty == 1 ? 5 : 9; }
 
 sr::Sequence StartMenuWorkshop::StartGame() {
+    // The fade is the launch under way: a second START would load the battle twice.
+    if (launching_) co_return;
+    launching_ = true;
     sr::Prefs::setInt("Level", startingLevel(sr::Prefs::getInt("StartDifficulty", 0)));
     if (auto* fade = TransitionAnimation.get()) fade->setTrigger("fadeTransition");
     co_await sr::WaitForSeconds{kFadeSeconds};
@@ -194,8 +197,15 @@ std::optional<double> StartMenuWorkshop::parseVersion(std::string_view v) {
     return out;
 }
 
+std::optional<double> StartMenuWorkshop::versionNumber(std::string_view v) {
+    // "0.1.0" is recorded as 0.1: a release's patch number is no news for the changelog.
+    const auto point = v.find('.');
+    const auto second = point == std::string_view::npos ? point : v.find('.', point + 1);
+    return parseVersion(v.substr(0, second));
+}
+
 void StartMenuWorkshop::Changelog() {
-    const auto version = parseVersion(sr::App::version());
+    const auto version = versionNumber(sr::App::version());
     if (!version) return;  // not a plain number: the stored value stays as it is
     if (*version > static_cast<double>(sr::Prefs::getFloat("Changelog", 0.0f)))
         sr::Prefs::setFloat("Changelog", static_cast<float>(*version));

@@ -88,6 +88,11 @@ public:
     static int startingLevel(int difficulty);
     /// The version as a number when it is a plain decimal (digits, optionally a point and digits).
     static std::optional<double> parseVersion(std::string_view version);
+    /// The number the version record ("Changelog") keeps for a version: a plain decimal as
+    /// it is, a dotted one ("0.1.0") as its major.minor (0.1); nullopt when neither.
+    static std::optional<double> versionNumber(std::string_view version);
+    /// True from START until the battle loads: the menu takes no more presses meanwhile.
+    bool launching() const { return launching_; }
     /// Time of game time between the fade trigger and the battle's load.
     static constexpr float kFadeSeconds = 1.0f;
 
@@ -97,4 +102,5 @@ private:
     void showAircraft(const ProgressData& record);
     static void colourSelectors(const std::vector<sr::ObjectRef>& buttons, int index);
     int browsed_ = 0;
+    bool launching_ = false;
 };

@@ -96,6 +96,7 @@ void BattleManager::resetAll() {
 }
 
 void BattleManager::UnlockControls() {
+    handingOver_ = false;
     // An aircraft lost between a restart and this hand-over switched to defeat already;
     // playing on without one would leave the player with no panel and nothing to fly.
     if (!world().findWithTag("Player") && !Planes.empty()) {
@@ -161,6 +162,7 @@ sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
     }
 
     closeBattle("restart");
+    handingOver_ = true;
     sr::World& w = world();
     // Trees go back to the pool they came from (the new level's trees come out of it);
     // anything else tagged "tree" is destroyed.
@@ -251,6 +253,8 @@ void BattleManager::runCommand(const std::string& but) {
     static const std::array<std::pair<std::string_view, Command>, 7> commands{{
         {"Restart",
          [](BattleManager& gm) {
+             // One press, one restart: the panel stays until the hand-over, 2.3 s later.
+             if (gm.restartPending()) return;
              // Never refused: with no retry left (or below level 1) it restarts for free.
              if (sr::Prefs::getInt("Level", 0) >= 1 && retries >= 1) {
                  --retries;
@@ -261,7 +265,10 @@ void BattleManager::runCommand(const std::string& but) {
              gm.startSequence(gm.transitionAnim(1));
          }},
         {"Exit", [](BattleManager& gm) { gm.startSequence(gm.transitionAnim(0)); }},
-        {"NextLevel", [](BattleManager& gm) { gm.LoadNextLevel(); }},
+        {"NextLevel",
+         [](BattleManager& gm) {
+             if (!gm.restartPending()) gm.LoadNextLevel();
+         }},
         {"Pause", [](BattleManager& gm) { gm.ChangePlayMode(1); }},
         {"Continue", [](BattleManager& gm) { gm.ChangePlayMode(0); }},
         {"fixPlane",

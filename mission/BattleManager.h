@@ -80,4 +80,11 @@ private:
 
     bool startedUp_ = false;
     bool leaving_ = false;
+    /// A restart in place (or the next level) has begun and control is not handed back
+    /// yet: the panel it was pressed on still shows, and another press must not restart
+    /// again (a second retry spent, a level skipped).
+    bool handingOver_ = false;
+    /// The restart's new battle is still waiting for control (and has not been lost
+    /// meanwhile, which shows a new panel to press).
+    bool restartPending() const { return handingOver_ && !battleEnded(); }
 };

@@ -52,9 +52,12 @@ public:
     /// drawn from 0 … the battle's level, 15 units above it, unrotated, without a parent.
     void spawnVehicles(TerrainChunk& chunk, int amount);
     /// ceil(howMany) buildings on `chunk` (none when howMany ≤ 0), the k-th from
-    /// buildings[min(k, last)]: a random site within reach (raised by 2 when above −25 and at
-    /// or below the water level), a flattened pad, the building 3 above the site, turned −90°
-    /// about x. Then the chunk's mesh is uploaded, placed or not.
+    /// buildings[min(k, last)]: a random site of the chunk; one beyond the bombs' reach comes
+    /// in over the band inside it (the next chunk in, for an outer chunk), and one too near a
+    /// building already standing moves to the nearest vertex clear of it, so that no two pads
+    /// overlap. The site is raised by 2 when above −25 and at or below the water level, its
+    /// pad flattened, the building stands 3 above it, turned −90° about x. Then the meshes
+    /// of the chunks that got a pad (this one always) are uploaded.
     void spawnBuildings(TerrainChunk& chunk, float howMany);
     /// friendlies[0] at world (0, 20, 0), turned −90° about x, without a parent.
     void spawnFriendlies();

@@ -502,9 +502,11 @@ void buildStartMenuScene(World& world) {
     if (soundsReady()) late->give();
     auto* m = menuObject->addComponent<StartMenuWorkshop>();
     Ref<StartMenuWorkshop> menu = m;
+    // Every menu button goes through here. Once START has begun the fade to the battle,
+    // none acts any more: the battle kind or difficulty must not change under a launch.
     auto call = [menu](auto f) {
         return [menu, f] {
-            if (StartMenuWorkshop* w = menu.get()) f(*w);
+            if (StartMenuWorkshop* w = menu.get(); w && !w->launching()) f(*w);
         };
     };
     auto command = [call](const std::string& word) {

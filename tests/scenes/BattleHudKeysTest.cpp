@@ -2,6 +2,7 @@
 // between and pressing the panel buttons with the keyboard or a controller.
 #include <gtest/gtest.h>
 
+#include "battle/BattleStats.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
 #include "mission/BattleTestScene.h"
@@ -186,5 +187,55 @@ TEST_F(BattleHudKeysTest, PanelButtonsHaveKeysAndTheRestartShowsTheRetriesLeft) 
     press({"m"});
     EXPECT_EQ(hud.transition->state(), "fadeTransition") << "M leaves for the menu";
 }
+
+// A panel stays up for the 2.3 s until control is handed back after a restart: a second
+// press meanwhile (an impatient player, a key bouncing) must not restart again. One press,
+// one retry; one press, one level.
+struct DoublePress {
+    const char* name;
+    int mode;          // the panel: 1 pause, 2 defeat, 3 victory
+    const char* word;  // its button
+    const char* key;   // or its key (nullptr: the button is clicked)
+    int retriesAfter;
+    int levelAfter;
+};
+
+class BattleHudDoublePressTest : public BattleHudKeysTest, public ::testing::WithParamInterface<DoublePress> {};
+
+TEST_P(BattleHudDoublePressTest, APanelPressedTwiceActsOnce) {
+    const DoublePress& c = GetParam();
+    Prefs::setInt("Level", 3);
+    BattleManager::retries = 2;
+    build();
+    gm->ChangePlayMode(c.mode);
+    tw.seconds(0.5);
+    const std::size_t battles = BattleStats::battles.size();
+    UIButton* button = nullptr;
+    for (UIButton* b : hud.panels[static_cast<std::size_t>(c.mode)]->getComponentsInChildren<UIButton>(true))
+        if (b->argument == c.word) button = b;
+    ASSERT_NE(button, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        if (c.key) press({c.key});
+        else button->onClick();
+        tw.seconds(0.3);
+    }
+    EXPECT_EQ(BattleManager::retries, c.retriesAfter);
+    EXPECT_EQ(Prefs::getInt("Level", 0), c.levelAfter);
+    EXPECT_EQ(BattleStats::battles.size(), battles + 1) << "one new battle";
+    tw.seconds(2.0);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0) << "control handed back";
+    // In play again, the next restart counts as usual.
+    gm->runCommand("Restart");
+    EXPECT_EQ(BattleManager::retries, c.retriesAfter - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, BattleHudDoublePressTest,
+                         ::testing::Values(DoublePress{"RetryClicked", 2, "Restart", nullptr, 1, 3},
+                                           DoublePress{"RKeyOnDefeat", 2, "Restart", "r", 1, 3},
+                                           DoublePress{"RestartOnPause", 1, "Restart", nullptr, 1, 3},
+                                           DoublePress{"PlayAgainKey", 3, "Restart", "r", 1, 3},
+                                           DoublePress{"NextLevelClicked", 3, "NextLevel", nullptr, 2, 4},
+                                           DoublePress{"NextLevelKey", 3, "NextLevel", "n", 2, 4}),
+                         [](const ::testing::TestParamInfo<DoublePress>& i) { return std::string(i.param.name); });
 
 }  // namespace
