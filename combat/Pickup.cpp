@@ -36,6 +36,11 @@ int Pickup::stockButton(std::string_view kind) {
     return 0;
 }
 
+void Pickup::onEnable() { world().registerLive(this); }
+void Pickup::onDisable() { world().unregisterLive(this); }
+
+const std::vector<Pickup*>& Pickup::waiting(sr::World& world) { return world.registry<Pickup>(); }
+
 void Pickup::start() {
     invoke([this] { DestroyPowerUp(); }, destroyIn);
 }

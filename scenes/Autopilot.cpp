@@ -390,13 +390,14 @@ GameObject* pickupInReach(World& world, const Vec3& p, float yaw, float radius, 
     if (frame - gHuman.pickupScan >= kPickupScanFrames) {
         gHuman.pickupScan = frame;
         std::vector<std::pair<ObjectId, long long>> seen;
-        world.forEachObject([&](GameObject& go) {
-            if (go.destroyPending() || !go.getComponent<Pickup>()) return;
+        for (Pickup* pickup : Pickup::waiting(world)) {
+            const GameObject& go = pickup->gameObject();
+            if (go.destroyPending()) continue;
             long long first = frame;
             for (const auto& [id, at] : gHuman.pickupsSeen)
                 if (id == go.id()) first = at;
             seen.emplace_back(go.id(), first);
-        });
+        }
         gHuman.pickupsSeen = std::move(seen);
     }
     if (GameObject* held = gHuman.pickup.get(); held && !held->destroyPending()) return held;

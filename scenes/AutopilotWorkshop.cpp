@@ -12,8 +12,14 @@
 
 namespace sr::scenes {
 
-AutopilotWorkshop::Purchase AutopilotWorkshop::next(const ProgressData& record, const ProgressData& defaults) {
+int AutopilotWorkshop::savings(const ProgressData& record, const ProgressData& defaults) {
+    const bool more = static_cast<std::size_t>(record.totalPlanesUnlocked + 1) < defaults.aircraft.size();
+    return more ? record.TotalMoney / 2 : 0;
+}
+
+AutopilotWorkshop::Purchase AutopilotWorkshop::next(const ProgressData& record, const ProgressData& defaults, int keep) {
     Purchase p;
+    if (keep < 0) keep = savings(record, defaults);
     const int nextAircraft = record.totalPlanesUnlocked + 1;
     const bool more = static_cast<std::size_t>(nextAircraft) < defaults.aircraft.size();
     if (more) {
@@ -21,8 +27,7 @@ AutopilotWorkshop::Purchase AutopilotWorkshop::next(const ProgressData& record, 
         const int price = n < record.aircraft.size() ? record.aircraft[n].price : defaults.aircraft[n].price;
         if (record.TotalMoney >= price) return {Purchase::Kind::Aircraft, nextAircraft, price};
     }
-    // What may go on upgrades: all of it once there is no aircraft left to buy.
-    const int spendable = more ? record.TotalMoney / 2 : record.TotalMoney;
+    const int spendable = record.TotalMoney - keep;
     const auto s = static_cast<std::size_t>(record.SelectedPlane);
     if (s >= record.aircraft.size()) return p;
     float best = 0.0f;
@@ -46,10 +51,13 @@ AutopilotWorkshop::Purchase AutopilotWorkshop::next(const ProgressData& record, 
 
 int AutopilotWorkshop::shop(ProgressData& record, const ProgressData& defaults, std::vector<Purchase>* made) {
     int count = 0;
-    for (Purchase p = next(record, defaults); p.kind != Purchase::Kind::None; p = next(record, defaults)) {
+    // What the visit keeps is decided as it begins; an aircraft bought changes it.
+    int keep = savings(record, defaults);
+    for (Purchase p = next(record, defaults, keep); p.kind != Purchase::Kind::None; p = next(record, defaults, keep)) {
         const bool done = p.kind == Purchase::Kind::Aircraft ? StartMenuWorkshop::chooseAircraft(record, defaults, p.index)
                                                              : StartMenuWorkshop::buyUpgrade(record, p.index);
         if (!done) break;
+        if (p.kind == Purchase::Kind::Aircraft) keep = savings(record, defaults);
         ++count;
         if (made) made->push_back(p);
     }

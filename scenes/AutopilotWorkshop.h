@@ -22,8 +22,11 @@ public:
     /// handling, altitude, armour, blast radius, fuel, bomb bay.
     static constexpr float kHelp[ProgressRecord::kUpgradeKinds] = {0.2f, 0.7f, 0.1f, 1.0f, 1.3f, 0.8f, 0.6f};
 
-    /// The strategy's next purchase for a record (None when nothing fits the money).
-    static Purchase next(const ProgressData& record, const ProgressData& defaults);
+    /// The money a visit keeps towards the next aircraft: half of it while there is one to buy.
+    static int savings(const ProgressData& record, const ProgressData& defaults);
+    /// The strategy's next purchase for a record, keeping `keep` (the savings when negative);
+    /// None when nothing fits the money.
+    static Purchase next(const ProgressData& record, const ProgressData& defaults, int keep = -1);
     /// Makes the strategy's purchases until none fits; the number made.
     static int shop(ProgressData& record, const ProgressData& defaults, std::vector<Purchase>* made = nullptr);
     /// The visit: the stored record shopped with, written back, and the battle's aircraft
