@@ -1,5 +1,5 @@
-// Can the missiles be beaten? Level 5, the battle scene's own aircraft (its real hit
-// capsule) flying level; missiles launched at it as the ground launchers launch them (from
+// Can the missiles be beaten? Level 5 (and 10, 15 for the starting aircraft), the battle
+// scene's own aircraft (its real hit capsule) flying level; missiles launched at it as the ground launchers launch them (from
 // below, within their range, nose on the aircraft), one at a time, from 24 places around it.
 // Each defence meets the same 24 launches; the counters are the hits out of 24:
 //
@@ -115,25 +115,30 @@ bool trial(bench::HeadlessBattle& b, const sr::Vec3& offset, Defence defence) {
     return PlaneController::Health < 1000.0f;
 }
 
-void DodgeBench_Level5(benchmark::State& state) {
+void DodgeBench(benchmark::State& state) {
     bench::TempDataDir dir;
     if (!dir.ok()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    ProgressStore::write(ProgressStore::defaultRecord());
-    sr::Prefs::setInt("Level", 5);
+    // Argument: the aircraft flown (0 the starting one).
+    ProgressData record = ProgressStore::defaultRecord();
+    record.totalPlanesUnlocked = record.SelectedPlane = static_cast<int>(state.range(0));
+    ProgressStore::write(record);
+    sr::Prefs::setInt("Level", static_cast<int>(state.range(1)));
     sr::Prefs::setInt("Playmode", 0);
     bench::HeadlessBattle battle(5);
     for (int i = 0; i < 200; ++i) battle.frame();  // control handed over
     int hits[5] = {};
     int launches = 0;
     for (auto _ : state) {
-        // Launchers stand below, within their range at level 5 (130): 8 bearings × 3 distances.
+        // Launchers stand below, within their range: 8 bearings × 3 distances.
         for (int k = 0; k < 8; ++k)
-            for (const float h : {35.0f, 70.0f, 100.0f}) {
+            for (const float h : {0.28f, 0.56f, 0.8f}) {
+                // Launched from below at the level's range, less a little.
+                const float range = static_cast<float>(5 * state.range(1) + 100) - 5.0f;
                 const float a = static_cast<float>(k) * 0.785398f + 0.3f;
-                const sr::Vec3 offset(std::sin(a) * h, -std::sqrt(125.0f * 125.0f - h * h), std::cos(a) * h);
+                const sr::Vec3 offset(std::sin(a) * h * range, -std::sqrt(1.0f - h * h) * range, std::cos(a) * h * range);
                 ++launches;
                 for (int d = 0; d < 5; ++d) {
                     clearThreats(battle.world);
@@ -146,6 +151,12 @@ void DodgeBench_Level5(benchmark::State& state) {
     for (int d = 0; d < 5; ++d) state.counters[names[d]] = hits[d];
     state.SetLabel("hits out of " + std::to_string(launches));
 }
-BENCHMARK(DodgeBench_Level5)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(DodgeBench)
+    ->ArgsProduct({{0, 1, 2, 3}, {5}})
+    ->Args({0, 10})
+    ->Args({0, 15})
+    ->ArgNames({"aircraft", "level"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

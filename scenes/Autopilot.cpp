@@ -167,6 +167,7 @@ struct ResultState {
     const World* world = nullptr;
     long long endedAt = -1;  // frame the result was first seen, -1 while playing
     bool pressed = false;
+    bool visitedBeforeFirst = false;
 };
 ResultState gResult;
 constexpr long long kResultFrames = 120;
@@ -177,6 +178,13 @@ constexpr long long kShopFrames = 30;
 void pressResultButton(World& world) {
     const long long frame = world.clock().frameCount;
     if (gResult.world != &world || frame < gResult.endedAt) gResult = ResultState{&world};
+    // The human goes to the workshop before its first battle too, with whatever money the
+    // record holds (none on a first start).
+    if (Autopilot::persona == Autopilot::Persona::Human && !gResult.visitedBeforeFirst && frame >= 1 &&
+        BattleManager::instance.get()) {
+        gResult.visitedBeforeFirst = true;
+        AutopilotWorkshop::visit();
+    }
     const int mode = BattleManager::CurrentPlayMode;
     if (mode != 2 && mode != 3) {
         gResult.endedAt = -1;

@@ -33,11 +33,28 @@ def parse_levels(text):
     return levels
 
 
-def run_one(binary, persona, args, workdir):
+def kit_money(level):
+    """What a campaign has earned by the time it reaches `level`: a won battle pays about 900
+    times its level (the campaigns' median), so 450 L (L - 1)."""
+    return 450 * level * (level - 1)
+
+
+def run_one(binary, persona, args, workdir, money=0):
     data = tempfile.mkdtemp(prefix="run-", dir=workdir)
     report = os.path.join(data, "report.json")
-    cmd = [binary, "--headless", "--battle", "--autopilot=" + persona, "--data-dir", data, "--report", report] + args
     env = dict(os.environ, SKYRAIN_NO_DIALOGS="1", XDG_STATE_HOME=data)
+    if money > 0:
+        # The start menu writes the default record; the run starts with this much on it, and
+        # the human persona spends it in the workshop before its first battle.
+        subprocess.run([binary, "--headless", "--frames", "2", "--data-dir", data], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=env, check=True)
+        path = os.path.join(data, "fileData.json")
+        with open(path) as f:
+            record = json.load(f)
+        record["TotalMoney"] = money
+        with open(path, "w") as f:
+            json.dump(record, f, separators=(",", ":"))
+    cmd = [binary, "--headless", "--battle", "--autopilot=" + persona, "--data-dir", data, "--report", report] + args
     proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     try:
         with open(report) as f:
@@ -102,6 +119,9 @@ def main():
     ap.add_argument("--campaign-seconds", type=float, default=7200)
     ap.add_argument("--single-seconds", type=float, default=3000, help="cap on one single battle")
     ap.add_argument("--no-singles", action="store_true")
+    ap.add_argument("--kit", action="store_true",
+                    help="single battles start with the money a campaign has earned by that level (450 L (L-1)), "
+                         "spent in the workshop first")
     ap.add_argument("--no-campaigns", action="store_true")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--json", help="also write every run's result to this file")
@@ -128,7 +148,8 @@ def main():
     start = time.time()
     try:
         with ThreadPoolExecutor(max_workers=a.jobs) as pool:
-            futures = {pool.submit(run_one, a.binary, a.persona, j[4], workdir): j for j in jobs}
+            futures = {pool.submit(run_one, a.binary, a.persona, j[4], workdir,
+                                   kit_money(j[2]) if a.kit and j[0] == "single" else 0): j for j in jobs}
             for i, f in enumerate(as_completed(futures), 1):
                 kind, k, lv, s, _ = futures[f]
                 results.append({"run": kind, "kind": k, "level": lv, "seed": s, "report": f.result()})
@@ -147,7 +168,8 @@ def main():
     for k in kinds:
         singles = [r for r in results if r["run"] == "single" and r["kind"] == k]
         if singles:
-            print(f"\n{KINDS[k]}, single battles from a fresh record "
+            print(f"\n{KINDS[k]}, single battles from " +
+                  ("a record with 450 L (L-1) to spend first " if a.kit else "a fresh record ") +
                   f"({'won = held until the tank ran dry' if k == 0 else 'won = every target destroyed'})")
             print(HEADER)
             for lv in levels:
