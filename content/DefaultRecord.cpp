@@ -29,7 +29,9 @@ struct Aircraft {
 //   aircraft's first levels cost 500 to 800, so a won battle buys two or three upgrades;
 //   each level costs half a first price more than the one before.
 // - Later aircraft start stronger in their own direction and cost about two to eight won
-//   battles each.
+//   battles each. Each starts about where the one before it stands half upgraded (armour,
+//   blast, fuel, bay), so that buying it with the money at hand is a step up, not down to a
+//   bare airframe that a well-kept older one outflies.
 constexpr std::array<Aircraft, 4> kAircraft{{
     // plane_light: the all-rounder the player starts with.
     {0,
@@ -49,28 +51,28 @@ constexpr std::array<Aircraft, 4> kAircraft{{
        {1, 7, 900, 450},
        {10, 130, 600, 300},
        {2, 26, 700, 350}}}},
-    // plane_jet: fast and nimble, light on armour.
+    // plane_jet: fast and nimble, lighter on armour than its bombs.
     {14000,
      {{{15, 90, 900, 450},
        {2, 16, 900, 450},
        {6, 130, 800, 400},
-       {10, 110, 900, 450},
-       {1, 6, 1000, 500},
-       {10, 120, 700, 350},
-       {2, 20, 800, 400}}}},
+       {15, 180, 900, 450},
+       {1, 9, 1000, 500},
+       {10, 160, 700, 350},
+       {2, 28, 800, 400}}}},
     // plane_heavy: slow and heavily armed.
     {26000,
      {{{10, 50, 1100, 550},
-       {1, 10, 1100, 550},
+       {1, 13, 1100, 550},
        {5, 120, 1000, 500},
-       {20, 200, 1200, 600},
-       {2, 9, 1300, 650},
-       {15, 160, 1000, 500},
-       {3, 32, 1200, 600}}}},
+       {20, 260, 1200, 600},
+       {2, 12, 1300, 650},
+       {15, 200, 1000, 500},
+       {3, 40, 1200, 600}}}},
 }};
 
 // Bar scales: about the best level-10 value of each kind on the stand.
-constexpr std::array<int, ProgressRecord::kUpgradeKinds> kMaxValues{250, 40, 200, 400, 30, 320, 64};
+constexpr std::array<int, ProgressRecord::kUpgradeKinds> kMaxValues{250, 40, 200, 460, 32, 350, 70};
 
 }  // namespace
 
