@@ -107,6 +107,7 @@ void copyCounters(BattleStats::Battle& b) {
     b.missilesLaunched = BattleStats::missilesLaunched;
     b.missilesDodged = BattleStats::missilesDodged;
     b.flaresUsed = BattleStats::flaresUsed;
+    b.flaresOffered = BattleStats::flaresOffered;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct BattleStats {
     static inline int missilesLaunched = 0;
     static inline int missilesDodged = 0;     ///< missiles that ended without hitting the aircraft
     static inline int flaresUsed = 0;
+    static inline int flaresOffered = 0;      ///< flare pickups left by destroyed targets
     static inline std::string causeOfLoss;    ///< empty while the aircraft flies
 
     /// One finished (or running) battle of the run.
@@ -30,6 +31,7 @@ struct BattleStats {
         int missilesLaunched = 0;
         int missilesDodged = 0;
         int flaresUsed = 0;
+        int flaresOffered = 0;
     };
     static inline std::vector<Battle> battles;
 
@@ -37,7 +39,7 @@ struct BattleStats {
     static void resetScene() {
         targetsDestroyed = bombsDropped = cratersDug = moneyEarned = 0;
         healthLost = 0.0f;
-        missilesLaunched = missilesDodged = flaresUsed = 0;
+        missilesLaunched = missilesDodged = flaresUsed = flaresOffered = 0;
         causeOfLoss.clear();
     }
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "battle/BattleState.h"
+#include "battle/BattleStats.h"
 #include "combat/PlayerAircraft.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -42,6 +43,7 @@ void Pickup::onDisable() { world().unregisterLive(this); }
 const std::vector<Pickup*>& Pickup::waiting(sr::World& world) { return world.registry<Pickup>(); }
 
 void Pickup::start() {
+    if (WhoAmI == "Flares") ++BattleStats::flaresOffered;
     invoke([this] { DestroyPowerUp(); }, destroyIn);
 }
 

@@ -123,6 +123,11 @@ sr::Sequence BattleManager::CheckEnemyInScene() {
         if (!endsByVictoryCheck) continue;
         const bool attack = sr::Prefs::getInt("Playmode", 0) != 0;
         if (attack && countTagged(world(), "Enemy") == 0) {
+            // A won battle pays half as much again as its targets did: a battle lost late,
+            // after most of its rewards, still pays clearly less than one won.
+            const int bonus = BattleStats::moneyEarned / 2;
+            UpdateMoney(bonus);
+            BattleStats::moneyEarned += bonus;
             ChangePlayMode(3);
             ProgressStore::write(progress);
         } else if (!attack && countTagged(world(), "Friendly") == 0) {

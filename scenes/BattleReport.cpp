@@ -97,6 +97,7 @@ std::string battleReport(World& world, int seed) {
         e["missilesLaunched"] = b.missilesLaunched;
         e["missilesDodged"] = b.missilesDodged;
         e["flaresUsed"] = b.flaresUsed;
+        e["flaresOffered"] = b.flaresOffered;
         if (b.cause.empty()) e["cause"] = nullptr;
         else e["cause"] = b.cause;
         battles.push_back(e);

@@ -83,7 +83,7 @@ Template makeBullet() {
         col->setRadius(0.8f);
         addModel(go, "bullet", false);
         addTrail(w, go, 0.25f, 0.5f, Vec4(1.0f, 0.9f, 0.5f, 1.0f), Vec4(1.0f, 0.5f, 0.1f, 0.0f), true);
-        go.addComponent<Shell>()->Damage = 3.0f;
+        go.addComponent<Shell>()->Damage = 5.0f;
     };
     return t;
 }
@@ -162,7 +162,7 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
 
         // A fighter sits on the aircraft's tail, where its gun rarely misses: it fires seldom.
         // Every hit grows with the level (3 a level), so the waits shrink only a little.
-        LauncherTuning gun{weapon, weapon == LauncherKind::Gun ? launchDelay(12.0f, 0.3f, 7.0f, L)
+        LauncherTuning gun{weapon, weapon == LauncherKind::Gun ? launchDelay(10.0f, 0.4f, 5.0f, L)
                                                                : launchDelay(12.0f, 0.3f, 8.0f, L),
                            weapon == LauncherKind::Gun ? 30 : 8};
         mountLauncher(go, Vec3(0.0f, -extents.y - 0.8f, 0.0f), gun);
@@ -172,14 +172,15 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
 
 }  // namespace
 
-// The level already adds 3 per level to every hit (the hit rule), so the base stays put.
-float missileDamage(int /*L*/) { return 10.0f; }
+// The level already adds 3 per level to every hit (the hit rule), so the base stays put:
+// three hits at level 5 (37 each) cost a bare aircraft all its health.
+float missileDamage(int /*L*/) { return 22.0f; }
 
 float missileTurnRate(int L) {
-    // Degrees per physics step: 42.5°/s at level 1 rising to 55°/s by level 14. An aircraft
+    // Degrees per physics step: 45°/s at level 1 rising to 60°/s by level 13. An aircraft
     // that breaks hard towards it when the warning shows usually makes it overshoot; a salvo
     // of flares 1–2 s before impact stops it.
-    return std::min(1.1f, 0.85f + 0.02f * static_cast<float>(std::max(0, L - 1)));
+    return std::min(1.2f, 0.9f + 0.025f * static_cast<float>(std::max(0, L - 1)));
 }
 
 const Template& missileTemplate() {
@@ -209,9 +210,9 @@ LauncherTuning buildingLauncher(int buildingIndex, int L) {
     // later ones only from level 6, 7 and 9 on. The bunker's gun joins at level 4, the
     // radar's missiles when radars first appear (level 7), the hangar's at level 8.
     // The waits shrink slowly: a late level has many launchers, and each is met on its own.
-    const LauncherTuning missile{LauncherKind::Missile, launchDelay(14.0f, 0.4f, 8.0f, L), 10};
+    const LauncherTuning missile{LauncherKind::Missile, launchDelay(12.0f, 0.5f, 6.0f, L), 10};
     switch (buildingIndex) {
-        case 0: return L >= 4 ? LauncherTuning{LauncherKind::Gun, launchDelay(10.0f, 0.25f, 6.0f, L), 30} : LauncherTuning{};
+        case 0: return L >= 4 ? LauncherTuning{LauncherKind::Gun, launchDelay(8.0f, 0.3f, 4.0f, L), 30} : LauncherTuning{};
         case 2: return L >= 8 ? missile : LauncherTuning{};
         case 3: return missile;
         default: return {};
@@ -221,9 +222,9 @@ LauncherTuning buildingLauncher(int buildingIndex, int L) {
 LauncherTuning vehicleLauncher(int vehicleIndex, int L) {
     switch (vehicleIndex) {
         // The truck carries a slow launcher, the only one a first battle meets.
-        case 1: return {LauncherKind::Missile, launchDelay(14.0f, 0.4f, 9.0f, L), 6};
+        case 1: return {LauncherKind::Missile, launchDelay(12.0f, 0.5f, 7.0f, L), 6};
         // From level 4 on most vehicles are these: a late battle fields dozens.
-        case 3: return {LauncherKind::Missile, launchDelay(14.0f, 0.3f, 9.0f, L), 6};
+        case 3: return {LauncherKind::Missile, launchDelay(12.0f, 0.4f, 7.0f, L), 6};
         default: return {};
     }
 }

@@ -34,9 +34,9 @@ def parse_levels(text):
 
 
 def kit_money(level):
-    """What a campaign has earned by the time it reaches `level`: a won battle pays about 900
-    times its level (the campaigns' median), so 450 L (L - 1)."""
-    return 450 * level * (level - 1)
+    """What a campaign has earned by the time it reaches `level`: a won battle pays about 1,400
+    times its level (the campaigns' median, the victory bonus in), so 700 L (L - 1)."""
+    return 700 * level * (level - 1)
 
 
 def run_one(binary, persona, args, workdir, money=0):
@@ -100,12 +100,15 @@ def row(label, battles):
     return (f"{label:>6} {n:4d} {pct(len(wins), n):6.0f}% {median([b['gameSeconds'] for b in wins]):7.0f} "
             f"{pct(len(early), n):5.0f}% {median([b.get('healthLost', 0) for b in battles]):6.0f} "
             f"{median([b['moneyChange'] for b in wins]):7.0f} {median([b['moneyChange'] for b in losses]):7.0f} "
+            f"{statistics.mean([b.get('flaresOffered', 0) for b in battles]) if battles else 0:5.1f} "
             f"{statistics.mean([b.get('flaresUsed', 0) for b in battles]) if battles else 0:5.1f} "
             f"{launched / n if n else 0:6.1f} {pct(dodged, launched):5.0f}%  {causes(battles)}")
 
 
+# flr+ flare salvos left by targets, flr- salvos fired, msl missiles launched, dodge the share
+# that missed, hp health lost, $ the money change of won and lost battles (medians).
 HEADER = (f"{'level':>6} {'n':>4} {'won':>7} {'med s':>7} {'<60s':>6} {'hp':>6} {'$ won':>7} {'$ lost':>7} "
-          f"{'flare':>5} {'msl':>6} {'dodge':>6}  causes of loss")
+          f"{'flr+':>5} {'flr-':>5} {'msl':>6} {'dodge':>6}  causes of loss")
 
 
 def main():
@@ -120,7 +123,7 @@ def main():
     ap.add_argument("--single-seconds", type=float, default=3000, help="cap on one single battle")
     ap.add_argument("--no-singles", action="store_true")
     ap.add_argument("--kit", action="store_true",
-                    help="single battles start with the money a campaign has earned by that level (450 L (L-1)), "
+                    help="single battles start with the money a campaign has earned by that level (700 L (L-1)), "
                          "spent in the workshop first")
     ap.add_argument("--no-campaigns", action="store_true")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
@@ -169,7 +172,7 @@ def main():
         singles = [r for r in results if r["run"] == "single" and r["kind"] == k]
         if singles:
             print(f"\n{KINDS[k]}, single battles from " +
-                  ("a record with 450 L (L-1) to spend first " if a.kit else "a fresh record ") +
+                  ("a record with 700 L (L-1) to spend first " if a.kit else "a fresh record ") +
                   f"({'won = held until the tank ran dry' if k == 0 else 'won = every target destroyed'})")
             print(HEADER)
             for lv in levels:
