@@ -40,7 +40,7 @@ constexpr std::array<Aircraft, 4> kAircraft{{
        {1, 12, 600, 600},
        {5, 110, 500, 500},
        {10, 100, 700, 700},
-       {1, 6, 800, 800},
+       {1, 8, 800, 800},
        {10, 100, 500, 500},
        {2, 20, 600, 600}}}},
     // plane_twin: tougher, longer-legged, a bigger bay.

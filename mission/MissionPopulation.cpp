@@ -65,36 +65,6 @@ void MissionPopulation::spawnMission() {
     }
 }
 
-void MissionPopulation::spawnReplacement() {
-    ChunkGrid* g = grid();
-    if (!g) return;
-    sr::World& w = world();
-    if (w.findAllWithTag("Enemy").size() > 5) return;
-    if (sr::Random::range(0, 9) < 7) {
-        if (TerrainChunk* chunk = g->pickChunk()) spawnVehicles(*chunk, sr::Random::range(0, 3));
-        return;
-    }
-    if (!g->chunkAt(0) || buildings.empty()) return;
-    const sr::TemplateRef t = buildings[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(buildings.size())))];
-    const sr::Vec3 site = g->randomFromTerrains();
-    if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
-    if (sr::Random::range(0, 10) <= 1) sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
-}
-
-void MissionPopulation::spawnVehicles(TerrainChunk& chunk, int amount) {
-    sr::World& w = world();
-    for (int k = 0; k < amount; ++k) {
-        const sr::Vec3 at = chunk.GetRandomLocation();
-        if (at.y <= -25.0f) continue;
-        if (vehicles.empty()) continue;
-        const int level = BattleLevel::fought();
-        const int r = sr::Random::range(0, level + 1);
-        const int last = static_cast<int>(vehicles.size()) - 1;
-        const sr::TemplateRef t = vehicles[static_cast<std::size_t>(r < last ? r : last)];
-        if (t) w.spawn(*t, at + sr::Vec3(0.0f, 15.0f, 0.0f), sr::identityQuat());
-    }
-}
-
 namespace {
 
 // The aircraft turns back 880 from the centre and its bombs land a little beyond; the outer
@@ -163,6 +133,57 @@ std::optional<sr::Vec3> siteNear(const TerrainChunk& chunk, const sr::Vec3& want
 
 }  // namespace
 
+void MissionPopulation::spawnReplacement() {
+    ChunkGrid* g = grid();
+    if (!g) return;
+    sr::World& w = world();
+    if (w.findAllWithTag("Enemy").size() > 5) return;
+    if (sr::Random::range(0, 9) < 7) {
+        if (TerrainChunk* chunk = g->pickChunk()) spawnVehicles(*chunk, sr::Random::range(0, 3));
+        return;
+    }
+    if (!g->chunkAt(0) || buildings.empty()) return;
+    const sr::TemplateRef t = buildings[static_cast<std::size_t>(sr::Random::range(0, static_cast<int>(buildings.size())))];
+    const sr::Vec3 site = g->randomFromTerrains();
+    if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
+    if (sr::Random::range(0, 10) <= 1) sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
+}
+
+void MissionPopulation::spawnVehicles(TerrainChunk& chunk, int amount) {
+    sr::World& w = world();
+    for (int k = 0; k < amount; ++k) {
+        sr::Vec3 at = chunk.GetRandomLocation();
+        if (at.y <= -25.0f) continue;
+        // Like a building, a vehicle beyond the bombs' reach comes in over the band inside
+        // it: one that roams out there could hold an attack battle up for good.
+        at = withinReach(chunk, at);
+        if (vehicles.empty()) continue;
+        const int level = BattleLevel::fought();
+        const int r = sr::Random::range(0, level + 1);
+        const int last = static_cast<int>(vehicles.size()) - 1;
+        const sr::TemplateRef t = vehicles[static_cast<std::size_t>(r < last ? r : last)];
+        if (t) w.spawn(*t, at + sr::Vec3(0.0f, 15.0f, 0.0f), sr::identityQuat());
+    }
+}
+
+TerrainChunk* MissionPopulation::holderOf(TerrainChunk& chunk, const sr::Vec3& p) const {
+    if (covers(chunk, p)) return &chunk;
+    if (const ChunkGrid* g = grid())
+        for (const sr::ObjectRef& ref : g->alt)
+            if (sr::GameObject* go = ref.get())
+                if (auto* c = go->getComponent<TerrainChunk>(); c && covers(*c, p)) return c;
+    return &chunk;
+}
+
+sr::Vec3 MissionPopulation::withinReach(TerrainChunk& chunk, const sr::Vec3& drawn) const {
+    if (inReach(drawn)) return drawn;
+    const ChunkGrid* g = grid();
+    const float gridEdge = (static_cast<float>(g ? g->l : 3) + 0.5f) * ChunkGrid::kChunkSpacing;
+    const sr::Vec3 wanted(intoReach(drawn.x, gridEdge), drawn.y, intoReach(drawn.z, gridEdge));
+    if (const auto site = siteNear(*holderOf(chunk, wanted), wanted, {})) return *site;
+    return drawn;
+}
+
 void MissionPopulation::spawnBuildings(TerrainChunk& chunk, float howMany) {
     std::vector<TerrainChunk*> touched{&chunk};
     if (howMany > 0.0f && !buildings.empty()) {
@@ -182,10 +203,7 @@ void MissionPopulation::spawnBuildings(TerrainChunk& chunk, float howMany) {
             if (!inReach(drawn) || nearestTaken(drawn, taken) < kSiteSpacing) {
                 const sr::Vec3 wanted(intoReach(drawn.x, gridEdge), drawn.y, intoReach(drawn.z, gridEdge));
                 // The ground there may be the next chunk in: its pad is flattened there.
-                if (!covers(chunk, wanted) && g)
-                    for (const sr::ObjectRef& ref : g->alt)
-                        if (sr::GameObject* go = ref.get())
-                            if (auto* c = go->getComponent<TerrainChunk>(); c && covers(*c, wanted)) holder = c;
+                holder = holderOf(chunk, wanted);
                 if (const auto near = siteNear(*holder, wanted, taken)) site = *near;
                 else if (const auto own = siteNear(chunk, wanted, taken)) site = *own, holder = &chunk;
             }

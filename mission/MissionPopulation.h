@@ -48,8 +48,9 @@ public:
     /// chances in 10 of raising "Level" by 1.
     void spawnReplacement();
 
-    /// `amount` tries on `chunk`: a random location above −25 gets vehicles[min(r, last)], r
-    /// drawn from 0 … the battle's level, 15 units above it, unrotated, without a parent.
+    /// `amount` tries on `chunk`: a random location above −25 (brought within the bombs'
+    /// reach like a building's site) gets vehicles[min(r, last)], r drawn from 0 … the battle's level,
+    /// 15 units above it, unrotated, without a parent.
     void spawnVehicles(TerrainChunk& chunk, int amount);
     /// ceil(howMany) buildings on `chunk` (none when howMany ≤ 0), the k-th from
     /// buildings[min(k, last)]: a random site of the chunk; one beyond the bombs' reach comes
@@ -67,6 +68,12 @@ public:
 
 private:
     ChunkGrid* grid() const;
+    /// The chunk whose ground covers world point p (x, z): `chunk` itself, or another of the
+    /// grid's; `chunk` when none does.
+    TerrainChunk* holderOf(TerrainChunk& chunk, const sr::Vec3& p) const;
+    /// A point drawn on `chunk`, or, beyond the bombs' reach, the vertex nearest where it
+    /// comes in to (the band inside the reach).
+    sr::Vec3 withinReach(TerrainChunk& chunk, const sr::Vec3& drawn) const;
     /// The population whose spawnReplacement BattleState::replacement calls.
     static inline sr::Ref<MissionPopulation> offered_;
     bool scheduled_ = false;

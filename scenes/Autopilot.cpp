@@ -568,8 +568,11 @@ void Autopilot::drive(World& world) {
     // A pickup within reach comes first for the human: it flies through it, then goes on.
     if (human && breakStick == 0.0f)
         if (GameObject* pickup = pickupInReach(world, p, yaw, radius, groundSpeed, frame)) {
+            // One inside the circle of the tightest turn cannot be turned onto: straight on
+            // until it can (steering at it would circle it for good).
             const Approach a = approach(p, yaw, pickup->transform().position(), radius);
-            in.autopilotStick = Vec2(steerTowards(a.error), V);
+            const bool inside = a.tangent < 1.0f && std::abs(a.error) > kAlignedDegrees;
+            in.autopilotStick = Vec2(inside ? 0.0f : steerTowards(a.error), V);
             return;
         }
     if (quarry) {
