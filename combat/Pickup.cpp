@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "battle/BattleState.h"
-#include "battle/BattleStats.h"
 #include "combat/PlayerAircraft.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
