@@ -162,8 +162,8 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
 
         // A fighter sits on the aircraft's tail, where its gun rarely misses: it fires seldom.
         // Every hit grows with the level (3 a level), so the waits shrink only a little.
-        LauncherTuning gun{weapon, weapon == LauncherKind::Gun ? launchDelay(10.0f, 0.4f, 5.0f, L)
-                                                               : launchDelay(12.0f, 0.3f, 8.0f, L),
+        LauncherTuning gun{weapon, weapon == LauncherKind::Gun ? launchDelay(8.0f, 0.4f, 5.0f, L)
+                                                               : launchDelay(12.0f, 0.3f, 10.0f, L),
                            weapon == LauncherKind::Gun ? 30 : 8};
         mountLauncher(go, Vec3(0.0f, -extents.y - 0.8f, 0.0f), gun);
     };
@@ -209,8 +209,10 @@ LauncherTuning buildingLauncher(int buildingIndex, int L) {
     // factory, hangar, radar, fuel depot), so the first entries stand in every batch and the
     // later ones only from level 6, 7 and 9 on. The bunker's gun joins at level 4, the
     // radar's missiles when radars first appear (level 7), the hangar's at level 8.
-    // The waits shrink slowly: a late level has many launchers, and each is met on its own.
-    const LauncherTuning missile{LauncherKind::Missile, launchDelay(12.0f, 0.5f, 6.0f, L), 10};
+    // The waits shrink only down to a floor reached by the middle levels: the number of
+    // launchers goes on growing with the level (the buildings with its square), and a
+    // launcher each few seconds is all a pilot can meet one at a time.
+    const LauncherTuning missile{LauncherKind::Missile, launchDelay(12.0f, 0.5f, 9.0f, L), 10};
     switch (buildingIndex) {
         case 0: return L >= 4 ? LauncherTuning{LauncherKind::Gun, launchDelay(8.0f, 0.3f, 4.0f, L), 30} : LauncherTuning{};
         case 2: return L >= 8 ? missile : LauncherTuning{};
@@ -222,9 +224,9 @@ LauncherTuning buildingLauncher(int buildingIndex, int L) {
 LauncherTuning vehicleLauncher(int vehicleIndex, int L) {
     switch (vehicleIndex) {
         // The truck carries a slow launcher, the only one a first battle meets.
-        case 1: return {LauncherKind::Missile, launchDelay(12.0f, 0.5f, 7.0f, L), 6};
+        case 1: return {LauncherKind::Missile, launchDelay(12.0f, 0.5f, 9.0f, L), 6};
         // From level 4 on most vehicles are these: a late battle fields dozens.
-        case 3: return {LauncherKind::Missile, launchDelay(12.0f, 0.4f, 7.0f, L), 6};
+        case 3: return {LauncherKind::Missile, launchDelay(12.0f, 0.4f, 10.0f, L), 6};
         default: return {};
     }
 }
