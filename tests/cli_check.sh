@@ -33,7 +33,17 @@ frames and seconds|--frames and --seconds both set a length|--frames 10 --second
 playmode out of range|expected 0 or 1|--playmode 7
 window too small|W from 160 to 16384|--window 10x10
 value on a switch|--headless takes no value|--headless=1
+unknown autopilot|expected expert or human|--autopilot=robot
+empty autopilot|--autopilot needs a value after '='|--autopilot=
+no battles|expected a whole number from 1 to 100000|--battles 0
 CASES
+
+# The report names the autopilot that flew: the expert unless told otherwise, none without one.
+for persona in "--autopilot|\"expert\"" "--autopilot=expert|\"expert\"" "--autopilot=human|\"human\"" "--frames=2|null"; do
+  flag=${persona%%|*}
+  check "report of $flag" 0 "$bin" --headless --battle --frames 2 --data-dir "$tmp/p" $flag --report -
+  says "$tmp/out" "\"autopilot\":${persona#*|}"
+done
 
 check "help" 0 "$bin" --help
 says "$tmp/out" "--headless"
