@@ -54,6 +54,11 @@ def run_one(binary, persona, args, workdir, money=0):
         record["TotalMoney"] = money
         with open(path, "w") as f:
             json.dump(record, f, separators=(",", ":"))
+        if persona != "human":
+            # The expert never shops: the human persona's first visit kits the record out
+            # for it, so that both fly the same aircraft.
+            subprocess.run([binary, "--headless", "--battle", "--autopilot=human", "--frames", "3", "--data-dir", data],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=True)
     cmd = [binary, "--headless", "--battle", "--autopilot=" + persona, "--data-dir", data, "--report", report] + args
     proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     try:
