@@ -198,6 +198,7 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     // aircraft twice (two explosions, two record writes).
     if (gameObject().destroyPending()) return;
     if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
+    BattleState::showLost(gameObject(), BattleStats::causeOfLoss, planeRB ? planeRB->velocity() : sr::vec3::zero);
 
     BattleState* gm = BattleState::current.get();
     if (gm && gm->tempBuildingExplode)

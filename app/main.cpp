@@ -31,6 +31,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "content/TextureLibrary.h"
 #include "core/App.h"
 #include "core/Files.h"
+#include "core/HitStop.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -184,6 +185,7 @@ int run(const sr::Options& opt) {
     sr::Settings::load(world);
     // For this run only: the stored setting stays as the player chose it.
     if (opt.quality) world.qualityLevel = *opt.quality;
+    world.presented = !opt.headless;
 
     sr::App::startupMark("world ready");
     const int seed = opt.seed ? *opt.seed
@@ -305,7 +307,9 @@ int run(const sr::Options& opt) {
         }
         if (opt.autopilot) sr::scenes::Autopilot::drive(world);
         [[maybe_unused]] const int sceneBefore = world.activeScene();
-        world.frame(platform->frameSeconds());
+        // A hit-stop slows what a window's frames stand for; headless frames stay fixed.
+        const float wall = platform->frameSeconds();
+        world.frame(opt.headless ? wall : sr::HitStop::stretch(wall));
 #if defined(__GLIBC__)
         // What the content workers freed stays in their own heap arena, where the first
         // frame's allocations (shader compiles, uploads) cannot reuse it: handed back first,

@@ -1,5 +1,6 @@
 #include "battle/BattleState.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/BattleStats.h"
@@ -28,6 +29,51 @@ void BattleState::setViewDistance(float distance) {
 
 void BattleState::requestReplacement() {
     if (replacement) replacement();
+}
+
+// ---- what the presentation is shown -------------------------------------------------------
+
+float BattleState::drawnSize(const sr::GameObject& go) {
+    float widest = 1.0f;
+    for (const sr::MeshRenderer* mr : go.getComponentsInChildren<sr::MeshRenderer>()) {
+        if (!mr->mesh) continue;
+        const sr::Vec3 extents = mr->mesh->bounds.extents * glm::abs(mr->transform().lossyScale());
+        widest = std::max({widest, 2.0f * extents.x, 2.0f * extents.y, 2.0f * extents.z});
+    }
+    return widest;
+}
+
+void BattleState::showDestroyed(Spectacle::Kind kind, const sr::GameObject& what, int reward) {
+    if (!spectacleListener) return;
+    Spectacle s;
+    s.kind = kind;
+    s.position = what.transform().position();
+    s.size = drawnSize(what);
+    s.reward = reward;
+    s.enemy = what.compareTag("Enemy");
+    spectacleListener(s);
+}
+
+void BattleState::showBurst(const sr::Vec3& position, float radius) {
+    if (!spectacleListener) return;
+    Spectacle s;
+    s.kind = Spectacle::Kind::BombBurst;
+    s.position = position;
+    s.size = radius;
+    s.enemy = false;
+    spectacleListener(s);
+}
+
+void BattleState::showLost(const sr::GameObject& aircraft, const std::string& cause, const sr::Vec3& velocity) {
+    if (!spectacleListener) return;
+    Spectacle s;
+    s.kind = Spectacle::Kind::PlayerLost;
+    s.position = aircraft.transform().position();
+    s.size = drawnSize(aircraft);
+    s.enemy = false;
+    s.cause = cause;
+    s.velocity = velocity;
+    spectacleListener(s);
 }
 
 std::size_t BattleState::planeIndexFor(const ProgressData& record) const { return planeIndex(record, &Planes); }

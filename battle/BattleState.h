@@ -16,10 +16,12 @@
 #include "battle/BattleStats.h"
 #include "core/Behaviour.h"
 #include "core/Handle.h"
+#include "core/Math.h"
 #include "core/Template.h"
 #include "progress/ProgressRecord.h"
 
 namespace sr {
+class GameObject;
 class SoundEmitter;
 class UIFillBar;
 class UIText;
@@ -44,6 +46,40 @@ public:
     /// Set by the mission population while it lives: places a replacement after a target is
     /// destroyed. Entities call requestReplacement, which does nothing without one.
     static inline std::function<void()> replacement;
+
+    /// Something the player should see go up. Only the presentation listens (a window's
+    /// effects, pop-ups and crash camera); without a listener nothing is even measured, so a
+    /// headless battle plays out the same with or without one.
+    struct Spectacle {
+        enum class Kind {
+            BuildingDestroyed,
+            VehicleDestroyed,
+            AircraftDowned,  ///< an enemy aircraft's wreck hit the ground
+            BombBurst,
+            PlayerLost,      ///< the player's aircraft, with its cause
+        };
+        Kind kind = Kind::BuildingDestroyed;
+        sr::Vec3 position{0.0f};
+        /// World units across what blew up; a bomb's blast radius.
+        float size = 1.0f;
+        /// Money it paid (0 for a burst or the aircraft).
+        int reward = 0;
+        /// An "Enemy" target; false for a friendly one lost.
+        bool enemy = true;
+        /// The aircraft's cause of loss ("terrain", "water", "missile", "bullet", "fuel", ...).
+        std::string cause;
+        /// The aircraft's velocity as it was lost.
+        sr::Vec3 velocity{0.0f};
+    };
+    static inline std::function<void(const Spectacle&)> spectacleListener;
+    /// A building, vehicle or enemy aircraft gone: `what` is measured for the listener.
+    static void showDestroyed(Spectacle::Kind kind, const sr::GameObject& what, int reward);
+    /// A bomb's burst of `radius` at `position`.
+    static void showBurst(const sr::Vec3& position, float radius);
+    /// The player's aircraft lost.
+    static void showLost(const sr::GameObject& aircraft, const std::string& cause, const sr::Vec3& velocity);
+    /// World units across the meshes drawn under `go` (their bounds' widest extent), at least 1.
+    static float drawnSize(const sr::GameObject& go);
 
     // ---- set by the scene --------------------------------------------------------------
     /// In-play HUD, pause panel, defeat panel, victory panel (further entries stay hidden).

@@ -9,6 +9,7 @@ struct BattleStats {
     // ---- since the battle scene was loaded ----
     static inline int targetsDestroyed = 0;   ///< buildings, vehicles and enemy aircraft tagged "Enemy"
     static inline int bombsDropped = 0;       ///< every bomb released (bay, nuclear, split, sub-bombs)
+    static inline int bombsOnTarget = 0;      ///< bombs whose blast reached an enemy (the end panels' accuracy)
     static inline int cratersDug = 0;         ///< CreateCrater calls that lowered at least one vertex
     static inline int moneyEarned = 0;        ///< rewards paid (never the money lost to damage)
     static inline float healthLost = 0.0f;    ///< damage the aircraft actually took
@@ -37,7 +38,7 @@ struct BattleStats {
 
     /// Clears the per-scene counters (not the list of battles).
     static void resetScene() {
-        targetsDestroyed = bombsDropped = cratersDug = moneyEarned = 0;
+        targetsDestroyed = bombsDropped = bombsOnTarget = cratersDug = moneyEarned = 0;
         healthLost = 0.0f;
         missilesLaunched = missilesDodged = flaresUsed = flaresOffered = 0;
         causeOfLoss.clear();

@@ -12,12 +12,13 @@
 #include "terrain/TerrainChunk.h"
 #include "terrain/Tree.h"
 
-void Blast::makeCrater(const sr::Vec3& position, float radius) {
-    if (!sr::World::hasCurrent()) return;
+int Blast::makeCrater(const sr::Vec3& position, float radius) {
+    if (!sr::World::hasCurrent()) return 0;
     // The receivers may despawn their objects (and spawn replacements), but colliders stay
     // allocated until the end of the frame, so the list stays valid while it is walked.
     const std::vector<sr::Collider*> hits = sr::Physics::overlapSphere(position, 1.6f * radius);
     const int craterRadius = static_cast<int>(radius);
+    int enemiesHit = 0;
     for (sr::Collider* c : hits) {
         sr::GameObject& o = c->gameObject();
         const sr::Vec3 q = o.transform().position();
@@ -25,14 +26,18 @@ void Blast::makeCrater(const sr::Vec3& position, float radius) {
         const float damage = 3.0f * radius - 0.5f * glm::distance(q, position);
         if (auto* nav = o.getComponent<GroundVehicle>(); nav && o.compareTag("Enemy")) {
             nav->decrementHealth(damage);
+            ++enemiesHit;
         } else if (auto* air = o.getComponent<EnemyAircraft>()) {
             air->TakeDamage(damage);
+            ++enemiesHit;
         } else if (auto* building = o.getComponent<GroundTarget>(); building && o.compareTag("Enemy")) {
             building->DoDamage(damage);
+            ++enemiesHit;
         } else if (o.compareTag("tree")) {
             if (auto* tree = o.getComponent<Tree>()) tree->DestroyDecoration();
         } else if (auto* chunk = o.getComponent<TerrainChunk>()) {
             if (chunk->CreateCrater(position, craterRadius)) ++BattleStats::cratersDug;
         }
     }
+    return enemiesHit;
 }

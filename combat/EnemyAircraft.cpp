@@ -131,5 +131,6 @@ void EnemyAircraft::onTriggerEnter(sr::Collider& other) {
         if (sr::TemplateRef pickup = gm->pickups[static_cast<std::size_t>(sr::Random::range(5, last))])
             w.instantiate(*pickup, here, sr::identityQuat());
     }
+    BattleState::showDestroyed(BattleState::Spectacle::Kind::AircraftDowned, gameObject(), kReward);
     w.destroy(&gameObject());
 }

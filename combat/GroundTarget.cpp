@@ -80,5 +80,6 @@ void GroundTarget::DoDamage(float dam) {
     if (sr::Prefs::getInt("Playmode", 0) != 1)
         BattleState::requestReplacement();
 
+    BattleState::showDestroyed(BattleState::Spectacle::Kind::BuildingDestroyed, gameObject(), reward);
     w.despawn(&gameObject());
 }

@@ -163,5 +163,6 @@ void GroundVehicle::decrementHealth(float damage) {
             w.instantiate(*pickup, here, sr::identityQuat());
     }
 
+    BattleState::showDestroyed(BattleState::Spectacle::Kind::VehicleDestroyed, gameObject(), reward);
     w.despawn(&gameObject());
 }

@@ -160,6 +160,27 @@ public:
     float cornerRadius = 12.0f;
 };
 
+/// A drawn shape inside the rect, for markers that text and rectangles cannot show: an
+/// arrowhead turned to any angle, corner brackets around a rect, a ring. A dark outline
+/// keeps it readable on a bright sky or on snow.
+class UIShape final : public Component {
+public:
+    enum class Kind {
+        Arrow,     ///< an arrowhead filling the rect's smaller side, tip towards `angle`
+        Brackets,  ///< the four corners of the rect, each leg `corner` of the smaller side
+        Ring,      ///< a circle inside the rect
+    };
+    Kind kind = Kind::Arrow;
+    Vec4 color{1.0f};
+    Vec4 outline{0.0f, 0.0f, 0.0f, 0.6f};
+    /// Degrees, counter-clockwise from pointing right (90 points up the screen).
+    float angle = 0.0f;
+    /// Line width of brackets and rings, reference pixels.
+    float thickness = 3.0f;
+    /// Bracket legs as a fraction of the rect's smaller side.
+    float corner = 0.3f;
+};
+
 /// Named triggers for canned UI animations (e.g. "fadeTransition": a black fade over 1 s).
 class UIAnimator final : public Behaviour {
 public:

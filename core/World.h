@@ -121,6 +121,11 @@ public:
     /// Display quality level, an index of kQualityLevels in core/Quality.h (0 low … 3 ultra;
     /// kDefaultQualityLevel = 2, high), read by the renderer.
     int qualityLevel = 2;
+    /// The world is drawn for a player (a window). What exists only to be seen (the HUD's
+    /// target guidance, hit effects, pop-ups, the crash camera, the end panels' results card)
+    /// is built only then: a headless run, which never draws, plays out byte for byte as it
+    /// did before they existed. Set before the scene is built; false by default.
+    bool presented = false;
     /// The physics implementation, or nullptr (no physics: bodies do not move).
     PhysicsBackend* physics() const { return physics_; }
     void setPhysics(PhysicsBackend* p) { physics_ = p; }

@@ -16,6 +16,7 @@
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
+#include "scenes/BattlePresentation.h"
 #include "scenes/ContentBuild.h"
 #include "scenes/TargetContent.h"
 #include "scenes/TerrainContent.h"
@@ -277,6 +278,7 @@ void buildBattleScene(World& world) {
     marker->addComponent<TargetPosition>()->tg = &targetMarkTemplate();
 
     Hud hud = buildHud(world);
+    if (world.presented) buildBattlePresentation(world, hud);
 
     // The manager is wired while its object is off, so that its start-up sees every field.
     GameObject* managerObject = world.create("GameManager");

@@ -472,6 +472,9 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
         }
     }
 
+    if (auto* shape = go.getComponent<UIShape>(); shape && shape->isActiveAndEnabled() && shape->color.w > 0.0f)
+        drawShape(dl, *shape, r, s);
+
     if (auto* bar = go.getComponent<UIFillBar>(); bar && bar->isActiveAndEnabled()) {
         const float rad = std::min(r.h * 0.5f, 12.0f * s);
         fillRect(dl, a, b, col(bar->backColor), rad);
@@ -612,6 +615,48 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
 
     if (auto* an = go.getComponent<UIAnimator>(); an && an->isActiveAndEnabled() && an->state() == "fadeTransition")
         fade_ = std::max(fade_, std::clamp(an->stateTime() / 1.0f, 0.0f, 1.0f));
+}
+
+void UiRenderer::drawShape(ImDrawList* dl, const UIShape& shape, const Rect& r, float s) {
+    const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    const float side = std::min(r.w, r.h);
+    const ImU32 fill = col(shape.color), edge = col(shape.outline, shape.color.w);
+    const float line = std::max(1.0f, shape.thickness * s);
+    const float rim = line + std::max(2.0f, 2.0f * s);  // the outline shows a pixel or two either side
+    switch (shape.kind) {
+        case UIShape::Kind::Arrow: {
+            const float a = shape.angle * kDeg2Rad;
+            const Vec2 d{std::cos(a), -std::sin(a)};  // screen y runs down
+            const Vec2 n{-d.y, d.x};
+            const float h = side * 0.5f;
+            const Vec2 tip = c + d * h, notch = c - d * (h * 0.35f);
+            const Vec2 left = c - d * h + n * (h * 0.85f), right = c - d * h - n * (h * 0.85f);
+            const ImVec2 pts[4] = {iv(tip.x, tip.y), iv(left.x, left.y), iv(notch.x, notch.y), iv(right.x, right.y)};
+            if ((edge & IM_COL32_A_MASK) != 0) dl->AddPolyline(pts, 4, edge, ImDrawFlags_Closed, std::max(2.0f, 3.0f * s));
+            dl->AddTriangleFilled(pts[0], pts[1], pts[2], fill);
+            dl->AddTriangleFilled(pts[0], pts[2], pts[3], fill);
+            break;
+        }
+        case UIShape::Kind::Brackets: {
+            const float leg = side * std::clamp(shape.corner, 0.05f, 0.5f);
+            const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+            const ImVec2 corners[4][3] = {{iv(x0, y0 + leg), iv(x0, y0), iv(x0 + leg, y0)},
+                                          {iv(x1 - leg, y0), iv(x1, y0), iv(x1, y0 + leg)},
+                                          {iv(x1, y1 - leg), iv(x1, y1), iv(x1 - leg, y1)},
+                                          {iv(x0 + leg, y1), iv(x0, y1), iv(x0, y1 - leg)}};
+            if ((edge & IM_COL32_A_MASK) != 0)
+                for (const auto& k : corners) dl->AddPolyline(k, 3, edge, ImDrawFlags_None, rim);
+            for (const auto& k : corners) dl->AddPolyline(k, 3, fill, ImDrawFlags_None, line);
+            break;
+        }
+        case UIShape::Kind::Ring: {
+            const float rad = side * 0.5f - rim * 0.5f;
+            if (rad <= 0.0f) break;
+            if ((edge & IM_COL32_A_MASK) != 0) dl->AddCircle(iv(c.x, c.y), rad, edge, roundSegments(rad), rim);
+            dl->AddCircle(iv(c.x, c.y), rad, fill, roundSegments(rad), line);
+            break;
+        }
+    }
 }
 
 void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) {

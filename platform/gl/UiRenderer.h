@@ -59,6 +59,8 @@ private:
     bool uploadFonts(std::string& error);
     ImFont* font(float pixels, bool bold) const;
     void drawObject(GameObject& go, TextureCache& textures, int w, int h);
+    /// An arrowhead, brackets or a ring in `r`, with its outline; `s` screen pixels per reference pixel.
+    void drawShape(ImDrawList* dl, const UIShape& shape, const Rect& r, float s);
     void drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
                   TextAlign align, bool shadow, bool bold);
     void renderDrawData(ImDrawData* data, int drawableW, int drawableH);
