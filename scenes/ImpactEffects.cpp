@@ -71,7 +71,7 @@ BlastLook blastLook(const BattleState::Spectacle& s) {
     switch (s.kind) {
         case Kind::BuildingDestroyed:
             look.fire = std::clamp(static_cast<int>(size * 1.5f), 18, 48);
-            look.fireSize = std::clamp(size * 0.35f, 3.0f, 12.0f);
+            look.fireSize = std::clamp(size * 0.45f, 4.0f, 14.0f);
             look.smoke = std::clamp(static_cast<int>(size), 10, 30);
             look.smokeSize = std::clamp(size * 0.5f, 4.0f, 16.0f);
             look.debris = std::clamp(static_cast<int>(size * 1.5f), 16, 48);
@@ -82,7 +82,7 @@ BlastLook blastLook(const BattleState::Spectacle& s) {
         case Kind::VehicleDestroyed:
         case Kind::AircraftDowned:
             look.fire = std::clamp(static_cast<int>(size * 2.0f), 14, 36);
-            look.fireSize = std::clamp(size * 0.4f, 2.5f, 8.0f);
+            look.fireSize = std::clamp(size * 0.6f, 3.5f, 10.0f);
             look.smoke = std::clamp(static_cast<int>(size), 8, 20);
             look.smokeSize = std::clamp(size * 0.5f, 3.0f, 10.0f);
             look.debris = std::clamp(static_cast<int>(size * 2.0f), 12, 32);

@@ -137,7 +137,9 @@ void TargetGuidance::update() {
             s->color = colour;
         }
         const Vec2 dir = glm::length(a.at) > 1e-3f ? glm::normalize(a.at) : Vec2(0.0f, -1.0f);
-        if (UIRect* r = slot.labelRect.get()) r->anchoredPosition = Vec2(-dir.x, dir.y) * (side * 0.5f + 34.0f);
+        // The distance sits on the inside of the arrow, clear of its back whichever way it points.
+        const float clear = side * 0.5f + 6.0f + std::abs(dir.x) * 55.0f + std::abs(dir.y) * 14.0f;
+        if (UIRect* r = slot.labelRect.get()) r->anchoredPosition = Vec2(-dir.x, dir.y) * clear;
         if (UIText* t = slot.label.get()) {
             t->text = friendly ? "BASE " + metres(a.distance) : metres(a.distance);
             t->color = colour;

@@ -13,16 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/PlaneController.h"
+#include "combat/GroundVehicle.h"
 #include "content/DefaultRecord.h"
 #include "core/Files.h"
 #include "core/GameObject.h"
+#include "core/Physics.h"
 #include "core/Prefs.h"
+#include "core/Random.h"
 #include "core/Render.h"
 #include "core/UI.h"
 #include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
+#include "mission/BattleManager.h"
+#include "platform/bullet/BulletPhysics.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "progress/ProgressStore.h"
+#include "scenes/BattleScene.h"
+#include "scenes/ScreenPoint.h"
+#include "scenes/TargetGuidance.h"
 #include "scenes/DemoScene.h"
 #include "scenes/Gallery.h"
 #include "scenes/StartMenuScene.h"
@@ -402,8 +411,150 @@ void checkBattleKind(sr::World& world, const Image& img) {
     expect(green.g > 120 && green.g > green.r + 50, "START button is green", green);
 }
 
+// ---- the battle as a window shows it: guidance, a kill, a hit; a crash and its panel ----------
+
+constexpr int kBattleUnlockFrame = 75;  // frames of 1/30 s: control is handed over at 2.3 s
+
+bool gold(const Color& c) { return c.r > 190 && c.g > 140 && c.b < 120 && c.r > c.b + 90; }
+
+// Plays the battle's moments at set frames: "battle" brings a target into view and destroys it
+// while the aircraft takes a hit; "defeat" loses the aircraft to a missile.
+class BattleDriver final : public sr::Behaviour {
+public:
+    std::string scene;
+    int frame = 0;
+    sr::Vec3 blastAt{0.0f};
+    void update() override {
+        ++frame;
+        sr::GameObject* plane = world().findWithTag("Player");
+        auto* pc = plane ? plane->getComponent<PlaneController>() : nullptr;
+        if (!pc) return;
+        if (scene == "battle" && frame == kBattleUnlockFrame + 5) {
+            // A vehicle on the ground in the lower part of the view, under the aircraft's nose.
+            sr::GameObject* cam = world().find("Main Camera");
+            const sr::Vec3 from = cam->transform().position();
+            const sr::Vec3 down = cam->transform().rotation() * (sr::euler(sr::Vec3(10.0f, 0.0f, 0.0f)) * sr::vec3::forward);
+            sr::RaycastHit hit;
+            const sr::Vec3 at = sr::Physics::raycast(from, down, hit, 3000.0f) ? hit.point : from + down * 300.0f;
+            for (sr::GameObject* go : world().findAllWithTag("Enemy"))
+                if (go->getComponent<GroundVehicle>()) {
+                    go->transform().setPosition(at);
+                    break;
+                }
+        }
+        if (scene == "battle" && frame == kBattleUnlockFrame + 9) {
+            for (sr::GameObject* go : world().findAllWithTag("Enemy"))
+                if (auto* vehicle = go->getComponent<GroundVehicle>()) {
+                    blastAt = go->transform().position();
+                    vehicle->decrementHealth(1e6f);
+                    break;
+                }
+            pc->DecrementHealth(40.0f, "bullet");
+        }
+        if (scene == "defeat" && frame == kBattleUnlockFrame) pc->destroyAircraft("missile");
+    }
+};
+
+BattleDriver* battleDriver = nullptr;
+
+void buildBattleCheck(sr::World& world, const std::string& scene) {
+    sr::Files::setDataDir(privateDataDir());
+    sr::Prefs::reload();
+    sr::content::registerGameContent();
+    ProgressStore::write(sr::content::defaultRecord());
+    sr::Prefs::setInt("Level", 1);
+    sr::Prefs::setInt("Playmode", 1);
+    static sr::BulletPhysics physics;  // outlives the world, as the game's does
+    physics.attach(world);
+    world.presented = true;
+    sr::Random::initState(3);
+    world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
+    world.loadSceneNow(1);
+    battleDriver = world.create("BattleDriver")->addComponent<BattleDriver>();
+    battleDriver->scene = scene;
+}
+
+// In play, moments after a kill and a hit: the arrows to targets out of view point the way,
+// the kill's blast and its "+money" show where the target stood, the damage reddens the
+// screen's edges and leaves its middle clear.
+void checkBattle(sr::World& world, const Image& img, const Image& beforeHit) {
+    const int W = img.w, H = img.h;
+    // Pixel counts of HUD pieces go with the square of the UI's scale (portrait draws it small).
+    const double area = std::pow(sr::UIRect::scaleFor(W, H), 2.0);
+    auto* guidance = world.find("TargetGuidance")->getComponent<sr::scenes::TargetGuidance>();
+    const auto& plan = guidance->shown();
+    expect(!plan.arrows.empty(), "targets out of view have arrows (" + std::to_string(plan.arrows.size()) + ")",
+           {static_cast<double>(plan.arrows.size()), 0, 0});
+    if (!plan.arrows.empty()) {
+        const sr::Rect r = rectOf(world, "TargetGuidance Arrow 0", W, H);
+        const long n = countPixels(img, r, gold);
+        expect(n > 150 * area, "the nearest one's arrow is drawn (" + std::to_string(n) + " gold pixels)", {static_cast<double>(n), 0, 0});
+        // The tip side is filled, beside the tip is not, the back corners are: it points the way.
+        const float a = plan.arrows[0].angleDeg * sr::kDeg2Rad;
+        const sr::Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f}, d{std::cos(a), -std::sin(a)}, nrm{-d.y, d.x};
+        const float k = std::min(r.w, r.h) * 0.3f;
+        const sr::Vec2 tip = c + d * k, besideTip = c + d * k + nrm * k, wing = c - d * k * 0.9f + nrm * k * 0.6f;
+        expect(gold(pixelAt(img, tip.x, tip.y, 1)), "its tip points towards the target", pixelAt(img, tip.x, tip.y, 1));
+        expect(!gold(pixelAt(img, besideTip.x, besideTip.y, 1)), "beside the tip is clear", pixelAt(img, besideTip.x, besideTip.y, 1));
+        expect(gold(pixelAt(img, wing.x, wing.y, 1)), "its back spreads behind", pixelAt(img, wing.x, wing.y, 1));
+        const sr::Rect label = rectOf(world, "TargetGuidance Arrow 0 Distance", W, H);
+        const long text = countPixels(img, label, gold);
+        expect(text > 30 * area, "with its distance beside it (" + std::to_string(text) + " pixels)", {static_cast<double>(text), 0, 0});
+        expect(r.x >= 0 && r.y >= 0 && r.x + r.w <= W && r.y + r.h <= H, "and stays on the screen", {r.x, r.y, 0});
+    }
+
+    const sr::Rect pop = rectOf(world, "MoneyPopups 0", W, H);
+    const long popText = countPixels(img, pop, gold);
+    expect(popText > 40 * area, "the kill's money rises where it stood (" + std::to_string(popText) + " pixels)",
+           {static_cast<double>(popText), 0, 0});
+    sr::scenes::View view;
+    sr::scenes::View::of(world, view);
+    const sr::scenes::ScreenPoint at = sr::scenes::project(view, battleDriver->blastAt);
+    const float bx = (at.ndc.x * 0.5f + 0.5f) * static_cast<float>(W), by = (0.5f - at.ndc.y * 0.5f) * static_cast<float>(H);
+    const float reach = static_cast<float>(H) * 0.12f;
+    const long fire = countPixels(img, {bx - reach, by - reach, 2 * reach, 2 * reach},
+                                  [](const Color& c) { return c.r > 225 && c.g > 120 && c.b < 150 && c.r > c.b + 80; });
+    expect(at.inView && fire > 120, "its blast burns there (" + std::to_string(fire) + " fire pixels)", {static_cast<double>(fire), bx, by});
+
+    // The vignette: the edges take the red, the middle keeps what it showed before the hit.
+    const Color edgeBefore = mean(beforeHit, 0, H * 45 / 100, W * 2 / 100, H * 55 / 100);
+    const Color edge = mean(img, 0, H * 45 / 100, W * 2 / 100, H * 55 / 100);
+    expect(edge.r > edge.g + 60 && edge.r > edgeBefore.r - 5 && edge.g < edgeBefore.g - 40, "a hit reddens the screen's edge", edge);
+    const Color middleBefore = mean(beforeHit, W * 40 / 100, H * 20 / 100, W * 60 / 100, H * 30 / 100);
+    const Color middle = mean(img, W * 40 / 100, H * 20 / 100, W * 60 / 100, H * 30 / 100);
+    expect(middle.r - middle.g < middleBefore.r - middleBefore.g + 20, "and leaves the middle of the view clear", middle);
+}
+
+// The crash shot shows the burning wreck with no panel; then the defeat panel comes with its
+// cause and the results card.
+void checkDefeat(sr::World& world, const Image& img, const Image& duringShot) {
+    const int W = img.w, H = img.h;
+    const double area = std::pow(sr::UIRect::scaleFor(W, H), 2.0);
+    const long fire = countPixels(duringShot, {W * 0.25f, H * 0.25f, W * 0.5f, H * 0.5f},
+                                  [](const Color& c) { return c.r > 225 && c.g > 110 && c.b < 150 && c.r > c.b + 80; });
+    expect(fire > 300, "the crash shot looks at the burning wreck (" + std::to_string(fire) + " fire pixels)", {static_cast<double>(fire), 0, 0});
+    const Color shotMiddle = mean(duringShot, W * 40 / 100, H * 45 / 100, W * 60 / 100, H * 55 / 100);
+    const Color panelMiddle = mean(img, W * 40 / 100, H * 45 / 100, W * 60 / 100, H * 55 / 100);
+    expect(colourDistance(shotMiddle, panelMiddle) > 40, "with no panel over it until the shot ends", shotMiddle);
+    const BattleManager* gm = BattleManager::instance.get();
+    const bool shown = gm && gm->PlayModeUI.size() > 2 && gm->PlayModeUI[2]->activeSelf();
+    expect(shown, "then the defeat panel shows", {0, 0, 0});
+    const sr::Rect cause = rectOf(world, "DefeatPanel Box Cause", W, H);
+    const long words = countPixels(img, cause, [](const Color& c) { return c.r > 200 && c.g > 160 && c.b > 150; });
+    expect(words > 80 * area, "with the cause under its title (" + std::to_string(words) + " pixels)", {static_cast<double>(words), 0, 0});
+    const sr::Rect card = rectOf(world, "DefeatPanel Box Results", W, H);
+    expect(card.w > 0 && card.x >= 0 && card.y >= 0 && card.x + card.w <= W && card.y + card.h <= H,
+           "the results card lies on the screen", {card.x, card.y, card.y + card.h});
+    const long figures = countPixels(img, card, [](const Color& c) { return c.r > 190 && c.g > 190 && c.b > 190; });
+    expect(figures > 50 * area, "and shows its figures (" + std::to_string(figures) + " white pixels)", {static_cast<double>(figures), 0, 0});
+    const long captions = countPixels(img, card, [](const Color& c) { return c.b > 150 && c.b > c.r + 10 && c.g > 140; });
+    expect(captions > 100 * area, "under their captions (" + std::to_string(captions) + " pixels)", {static_cast<double>(captions), 0, 0});
+    const sr::Rect retry = rectOf(world, "Restart", W, H);
+    expect(retry.y + retry.h <= card.y + 1, "below the buttons, not over them", {retry.y + retry.h, card.y, 0});
+}
+
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|menu|workshop|settings|battlekind|browse [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|menu|workshop|settings|battlekind|browse|battle|defeat [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
 }
 
 }  // namespace
@@ -426,7 +577,8 @@ int main(int argc, char** argv) {
         } else { usage(); return 2; }
     }
     const bool menuScene = scene == "menu" || scene == "workshop" || scene == "settings" || scene == "battlekind" || scene == "browse";
-    if (scene != "demo" && scene != "gallery" && scene != "widgets" && !menuScene) { usage(); return 2; }
+    const bool battleScene = scene == "battle" || scene == "defeat";
+    if (scene != "demo" && scene != "gallery" && scene != "widgets" && !menuScene && !battleScene) { usage(); return 2; }
     if (!sr::SdlPlatform::displayAvailable()) {
         std::fprintf(stderr, "no display: run under Xvfb (tests/tools/screenshot_test.sh does)\n");
         return 77;
@@ -440,6 +592,7 @@ int main(int argc, char** argv) {
     if (scene == "demo") sr::scenes::buildDemoScene(world);
     else if (scene == "gallery") sr::scenes::buildGallery(world);
     else if (menuScene) buildMenu(world, scene);
+    else if (battleScene) buildBattleCheck(world, scene);
     else buildWidgets(world);
     // A quality below full scale draws the scene small and stretches it over the window:
     // the same checks then hold for that path.
@@ -486,6 +639,9 @@ int main(int argc, char** argv) {
             ++counted;
         }
         if (scene == "widgets" && f == 25) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
+        // Just before the hit (battle), half way through the crash shot (defeat).
+        if (scene == "battle" && f == kBattleUnlockFrame + 6) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
+        if (scene == "defeat" && f == kBattleUnlockFrame + 20) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
     }
     const sr::FrameStats& st = platform.stats();
     std::printf("%s on %s: %dx%d, %d draw calls (+%d UI), %d meshes drawn, %d culled, %lld triangles, %d particles\n",
@@ -518,6 +674,13 @@ int main(int argc, char** argv) {
         checkBattleKind(world, img);
     } else if (scene == "browse") {
         checkBrowse(world, img);
+    } else if (battleScene) {
+        if (beforeFade.rgb.empty()) {
+            std::fprintf(stderr, "the %s check needs %d frames\n", scene.c_str(), kBattleUnlockFrame + 60);
+            return 1;
+        }
+        if (scene == "battle") checkBattle(world, img, beforeFade);
+        else checkDefeat(world, img, beforeFade);
     } else if (frames < 45 || beforeFade.rgb.empty()) {
         std::fprintf(stderr, "the widgets check needs its 45 frames\n");
         return 1;
