@@ -56,6 +56,22 @@ ParticleEmitter* addBurst(GameObject& go, int count, float speed, float size, fl
     return e;
 }
 
+// White with a dark rim: the sprite's colour tints the inside and darkens the rim.
+TexturePtr healthBarTexture() {
+    static const TexturePtr tex = [] {
+        auto t = std::make_shared<Texture>("health bar", 32, 8);
+        t->repeat = false;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool rim = x < 2 || x >= 30 || y < 2 || y >= 6;
+                const auto v = static_cast<std::uint8_t>(rim ? 25 : 255);
+                t->set(x, y, v, v, v, 255);
+            }
+        return t;
+    }();
+    return tex;
+}
+
 struct EffectLook {
     const char* name;
     int count;
@@ -106,11 +122,14 @@ struct BattleAssets {
 
         healthBar.name = "healthBar";
         healthBar.build = [](GameObject& go) {
-            // The first child is the fill sprite that the targets scale by their health.
+            // The first child is the fill sprite that the targets scale by their health. A
+            // dark rim keeps it readable on grass, snow and sky; enemy red unless a target
+            // tints it (friendlies green).
             GameObject* fill = go.world().createChild(go, "Fill");
             auto* sprite = fill->addComponent<SpriteRenderer>();
-            sprite->size = Vec2(8.0f, 1.0f);
-            sprite->color = Vec4(0.35f, 0.9f, 0.3f, 0.95f);
+            sprite->size = Vec2(8.0f, 2.0f);
+            sprite->color = Vec4(0.92f, 0.18f, 0.12f, 0.95f);
+            sprite->texture = healthBarTexture();
             fill->transform().setLocalScale(Vec3(1.0f, 0.8f, 1.0f));
             fill->transform().setLocalPosition(Vec3(1.0f, 0.8f, 1.0f));
         };

@@ -57,7 +57,7 @@ TargetGuidance::Plan TargetGuidance::plan(const View& view, const Vec2& half, co
         if (s.sp.inView) {
             if (static_cast<int>(out.marks.size()) >= maxMarks) continue;
             const float radius = s.sp.depth > 0.01f ? 0.6f * t.size / (s.sp.depth * tanHalf) * half.y : 0.0f;
-            out.marks.push_back({s.index, v, std::clamp(radius, 18.0f, 80.0f), s.distance});
+            out.marks.push_back({s.index, v, std::clamp(radius, 24.0f, 80.0f), s.distance});
             continue;
         }
         if (!t.friendly && enemyArrows >= maxArrows) continue;
