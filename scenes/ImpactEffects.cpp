@@ -65,47 +65,54 @@ void burst(ParticleEmitter& e, int count, float speed, float size, float endSize
 
 }  // namespace
 
-BlastLook blastLook(const BattleState::Spectacle& s) {
-    BlastLook look;
-    const float size = std::clamp(s.size, 1.0f, 60.0f);
-    switch (s.kind) {
-        case Kind::BuildingDestroyed:
-            look.fire = std::clamp(static_cast<int>(size * 1.5f), 18, 48);
-            look.fireSize = std::clamp(size * 0.45f, 4.0f, 14.0f);
-            look.smoke = std::clamp(static_cast<int>(size), 10, 30);
-            look.smokeSize = std::clamp(size * 0.5f, 4.0f, 16.0f);
-            look.debris = std::clamp(static_cast<int>(size * 1.5f), 16, 48);
-            look.debrisSpeed = std::clamp(size * 0.9f + 8.0f, 12.0f, 40.0f);
-            look.hitStop = s.enemy ? 0.08f : 0.0f;
-            look.kick = s.enemy ? 0.2f : 0.1f;
-            break;
+namespace {
+
+// A figure that grows with the size of what blew up: k × size (plus `base`), kept in lo..hi.
+struct Grows {
+    float k = 0.0f, lo = 0.0f, hi = 0.0f, base = 0.0f;
+    float at(float size) const { return std::clamp(base + k * size, lo, hi); }
+    int count(float size) const { return static_cast<int>(at(size)); }
+};
+
+// How each kind of blast grows. A bomb bursts five times a second while the button is held:
+// a flash of fire sized to its blast radius and nothing more. Kills stop the action and kick
+// the camera (less for a friendly lost); the aircraft's own loss kicks hardest.
+struct Recipe {
+    Grows fire, fireSize, smoke, smokeSize, debris, debrisSpeed;
+    float hitStop = 0.0f, kick = 0.0f;
+};
+const Recipe kBuilding{{1.5f, 18, 48}, {0.45f, 4, 14}, {1.0f, 10, 30}, {0.5f, 4, 16}, {1.5f, 16, 48}, {0.9f, 12, 40, 8}, 0.08f, 0.2f};
+const Recipe kVehicle{{2.0f, 14, 36}, {0.6f, 3.5f, 10}, {1.0f, 8, 20}, {0.5f, 3, 10}, {2.0f, 12, 32}, {1.2f, 12, 32, 8}, 0.05f, 0.15f};
+const Recipe kBomb{{0.8f, 8, 32}, {0.3f, 2, 14}, {}, {}, {}, {}, 0.0f, 0.0f};
+const Recipe kCrash{{0, 48, 48}, {0.6f, 6, 14}, {0, 24, 24}, {0.7f, 6, 16}, {0, 36, 36}, {0, 26, 26}, 0.0f, 0.5f};
+
+const Recipe& recipeOf(Kind kind) {
+    switch (kind) {
+        case Kind::BuildingDestroyed: return kBuilding;
         case Kind::VehicleDestroyed:
-        case Kind::AircraftDowned:
-            look.fire = std::clamp(static_cast<int>(size * 2.0f), 14, 36);
-            look.fireSize = std::clamp(size * 0.6f, 3.5f, 10.0f);
-            look.smoke = std::clamp(static_cast<int>(size), 8, 20);
-            look.smokeSize = std::clamp(size * 0.5f, 3.0f, 10.0f);
-            look.debris = std::clamp(static_cast<int>(size * 2.0f), 12, 32);
-            look.debrisSpeed = std::clamp(size * 1.2f + 8.0f, 12.0f, 32.0f);
-            look.hitStop = s.enemy ? 0.05f : 0.0f;
-            look.kick = s.enemy ? 0.15f : 0.08f;
-            break;
-        case Kind::BombBurst:
-            // Bombs fall five a second: a flash of fire sized to the blast, no more.
-            look.fire = std::clamp(static_cast<int>(size * 0.8f), 8, 32);
-            look.fireSize = std::clamp(size * 0.3f, 2.0f, 14.0f);
-            break;
-        case Kind::PlayerLost:
-            look.fire = 48;
-            look.fireSize = std::clamp(size * 0.6f, 6.0f, 14.0f);
-            look.smoke = 24;
-            look.smokeSize = std::clamp(size * 0.7f, 6.0f, 16.0f);
-            look.debris = 36;
-            look.debrisSpeed = 26.0f;
-            look.splash = s.cause == "water" ? 48 : 0;
-            look.kick = 0.5f;
-            break;
+        case Kind::AircraftDowned: return kVehicle;
+        case Kind::BombBurst: return kBomb;
+        case Kind::PlayerLost: break;
     }
+    return kCrash;
+}
+
+}  // namespace
+
+BlastLook blastLook(const BattleState::Spectacle& s) {
+    const Recipe& r = recipeOf(s.kind);
+    const float size = std::clamp(s.size, 1.0f, 60.0f);
+    BlastLook look;
+    look.fire = r.fire.count(size);
+    look.fireSize = r.fireSize.at(size);
+    look.smoke = r.smoke.count(size);
+    look.smokeSize = r.smokeSize.at(size);
+    look.debris = r.debris.count(size);
+    look.debrisSpeed = r.debrisSpeed.at(size);
+    look.splash = s.kind == Kind::PlayerLost && s.cause == "water" ? 48 : 0;
+    const bool kill = s.kind != Kind::BombBurst && s.kind != Kind::PlayerLost;
+    look.hitStop = kill && s.enemy ? r.hitStop : 0.0f;
+    look.kick = kill && !s.enemy ? r.kick * 0.5f : r.kick;
     // The longest particle lives its lifetime and a third more (the jitter).
     look.seconds = look.smoke > 0 ? 3.6f : look.debris > 0 || look.splash > 0 ? 2.4f : 1.0f;
     return look;

@@ -119,50 +119,42 @@ void TargetGuidance::update() {
         plan_ = plan(view, half, from, targets_);
     }
 
+    // Each slot shows its entry of the plan, or hides; the marks' colour and words follow the
+    // side of the target they stand for.
+    auto show = [&](Slot& slot, bool on, int target, float distance) -> bool {
+        GameObject* go = slot.object.get();
+        if (!go) return false;
+        go->setActive(on);
+        if (!on) return false;
+        const bool friendly = targets_[static_cast<std::size_t>(target)].friendly;
+        const Vec4 colour = friendly ? kFriendly : kEnemy;
+        if (UIShape* s = slot.shape.get()) s->color = colour;
+        if (UIText* t = slot.label.get()) {
+            t->text = friendly ? "BASE " + metres(distance) : metres(distance);
+            t->color = colour;
+        }
+        return true;
+    };
     for (std::size_t i = 0; i < arrowSlots.size(); ++i) {
         Slot& slot = arrowSlots[i];
-        GameObject* go = slot.object.get();
-        if (!go) continue;
-        const bool on = i < plan_.arrows.size();
-        go->setActive(on);
-        if (!on) continue;
-        const Arrow& a = plan_.arrows[i];
-        const bool friendly = targets_[static_cast<std::size_t>(a.target)].friendly;
-        const Vec4 colour = friendly ? kFriendly : kEnemy;
+        const Arrow* a = i < plan_.arrows.size() ? &plan_.arrows[i] : nullptr;
+        if (!show(slot, a != nullptr, a ? a->target : 0, a ? a->distance : 0.0f)) continue;
         // The nearest target's arrow stands out from the others.
         const float side = i == 0 ? 54.0f : 42.0f;
-        if (UIRect* r = slot.rect.get()) r->at(Vec2(a.at.x, -a.at.y), Vec2(side));
-        if (UIShape* s = slot.shape.get()) {
-            s->angle = a.angleDeg;
-            s->color = colour;
-        }
-        const Vec2 dir = glm::length(a.at) > 1e-3f ? glm::normalize(a.at) : Vec2(0.0f, -1.0f);
+        if (UIRect* r = slot.rect.get()) r->at(Vec2(a->at.x, -a->at.y), Vec2(side));
+        if (UIShape* s = slot.shape.get()) s->angle = a->angleDeg;
+        const Vec2 dir = glm::length(a->at) > 1e-3f ? glm::normalize(a->at) : Vec2(0.0f, -1.0f);
         // The distance sits on the inside of the arrow, clear of its back whichever way it points.
         const float clear = side * 0.5f + 6.0f + std::abs(dir.x) * 55.0f + std::abs(dir.y) * 14.0f;
         if (UIRect* r = slot.labelRect.get()) r->anchoredPosition = Vec2(-dir.x, dir.y) * clear;
-        if (UIText* t = slot.label.get()) {
-            t->text = friendly ? "BASE " + metres(a.distance) : metres(a.distance);
-            t->color = colour;
-        }
     }
     for (std::size_t i = 0; i < markSlots.size(); ++i) {
         Slot& slot = markSlots[i];
-        GameObject* go = slot.object.get();
-        if (!go) continue;
-        const bool on = i < plan_.marks.size();
-        go->setActive(on);
-        if (!on) continue;
-        const Mark& m = plan_.marks[i];
-        const bool friendly = targets_[static_cast<std::size_t>(m.target)].friendly;
-        const Vec4 colour = friendly ? kFriendly : kEnemy;
-        if (UIRect* r = slot.rect.get()) r->at(Vec2(m.at.x, -m.at.y), Vec2(2.0f * m.halfSize));
-        if (UIShape* s = slot.shape.get()) s->color = colour;
+        const Mark* m = i < plan_.marks.size() ? &plan_.marks[i] : nullptr;
+        if (!show(slot, m != nullptr, m ? m->target : 0, m ? m->distance : 0.0f)) continue;
+        if (UIRect* r = slot.rect.get()) r->at(Vec2(m->at.x, -m->at.y), Vec2(2.0f * m->halfSize));
         // Only the nearest target in view says how far it is.
-        if (GameObject* label = slot.labelRect ? &slot.labelRect->gameObject() : nullptr) label->setActive(i == 0);
-        if (UIText* t = slot.label.get()) {
-            t->text = friendly ? "BASE " + metres(m.distance) : metres(m.distance);
-            t->color = colour;
-        }
+        if (UIRect* label = slot.labelRect.get()) label->gameObject().setActive(i == 0);
     }
 }
 
