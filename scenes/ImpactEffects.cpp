@@ -84,7 +84,7 @@ struct Recipe {
 const Recipe kBuilding{{1.5f, 18, 48}, {0.45f, 4, 14}, {1.0f, 10, 30}, {0.5f, 4, 16}, {1.5f, 16, 48}, {0.9f, 12, 40, 8}, 0.08f, 0.2f};
 const Recipe kVehicle{{2.0f, 14, 36}, {0.6f, 3.5f, 10}, {1.0f, 8, 20}, {0.5f, 3, 10}, {2.0f, 12, 32}, {1.2f, 12, 32, 8}, 0.05f, 0.15f};
 const Recipe kBomb{{0.8f, 8, 32}, {0.3f, 2, 14}, {}, {}, {}, {}, 0.0f, 0.0f};
-const Recipe kCrash{{0, 48, 48}, {0.6f, 6, 14}, {0, 24, 24}, {0.7f, 6, 16}, {0, 36, 36}, {0, 26, 26}, 0.0f, 0.5f};
+const Recipe kCrash{{0, 28, 28}, {0.6f, 5, 10}, {0, 24, 24}, {0.7f, 6, 16}, {0, 40, 40}, {0, 26, 26}, 0.0f, 0.5f};
 
 const Recipe& recipeOf(Kind kind) {
     switch (kind) {
@@ -124,8 +124,13 @@ void showImpact(World& world, const BattleState::Spectacle& s) {
     addLifetime(*go, look.seconds);
     const std::vector<ParticleEmitter*> e = go->getComponents<ParticleEmitter>();
     if (e.size() < 4) return;
+    // The crash plays while the battle runs in slow motion: at a fifth of the pace the fireball
+    // would sit on the crash shot as one white disc. The shot's own clock is the wall's.
+    if (s.kind == Kind::PlayerLost)
+        for (ParticleEmitter* p : e) p->useUnscaledTime = true;
 
-    const Vec4 fire{1.0f, 0.78f, 0.32f, 1.0f}, ember{0.75f, 0.22f, 0.05f, 0.0f};
+    // Not quite opaque: overlapping glows add up to white only at the heart of the blast.
+    const Vec4 fire{1.0f, 0.62f, 0.22f, 0.75f}, ember{0.7f, 0.18f, 0.04f, 0.0f};
     e[0]->additive = true;
     e[0]->damping = 2.2f;
     e[0]->shapeScale = Vec3(look.fireSize * 0.6f);

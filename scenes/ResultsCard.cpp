@@ -136,8 +136,10 @@ ResultsCard* buildResultsCard(World& w, GameObject& box, bool victoryPanel) {
     const float top = victoryPanel ? 420.0f : 326.0f;
     const float height = 118.0f;
     if (auto* r = box.getComponent<UIRect>()) {
-        // Kept centred on the screen as it grows.
+        // It grows about its middle; the defeat panel's box sits a little lower, clear of the
+        // command post's bar at the top of a defend battle.
         r->sizeDelta.y = top + height + 16.0f;
+        if (!victoryPanel) r->anchoredPosition.y += 36.0f;
     }
     GameObject* card = uiObject(w, &box, box.name() + " Results", Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f),
                                 Vec2(0.0f, top), Vec2(470.0f, height));

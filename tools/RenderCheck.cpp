@@ -531,7 +531,7 @@ void checkDefeat(sr::World& world, const Image& img, const Image& duringShot) {
     const int W = img.w, H = img.h;
     const double area = std::pow(sr::UIRect::scaleFor(W, H), 2.0);
     const long fire = countPixels(duringShot, {W * 0.25f, H * 0.25f, W * 0.5f, H * 0.5f},
-                                  [](const Color& c) { return c.r > 225 && c.g > 110 && c.b < 150 && c.r > c.b + 80; });
+                                  [](const Color& c) { return c.r > 200 && c.g > 90 && c.r > c.b + 70; });
     expect(fire > 300, "the crash shot looks at the burning wreck (" + std::to_string(fire) + " fire pixels)", {static_cast<double>(fire), 0, 0});
     const Color shotMiddle = mean(duringShot, W * 40 / 100, H * 45 / 100, W * 60 / 100, H * 55 / 100);
     const Color panelMiddle = mean(img, W * 40 / 100, H * 45 / 100, W * 60 / 100, H * 55 / 100);
@@ -641,7 +641,7 @@ int main(int argc, char** argv) {
         if (scene == "widgets" && f == 25) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
         // Just before the hit (battle), half way through the crash shot (defeat).
         if (scene == "battle" && f == kBattleUnlockFrame + 6) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
-        if (scene == "defeat" && f == kBattleUnlockFrame + 20) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
+        if (scene == "defeat" && f == kBattleUnlockFrame + 10) platform.capture(beforeFade.rgb, beforeFade.w, beforeFade.h);
     }
     const sr::FrameStats& st = platform.stats();
     std::printf("%s on %s: %dx%d, %d draw calls (+%d UI), %d meshes drawn, %d culled, %lld triangles, %d particles\n",
