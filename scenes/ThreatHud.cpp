@@ -74,6 +74,14 @@ Vec2 ThreatHud::edgePoint(const ScreenPoint& p, float margin) {
     return d / m * margin;
 }
 
+Vec2 ThreatHud::halfScreen(int w, int h) {
+    if (w <= 0 || h <= 0) return Vec2(0.5f * UIRect::kReferenceWidth, 0.5f * UIRect::kReferenceHeight);
+    // The reference layout is scaled by the tighter side: away from 16:9 the screen spans
+    // more reference pixels along the other one.
+    const float scale = UIRect::scaleFor(w, h);
+    return Vec2(0.5f * static_cast<float>(w) / scale, 0.5f * static_cast<float>(h) / scale);
+}
+
 void ThreatHud::update() {
     World& w = world();
     const GameObject* plane = w.findWithTag("Player");
@@ -121,9 +129,8 @@ void ThreatHud::update() {
     ScreenPoint sp;
     if (camObject) sp = project(camObject->transform(), cam ? cam->fieldOfView : 60.0f, aspect, closest->transform().position());
     const Vec2 at = sp.inView ? sp.ndc : edgePoint(sp, 0.86f);
-    const float halfW = 0.5f * UIRect::kReferenceHeight * aspect;
-    const float halfH = 0.5f * UIRect::kReferenceHeight;
-    if (UIRect* r = markRect.get()) r->anchoredPosition = Vec2(at.x * halfW, -at.y * halfH);
+    const Vec2 half = halfScreen(in.screenWidth(), in.screenHeight());
+    if (UIRect* r = markRect.get()) r->anchoredPosition = Vec2(at.x * half.x, -at.y * half.y);
     if (UIText* t = markText.get()) t->text = "MISSILE " + std::to_string(static_cast<int>(best));
     if (UIText* c = chevron.get()) {
         // Points from the mark towards the missile when it is off screen; brackets it when seen.
@@ -143,7 +150,8 @@ GameObject* buildThreatHud(World& w, GameObject& parent) {
     hud->tone->clip = toneClip();
     hud->tone->volume = 0.7f;
 
-    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 142.0f), Vec2(420.0f, 42.0f));
+    // Under the top bars and, in a defend battle, under the command post's bar (112 to 152).
+    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 182.0f), Vec2(420.0f, 42.0f));
     auto* plate = banner->addComponent<UIImage>();
     plate->color = Vec4(0.0f, 0.0f, 0.0f, 0.55f);
     plate->cornerRadius = 8.0f;

@@ -42,6 +42,9 @@ public:
     /// The point on the screen's edge (inset by `margin` of the half-size) in the direction of
     /// an off-screen point: the direction from the centre, pushed out to the border.
     static Vec2 edgePoint(const ScreenPoint& p, float margin);
+    /// Half the screen's width and height in reference pixels (the units of a centred UI
+    /// rect's anchoredPosition) for a screen of w × h pixels; 16:9 when the size is unknown.
+    static Vec2 halfScreen(int w, int h);
 
     /// Number of missiles warned of at the last update, and the distance of the nearest.
     int warned() const { return warned_; }
