@@ -232,6 +232,8 @@ void BattleManager::refitFromRecord() {
 sr::Sequence BattleManager::fadeOutTo(int scene, const char* outcome) {
     closeBattle(outcome);
     leaving_ = true;
+    // The next scene starts at full speed, whichever panel this one left from.
+    sr::Time::setTimeScale(1.0f);
     if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
     // Real time: the fade must end and the scene load whatever the time scale does
     // meanwhile (the scale was just set to 1, but nothing holds it there).

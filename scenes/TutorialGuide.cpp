@@ -10,6 +10,7 @@
 #include "core/Input.h"
 #include "core/Render.h"
 #include "core/Settings.h"
+#include "core/Time.h"
 #include "core/UI.h"
 #include "scenes/ThreatHud.h"
 #include "scenes/UiBuild.h"
@@ -43,11 +44,12 @@ const Vec4 kRingColour{1.0f, 0.86f, 0.2f, 1.0f};
 constexpr float kRingRadius = 12.0f;
 
 // Where the mark may stand, in reference pixels from the screen's centre (y down): under the
-// top bars and the pause button (112 from the top), above the instruction box (which takes
+// top bars, the pause button and the missile warning's banner (to 203 from the top), above
+// the instruction box (which takes
 // kBoxSpace from the bottom), off the screen's sides, and clear of the stick and the bomb
 // button in the lower corners. The mark is 150 × 60.
 constexpr float kMarkHalfW = 75.0f, kMarkHalfH = 30.0f, kMarkGap = 8.0f;
-constexpr float kTopBars = 112.0f;
+constexpr float kTopBars = 204.0f;
 constexpr float kEdge = 12.0f;
 // The lower corners' controls reach this high and this far in from the sides.
 constexpr float kControlsTop = 340.0f, kControlsIn = 345.0f;
@@ -87,7 +89,16 @@ Vec2 TutorialGuide::bearingAndElevation(const Vec3& from, float yawDeg, const Ve
     return Vec2(wrap180(std::atan2(d.x, d.z) * kRad2Deg - yawDeg), std::atan2(d.y, flat) * kRad2Deg);
 }
 
-std::string TutorialGuide::ringHint(float distance, float bearingDeg, float elevationDeg, float pitchDeg) {
+bool TutorialGuide::insideTurn(const Vec3& from, float yawDeg, const Vec3& to, float radius) {
+    const float y = yawDeg * kDeg2Rad;
+    const Vec2 right(std::cos(y), -std::sin(y));
+    const Vec2 d(to.x - from.x, to.z - from.z);
+    const Vec2 centre = right * (glm::dot(d, right) >= 0.0f ? radius : -radius);
+    return glm::length(d - centre) < radius;
+}
+
+std::string TutorialGuide::ringHint(float distance, float bearingDeg, float elevationDeg, float pitchDeg,
+                                    bool tooTight) {
     std::string up;
     // Steeper than the aircraft climbs or dives: only a circle gets it there.
     if (elevationDeg > pitchDeg) up = "circle to climb";
@@ -95,7 +106,9 @@ std::string TutorialGuide::ringHint(float distance, float bearingDeg, float elev
     else if (elevationDeg > 4.0f) up = "climb";
     else if (elevationDeg < -4.0f) up = "dive";
     else up = "hold your height";
-    return "Next ring " + std::to_string(static_cast<int>(distance)) + " m: " + wayTo(bearingDeg) + ", " + up;
+    // Turning in now would circle round it for ever: the way in is to fly on first.
+    const std::string way = tooTight ? std::string("too close to turn in, fly on and come round") : wayTo(bearingDeg);
+    return "Next ring " + std::to_string(static_cast<int>(distance)) + " m: " + way + ", " + up;
 }
 
 const TutorialGuide* TutorialGuide::find(World& world) {
@@ -153,7 +166,14 @@ void TutorialGuide::update() {
         cue_.distance = glm::length(q - p);
         cue_.bearingDeg = be.x;
         cue_.elevationDeg = be.y;
-        if (cue_.hint.empty()) cue_.hint = ringHint(cue_.distance, be.x, be.y, pc ? pc->intensity : 10.0f);
+        if (cue_.hint.empty()) {
+            // Full stick turns the heading by the handling × 0.05° a frame.
+            const float handling = pc ? pc->intensity : 10.0f;
+            const float speed = pc ? (pc->speed + 600.0f) * Time::fixedDeltaTime() : 13.0f;
+            const float radius = speed / std::max(1e-3f, handling * 0.05f * 60.0f * kDeg2Rad);
+            const bool tight = std::abs(be.x) > 10.0f && insideTurn(p, plane->transform().eulerAngles().y, q, radius);
+            cue_.hint = ringHint(cue_.distance, be.x, be.y, handling, tight);
+        }
 
         const GameObject* camObject = world().findWithTag("MainCamera");
         const Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;

@@ -55,8 +55,13 @@ public:
     const Cue& cue() const { return cue_; }
 
     /// The hint for a ring `distance` away, `bearingDeg` off the heading and `elevationDeg`
-    /// above the aircraft, for an aircraft that climbs or dives at most `pitchDeg`.
-    static std::string ringHint(float distance, float bearingDeg, float elevationDeg, float pitchDeg);
+    /// above the aircraft, for an aircraft that climbs or dives at most `pitchDeg`; `tooTight`
+    /// when the ring lies inside the aircraft's tightest turn, where no turn reaches it.
+    static std::string ringHint(float distance, float bearingDeg, float elevationDeg, float pitchDeg,
+                                bool tooTight = false);
+    /// True when `to` lies inside the circle of the tightest turn (radius `radius`) on its
+    /// side of an aircraft at `from` heading `yawDeg`.
+    static bool insideTurn(const Vec3& from, float yawDeg, const Vec3& to, float radius);
     /// Bearing off `yawDeg` (positive to the right) and elevation of `to` seen from `from`.
     static Vec2 bearingAndElevation(const Vec3& from, float yawDeg, const Vec3& to);
 

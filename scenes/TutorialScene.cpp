@@ -203,11 +203,12 @@ void buildTutorialScene(World& world) {
     };
     if (play) buildTutorialGuide(world, *panel, *play, *tm);
 
-    if (GameObject* mark = world.find("ThreatHud Mark")) {
-        auto* layout = world.create("TutorialLayout")->addComponent<ThreatMarkClearOfBox>();
-        layout->box = panel;
-        layout->mark = mark->getComponent<UIRect>();
-    }
+    if (GameObject* threats = world.find("ThreatHud"))
+        if (auto* hud = threats->getComponent<ThreatHud>()) {
+            auto* layout = world.create("TutorialLayout")->addComponent<ThreatMarkClearOfBox>();
+            layout->box = panel;
+            layout->mark = hud->markRect;
+        }
 
     auto* follow = world.create("TutorialHudLinks")->addComponent<FollowActive>();
     const char* parts[] = {"Joystick",
