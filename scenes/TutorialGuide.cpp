@@ -47,8 +47,8 @@ constexpr float kRingRadius = 12.0f;
 // top bars, the pause button and the missile warning's banner (to 203 from the top), above
 // the instruction box (which takes
 // kBoxSpace from the bottom), off the screen's sides, and clear of the stick and the bomb
-// button in the lower corners. The mark is 150 × 60.
-constexpr float kMarkHalfW = 75.0f, kMarkHalfH = 30.0f, kMarkGap = 8.0f;
+// button in the lower corners. The mark is 170 × 68.
+constexpr float kMarkHalfW = 85.0f, kMarkHalfH = 34.0f, kMarkGap = 8.0f;
 constexpr float kTopBars = 204.0f;
 constexpr float kEdge = 12.0f;
 // The lower corners' controls reach this high and this far in from the sides.
@@ -224,19 +224,20 @@ TutorialGuide* buildTutorialGuide(World& world, GameObject& box, GameObject& hud
 
     // The bottom row of the box.
     GameObject* line = uiObject(world, &box, "TutorialRingGuide", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-28, 30});
-    guide->hintText = addText(line, "", 20.0f, TextAlign::Center, kRingColour);
+    guide->hintText = addText(line, "", 22.0f, TextAlign::Center, kRingColour);
 
-    GameObject* mk = uiObject(world, root, "TutorialRingMark", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 60});
+    GameObject* mk = uiObject(world, root, "TutorialRingMark", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                              {2.0f * kMarkHalfW, 2.0f * kMarkHalfH});
     auto* plate = mk->addComponent<UIImage>();
     plate->color = Vec4(0.0f, 0.0f, 0.0f, 0.4f);
     plate->cornerRadius = 6.0f;
     guide->mark = mk;
     guide->markRect = mk->getComponent<UIRect>();
-    guide->markText = addText(uiObject(world, mk, "TutorialRingMark Distance", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 16},
-                                       {150, 26}),
-                              "", 18.0f, TextAlign::Center, Vec4(1.0f, 0.96f, 0.8f, 1.0f));
-    guide->chevron = addText(uiObject(world, mk, "TutorialRingMark Arrow", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -16},
-                                      {150, 30}),
+    guide->markText = addText(uiObject(world, mk, "TutorialRingMark Distance", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 18},
+                                       {2.0f * kMarkHalfW, 28}),
+                              "", 22.0f, TextAlign::Center, Vec4(1.0f, 0.96f, 0.8f, 1.0f));
+    guide->chevron = addText(uiObject(world, mk, "TutorialRingMark Arrow", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -18},
+                                      {2.0f * kMarkHalfW, 30}),
                              "", 26.0f, TextAlign::Center, kRingColour);
     mk->setActive(false);
     return guide;
