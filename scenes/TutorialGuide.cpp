@@ -111,9 +111,12 @@ std::string TutorialGuide::ringHint(float distance, float bearingDeg, float elev
     return "Next ring " + std::to_string(static_cast<int>(distance)) + " m: " + way + ", " + up;
 }
 
+void TutorialGuide::onEnable() { world().registerLive(this); }
+void TutorialGuide::onDisable() { world().unregisterLive(this); }
+
 const TutorialGuide* TutorialGuide::find(World& world) {
-    const GameObject* go = world.find("TutorialGuide");
-    return go ? go->getComponent<TutorialGuide>() : nullptr;
+    const auto& live = world.registry<TutorialGuide>();
+    return live.empty() ? nullptr : live.front();
 }
 
 std::string TutorialGuide::lessonHint(const TutorialManager& tm, const GameObject* plane) {

@@ -65,9 +65,12 @@ public:
     /// Bearing off `yawDeg` (positive to the right) and elevation of `to` seen from `from`.
     static Vec2 bearingAndElevation(const Vec3& from, float yawDeg, const Vec3& to);
 
-    /// The guide of the scene in `world`, or nullptr outside the tutorial.
+    /// The guide of the scene in `world` while it shows, or nullptr (outside the tutorial,
+    /// on a panel). Constant time: the autopilot asks every frame of every battle.
     static const TutorialGuide* find(World& world);
 
+    void onEnable() override;
+    void onDisable() override;
     void update() override;
 
 private:

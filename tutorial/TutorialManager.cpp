@@ -102,12 +102,6 @@ void TutorialManager::onEnable() {
         if (sr::GameObject* go = part.get()) go->setActive(false);
 }
 
-void TutorialManager::onDestroy() {
-    // The hook holds only a handle, but a manager that outlives this scene's lessons must not
-    // keep calling into them.
-    if (BattleManager* gm = BattleManager::instance.get()) gm->onPracticeCrash = nullptr;
-}
-
 void TutorialManager::update() {
     if (!running() || kHealthPart >= tutPup.size()) return;
     // Whatever hurt it, a damaged aircraft shows its health.

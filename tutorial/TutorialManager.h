@@ -55,7 +55,6 @@ public:
     static const std::vector<std::string>& scriptTexts();
 
     void onEnable() override;
-    void onDestroy() override;
     void update() override;
     /// Spawns up to `howMany` rings while rings are left to spawn.
     void SpawnLoops(int howMany);
