@@ -20,12 +20,6 @@ namespace sr::scenes {
 
 namespace {
 
-float wrap180(float deg) {
-    float d = std::fmod(deg + 180.0f, 360.0f);
-    if (d < 0.0f) d += 360.0f;
-    return d - 180.0f;
-}
-
 // The way to turn, in words: a few degrees either side is "straight ahead".
 std::string wayTo(float bearingDeg) {
     if (std::abs(bearingDeg) <= 10.0f) return "straight ahead";
@@ -84,9 +78,11 @@ Vec2 edgeOfClearArea(Vec2 direction, const Vec2& half) {
 }  // namespace
 
 Vec2 TutorialGuide::bearingAndElevation(const Vec3& from, float yawDeg, const Vec3& to) {
+    // In the frame of the heading alone: the bank and the pitch of the nose do not count.
     const Vec3 d = to - from;
-    const float flat = std::hypot(d.x, d.z);
-    return Vec2(wrap180(std::atan2(d.x, d.z) * kRad2Deg - yawDeg), std::atan2(d.y, flat) * kRad2Deg);
+    const float y = yawDeg * kDeg2Rad;
+    const float across = d.x * std::cos(y) - d.z * std::sin(y), along = d.x * std::sin(y) + d.z * std::cos(y);
+    return Vec2(std::atan2(across, along) * kRad2Deg, std::atan2(d.y, std::hypot(d.x, d.z)) * kRad2Deg);
 }
 
 bool TutorialGuide::insideTurn(const Vec3& from, float yawDeg, const Vec3& to, float radius) {

@@ -7,11 +7,6 @@
 
 namespace {
 
-sr::Vec3 headingOf(float yawDeg) {
-    const float y = yawDeg * sr::kDeg2Rad;
-    return sr::Vec3(std::sin(y), 0.0f, std::cos(y));
-}
-
 // Draws in the order distance, bearing, side, height: one course per seed.
 constexpr int kTries = 64;
 // After this many tries the ring may lie anywhere round the aircraft: one flying straight
@@ -19,6 +14,11 @@ constexpr int kTries = 64;
 constexpr int kTriesAhead = 32;
 
 }  // namespace
+
+sr::Vec3 RingCourse::heading(float yawDeg) {
+    const float y = yawDeg * sr::kDeg2Rad;
+    return sr::Vec3(std::sin(y), 0.0f, std::cos(y));
+}
 
 float RingCourse::reach(const Flight& flight, float distance) {
     return distance * std::tan(std::clamp(flight.pitchDeg, 0.0f, 60.0f) * sr::kDeg2Rad);
@@ -52,7 +52,7 @@ sr::Vec3 RingCourse::next(const Flight& flight, const Ground& ground, int taken)
     const bool first = taken <= 0;
     const sr::Vec3 p = flight.position;
     const float top = flight.ceiling - kRingRadius - 4.0f;
-    sr::Vec3 best = p + headingOf(flight.yawDeg) * kNextMax;
+    sr::Vec3 best = p + heading(flight.yawDeg) * kNextMax;
     float bestMiss = 1e30f;
     for (int i = 0; i < kTries; ++i) {
         const float distance = first ? sr::Random::range(kFirstMin, kFirstMax) : sr::Random::range(kNextMin, kNextMax);
@@ -62,7 +62,7 @@ sr::Vec3 RingCourse::next(const Flight& flight, const Ground& ground, int taken)
         if (!first && sr::Random::value() < 0.5f) bearing = -bearing;
         const float share = sr::Random::range(-1.0f, 1.0f) * (first ? 0.3f : 1.0f);
 
-        const sr::Vec3 flat = p + headingOf(flight.yawDeg + bearing) * distance;
+        const sr::Vec3 flat = p + heading(flight.yawDeg + bearing) * distance;
         const float can = reach(flight, distance);
         const float low = lowest(ground, flat.x, flat.z);
         const float y = std::min(std::max(p.y + share * kHeightShare * can, low), top);

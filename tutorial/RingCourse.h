@@ -35,6 +35,8 @@ struct RingCourse {
     /// Share of the full-stick height change over the distance that a ring may ask for.
     static constexpr float kHeightShare = 0.45f;
 
+    /// The unit direction of a heading (degrees, 0 = +z, 90 = +x) on the ground.
+    static sr::Vec3 heading(float yawDeg);
     /// The centre of the ring after `taken` rings (0 for the first).
     static sr::Vec3 next(const Flight& flight, const Ground& ground, int taken);
     /// Height the aircraft can gain or lose over `distance` flown at full stick.

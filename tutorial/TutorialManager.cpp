@@ -18,11 +18,6 @@
 
 namespace {
 
-sr::Vec3 headingOf(float yawDeg) {
-    const float y = yawDeg * sr::kDeg2Rad;
-    return sr::Vec3(std::sin(y), 0.0f, std::cos(y));
-}
-
 MissionPopulation* population(sr::World& world) {
     sr::GameObject* terrain = world.find("TerrainSystem");
     return terrain ? terrain->getComponent<MissionPopulation>() : nullptr;
@@ -165,7 +160,7 @@ void TutorialManager::spawnTargets() {
     for (int attempt = 0; attempt < 24; ++attempt) {
         const float distance = sr::Random::range(kTargetsMin, kTargetsMax);
         const float bearing = sr::Random::range(-kTargetsBearing, kTargetsBearing);
-        const sr::Vec3 way = headingOf(yaw + bearing);
+        const sr::Vec3 way = RingCourse::heading(yaw + bearing);
         sites.clear();
         bool dry = true;
         for (int k = 0; k < targetCount; ++k) {
@@ -196,7 +191,7 @@ void TutorialManager::launchMissile() {
     }
     const sr::Vec3 p = plane->transform().position();
     const float side = sr::Random::value() < 0.5f ? -1.0f : 1.0f;
-    sr::Vec3 at = p + headingOf(plane->transform().eulerAngles().y + side * kMissileBearing) * kMissileDistance;
+    sr::Vec3 at = p + RingCourse::heading(plane->transform().eulerAngles().y + side * kMissileBearing) * kMissileDistance;
     at.y = std::max(p.y + kMissileAbove, groundAt(at.x, at.z) + RingCourse::kClearance);
     world().instantiate(*missile, at, sr::lookRotation(p - at));
 }
