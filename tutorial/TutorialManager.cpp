@@ -36,8 +36,9 @@ float surfaceAt(float x, float z, Counts counts) {
     return -1e9f;
 }
 
-// The bombing lesson's targets stand on land, this far from each other along the way.
-constexpr float kTargetSpacing = 24.0f;
+// The bombing lesson's targets stand on land, this far from each other along the way: each
+// pad (radius 20) levelled apart from the next, so that no building stands on another's slope.
+constexpr float kTargetSpacing = 44.0f;
 constexpr float kTargetsMin = 170.0f, kTargetsMax = 260.0f;
 constexpr float kTargetsBearing = 25.0f;
 // The missile starts ahead of the aircraft and off to one side, so that the player sees it
@@ -157,24 +158,27 @@ void TutorialManager::spawnTargets() {
         });
     };
     std::vector<sr::Vec3> sites;
-    for (int attempt = 0; attempt < 24; ++attempt) {
+    for (int attempt = 0; attempt < 32; ++attempt) {
         const float distance = sr::Random::range(kTargetsMin, kTargetsMax);
-        const float bearing = sr::Random::range(-kTargetsBearing, kTargetsBearing);
-        const sr::Vec3 way = RingCourse::heading(yaw + bearing);
+        // Ahead first; an aircraft heading out of the play area or over open water gets
+        // them wherever there is room and land.
+        const float spread = attempt < 16 ? kTargetsBearing : 180.0f;
+        const sr::Vec3 way = RingCourse::heading(yaw + sr::Random::range(-spread, spread));
         sites.clear();
-        bool dry = true;
+        bool fits = true;
         for (int k = 0; k < targetCount; ++k) {
             const float along = distance + (static_cast<float>(k) - 0.5f * static_cast<float>(targetCount - 1)) * kTargetSpacing;
             sr::Vec3 site = from + way * along;
+            fits = fits && std::max(std::abs(site.x), std::abs(site.z)) <= RingCourse::kPlayArea;
             site.x = std::clamp(site.x, -RingCourse::kPlayArea, RingCourse::kPlayArea);
             site.z = std::clamp(site.z, -RingCourse::kPlayArea, RingCourse::kPlayArea);
             site.y = land(site.x, site.z);
             // Dry land: a building in a lake reads as a mistake, and the terrain (not the
             // water's surface) must be what was hit.
-            dry = dry && site.y > MissionPopulation::waterLevelHeight + 1.0f;
+            fits = fits && site.y > MissionPopulation::waterLevelHeight + 1.0f;
             sites.push_back(site);
         }
-        if (dry) break;
+        if (fits) break;
     }
     for (sr::Vec3 site : sites) {
         site.y = std::max(site.y, MissionPopulation::waterLevelHeight + 2.0f);

@@ -311,6 +311,41 @@ TEST_F(TutorialSceneTest, TheLessonsCannotBeLost) {
     }
 }
 
+TEST_F(TutorialSceneTest, TheBombingTargetsStandApartOnLandInReachAndCannotShoot) {
+    struct Case {
+        const char* name;
+        Vec3 at;  // where the aircraft is when the lesson begins (heading east)
+        float yaw;
+    };
+    const Case cases[] = {
+        {"as flown", Vec3(0.0f), 0.0f},
+        {"heading out of the play area", Vec3(740.0f, 120.0f, 0.0f), 90.0f},
+    };
+    for (const Case& c : cases) {
+        for (int seed : {12345, 4, 9}) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            load(seed);
+            advanceTo(3);
+            if (glm::length(c.at) > 0.0f) {
+                plane()->transform().setPosition(c.at);
+                plane()->transform().setRotation(euler(0.0f, c.yaw, 0.0f));
+            }
+            advanceTo(TutorialManager::kBombStep);
+            idle();
+            const std::vector<GameObject*> targets = pw.world.findAllWithTag("Enemy");
+            ASSERT_EQ(targets.size(), 3u);
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const Vec3 q = targets[i]->transform().position();
+                EXPECT_LE(std::max(std::abs(q.x), std::abs(q.z)), RingCourse::kPlayArea);
+                EXPECT_GT(q.y, 0.0f) << "in the water";
+                EXPECT_TRUE(targets[i]->getComponentsInChildren<AntiAircraftLauncher>(true).empty());
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_GE(glm::length(q - targets[j]->transform().position()), 40.0f) << "on another's pad";
+            }
+        }
+    }
+}
+
 TEST_F(TutorialSceneTest, AHitCostsNothingAndShowsTheHealth) {
     load(12345);
     advanceTo(TutorialManager::kRingStep);
@@ -434,7 +469,8 @@ struct Box {
 };
 
 TEST_F(TutorialSceneTest, NoTextStandsOverAnother) {
-    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    for (const std::pair<int, int> size : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         load(12345, width, height);
         World& w = pw.world;
@@ -480,7 +516,8 @@ TEST_F(TutorialSceneTest, NoTextStandsOverAnother) {
 }
 
 TEST_F(TutorialSceneTest, TheMissileWarningClearsTheCommandPostBar) {
-    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    for (const std::pair<int, int> size : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         test::resetBattleState();
         Time::setTimeScale(1.0f);
