@@ -1,6 +1,6 @@
 // The tutorial as it ships: the real tutorial scene (content, HUD, physics) loaded the way
-// the app loads it. It is finished by the autopilot and by a pilot who reads nothing but the
-// hint; it cannot be lost; nothing shoots before the missile lesson; its skip, its keys and
+// the app loads it. It is finished by both autopilot personas and by a pilot who reads
+// nothing but the hint; it cannot be lost; nothing shoots before the missile lesson; its skip, its keys and
 // its restart behave on every panel and during the fade; and no text of its stands over
 // another at 16:9 or upright.
 #include <gtest/gtest.h>
@@ -49,6 +49,7 @@ public:
     }
     void TearDown() override {
         TutorialManager::PlayersProgressInTutorial = 0;
+        scenes::Autopilot::persona = scenes::Autopilot::Persona::Expert;
         BattleStateFixture::TearDown();
     }
 
@@ -170,10 +171,17 @@ RingCourse::Flight flightOf(const PlaneController& pc) {
     return f;
 }
 
-TEST_F(TutorialSceneTest, TheAutopilotFinishesTheTutorialWithoutLosingOrSpendingAnything) {
-    for (int seed : {12345, 3, 8}) {
-        SCOPED_TRACE(seed);
-        load(seed);
+TEST_F(TutorialSceneTest, BothAutopilotsFinishTheTutorialWithoutLosingOrSpendingAnything) {
+    using Persona = scenes::Autopilot::Persona;
+    struct Flight {
+        Persona persona;
+        int seed;
+    };
+    const Flight flights[] = {{Persona::Expert, 12345}, {Persona::Expert, 3}, {Persona::Human, 12345}, {Persona::Human, 8}};
+    for (const Flight& f : flights) {
+        SCOPED_TRACE(std::string(scenes::Autopilot::personaName(f.persona)) + ", seed " + std::to_string(f.seed));
+        scenes::Autopilot::persona = f.persona;
+        load(f.seed);
         LessonWatch watch;
         RingCourse::Flight last;
         int frame = 0;
