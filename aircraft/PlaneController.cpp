@@ -166,7 +166,7 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
 
     BattleState* gm = BattleState::current.get();
     if (gm) {
-        gm->UpdateMoney(sr::saturatingAdd(0, -2LL * sr::saturatingInt(Damage)));
+        if (!gm->practice) gm->UpdateMoney(sr::saturatingAdd(0, -2LL * sr::saturatingInt(Damage)));
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(Health / maximum);
     }
 
@@ -197,10 +197,11 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     // Two contacts of one physics step, or a hit in the frame of a crash, must not lose the
     // aircraft twice (two explosions, two record writes).
     if (gameObject().destroyPending()) return;
+    BattleState* gm = BattleState::current.get();
+    if (gm && gm->practice) return startOver(*gm, cause);
     if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
     BattleState::showLost(gameObject(), BattleStats::causeOfLoss, planeRB ? planeRB->velocity() : sr::vec3::zero);
 
-    BattleState* gm = BattleState::current.get();
     if (gm && gm->tempBuildingExplode)
         world().instantiate(*gm->tempBuildingExplode, transform().position(), sr::identityQuat());
     if (gm) gm->playSlot(3);
@@ -214,6 +215,18 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     if (planeRB) planeRB->setUseGravity(true);
     shakeCamera(0.3f);
     world().destroy(&gameObject());
+}
+
+void PlaneController::startOver(BattleState& gm, std::string_view cause) {
+    // The crash shows where it happened; then the flight goes on from the start point as a
+    // restart would begin it, with no defeat, no record written and nothing paid.
+    if (gm.tempBuildingExplode)
+        world().instantiate(*gm.tempBuildingExplode, transform().position(), sr::identityQuat());
+    gm.playSlot(3);
+    shakeCamera(0.3f);
+    if (planeRB) planeRB->setVelocity(sr::vec3::zero);
+    StartPlane();
+    if (gm.onPracticeCrash) gm.onPracticeCrash(cause);
 }
 
 void PlaneController::onTriggerEnter(sr::Collider& other) {
@@ -245,7 +258,8 @@ sr::Sequence PlaneController::drainFuel() {
         DecrementHealth(2.0f, "fuel");
         if (BattleState::CurrentPlayMode != 0) co_await sr::NextFrame{};
     }
-    if (BattleState::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
+    // Only a tank run dry: a practice flight's crash in the reserve refills it on the way.
+    if (fuel < 0.0f && BattleState::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
 }
 
 // ---- bomb bay ------------------------------------------------------------------------------

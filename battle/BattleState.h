@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/BattleStats.h"
@@ -117,6 +118,11 @@ public:
     std::vector<sr::TemplateRef> Planes;
     /// The aircraft copied into the scene at start-up.
     sr::ObjectRef ActivePlane;
+    /// A practice flight (the tutorial's lessons): hits cost no money, a restart spends no
+    /// retry, and the aircraft is never lost. Where it would be, it starts over from the
+    /// level's start point, whole, and onPracticeCrash (when set) is told the cause.
+    bool practice = false;
+    std::function<void(std::string_view cause)> onPracticeCrash;
 
     /// Adds fValue to the record's money and shows the new total.
     void UpdateMoney(int fValue);

@@ -139,6 +139,9 @@ sr::Sequence BattleManager::CheckEnemyInScene() {
 }
 
 void BattleManager::LoadNextLevel() {
+    // The same guard as the commands: a skip, a script or an autopilot asking for the next
+    // level while the scene fades out to the menu would stop the fade and leave it black.
+    if (leaving_) return;
     sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
     StartingTexts();
     startSequence(transitionAnim(1));
@@ -156,13 +159,7 @@ sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
     sr::Time::setTimeScale(1.0f);
 
     if (SceneIndex == 0) {
-        closeBattle("exit");
-        leaving_ = true;
-        if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
-        // Real time: the fade must end and the menu load whatever the time scale does
-        // meanwhile (the scale was just set to 1, but nothing holds it there).
-        co_await sr::WaitForSecondsRealtime{1.0f};
-        world().loadScene(0);
+        co_await fadeOutTo(0, "exit");
         co_return;
     }
 
@@ -232,6 +229,18 @@ void BattleManager::refitFromRecord() {
     }
 }
 
+sr::Sequence BattleManager::fadeOutTo(int scene, const char* outcome) {
+    closeBattle(outcome);
+    leaving_ = true;
+    // The next scene starts at full speed, whichever panel this one left from.
+    sr::Time::setTimeScale(1.0f);
+    if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
+    // Real time: the fade must end and the scene load whatever the time scale does
+    // meanwhile (the scale was just set to 1, but nothing holds it there).
+    co_await sr::WaitForSecondsRealtime{1.0f};
+    world().loadScene(scene);
+}
+
 void BattleManager::clearTargets() {
     // The rebuild places a whole new population on reshaped ground. What the last battle
     // left standing would stay on top of it, floating or buried, and every restart would
@@ -260,6 +269,12 @@ void BattleManager::runCommand(const std::string& but) {
          [](BattleManager& gm) {
              // One press, one restart: the panel stays until the hand-over, 2.3 s later.
              if (gm.restartPending()) return;
+             // Practice costs nothing, and a scene of its own (the tutorial) starts over.
+             if (gm.practice) {
+                 if (gm.restartScene >= 0) gm.startSequence(gm.fadeOutTo(gm.restartScene, "restart"));
+                 else gm.startSequence(gm.transitionAnim(1));
+                 return;
+             }
              // Never refused: with no retry left (or below level 1) it restarts for free.
              if (sr::Prefs::getInt("Level", 0) >= 1 && retries >= 1) {
                  --retries;

@@ -44,7 +44,7 @@ ChunkGrid* MissionPopulation::grid() const { return gameObject().getComponent<Ch
 
 void MissionPopulation::spawnMission() {
     ChunkGrid* g = grid();
-    if (!g) return;
+    if (!g || standingBy) return;
     if (sr::Prefs::getInt("Playmode", 0) != 0) {
         const int level = BattleLevel::fought();
         const float x = static_cast<float>(level) / 1.7f - 1.0f;
@@ -135,7 +135,7 @@ std::optional<sr::Vec3> siteNear(const TerrainChunk& chunk, const sr::Vec3& want
 
 void MissionPopulation::spawnReplacement() {
     ChunkGrid* g = grid();
-    if (!g) return;
+    if (!g || standingBy) return;
     sr::World& w = world();
     if (w.findAllWithTag("Enemy").size() > 5) return;
     if (sr::Random::range(0, 9) < 7) {
@@ -223,6 +223,31 @@ void MissionPopulation::spawnBuildings(TerrainChunk& chunk, float howMany) {
 void MissionPopulation::spawnFriendlies() {
     if (friendlies.empty() || !friendlies[0]) return;
     world().spawn(*friendlies[0], sr::Vec3(0.0f, 20.0f, 0.0f), standingRotation());
+}
+
+sr::GameObject* MissionPopulation::spawnBuildingAt(const sr::Vec3& site, int kind) {
+    if (buildings.empty()) return nullptr;
+    const int last = static_cast<int>(buildings.size()) - 1;
+    const sr::TemplateRef t = buildings[static_cast<std::size_t>(std::clamp(kind, 0, last))];
+    if (!t) return nullptr;
+    // A pad near a chunk's edge lies on its neighbours too: each levels its own share.
+    if (ChunkGrid* g = grid())
+        for (const sr::ObjectRef& ref : g->alt) {
+            sr::GameObject* go = ref.get();
+            TerrainChunk* chunk = go ? go->getComponent<TerrainChunk>() : nullptr;
+            if (!chunk || chunk->meshData.vertices.empty()) continue;
+            const sr::Vec3 origin = chunk->transform().position();
+            sr::Vec3 lo(1e30f), hi(-1e30f);
+            for (const sr::Vec3& v : chunk->meshData.vertices) {
+                lo = glm::min(lo, v + origin);
+                hi = glm::max(hi, v + origin);
+            }
+            if (site.x < lo.x - 20.0f || site.x > hi.x + 20.0f || site.z < lo.z - 20.0f || site.z > hi.z + 20.0f)
+                continue;
+            chunk->flattenPad(site);
+            chunk->UpdateMesh();
+        }
+    return world().spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
 }
 
 sr::Sequence MissionPopulation::ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval) {

@@ -26,6 +26,10 @@ public:
     std::vector<sr::ObjectRef> defendOnly;
     /// Sites above −25 and at or below this height are raised by 2 before a building stands there.
     static inline float waterLevelHeight = 0.0f;
+    /// While set (the tutorial's lessons) the population places nothing of its own: neither
+    /// the mission at the start nor replacements. Cleared, the next spawnMission (the next
+    /// level, a restart in place) populates as usual.
+    bool standingBy = false;
 
     /// First enable: schedules spawnMission 2 s of game time later (the grid beside it has
     /// laid its chunks out by then) and offers spawnReplacement to the battle's targets.
@@ -62,6 +66,9 @@ public:
     void spawnBuildings(TerrainChunk& chunk, float howMany);
     /// friendlies[0] at world (0, 20, 0), turned −90° about x, without a parent.
     void spawnFriendlies();
+    /// buildings[min(kind, last)] on a pad levelled at `site` (world space, on the ground)
+    /// across every chunk the pad reaches, 3 above it, standing; nullptr without a template.
+    sr::GameObject* spawnBuildingAt(const sr::Vec3& site, int kind);
     /// Forever, while the chunk lives: one building (1 chance in 7) or one vehicle on it,
     /// then `interval` seconds.
     sr::Sequence ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval);

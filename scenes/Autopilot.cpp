@@ -21,6 +21,7 @@
 #include "scenes/AutopilotWorkshop.h"
 #include "scenes/TargetContent.h"
 #include "scenes/ThreatHud.h"
+#include "scenes/TutorialGuide.h"
 
 namespace sr::scenes {
 
@@ -89,6 +90,12 @@ constexpr long long kReviewFrames = 30;
 constexpr float kSwitchRatio = 0.6f;
 // Bombs are released while they would land this many blast radii from the target.
 constexpr float kReachRadii = 1.6f;
+// Rings: their height is held closely (full stick at 8 units off), never closer to the
+// ground than this; a circle to climb or dive turns at this stick; the ring's radius.
+constexpr float kRingHeightGain = 1.0f / 8.0f;
+constexpr float kRingGroundClearance = 18.0f;
+constexpr float kRingCircleStick = 0.6f;
+constexpr float kRingRadius = 11.0f;
 
 float horizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -285,6 +292,11 @@ struct HumanState {
     // The quarry's positions, one a frame, to be seen late.
     Vec3 quarryAt[kHistory] = {};
     long long quarryFrom = -1;  // first frame of the current quarry's history
+    // The tutorial's ring mark, one position a frame, to be seen late; the frame the ring it
+    // marks first showed, and the last frame it was looked at.
+    Vec3 ringAt[kHistory] = {};
+    long long ringFrom = -1;
+    long long ringLast = -1;
     // Pickups: the one being flown to, and when each was first seen (its time runs out).
     ObjectRef pickup;
     std::vector<std::pair<ObjectId, long long>> pickupsSeen;
@@ -454,6 +466,38 @@ float climbOnProximityAlert(const PlaneController* pc, float V) {
     return pc->yAxis > 0 ? -1.0f : 1.0f;  // pitch is V × yAxis and nose up is negative
 }
 
+// The stick that takes the aircraft through the ring at `q` the tutorial's guide marks: the
+// tightest turn towards it, or straight on while it lies inside that turn; its height, with a
+// circle to climb or dive when it is steeper than the aircraft can go, and never below a
+// clearance over the ground under the aircraft and on the way to the ring.
+Vec2 throughRing(const Vec3& q, const GameObject& plane, const PlaneController* pc, float radius) {
+    const Transform& t = plane.transform();
+    const Vec3 p = t.position();
+    const float yaw = t.eulerAngles().y;
+    const Approach a = approach(p, yaw, q, radius);
+
+    float wanted = q.y;
+    if (pc && pc->RayGoingDown) wanted = std::max(wanted, p.y - pc->RayGoingDown.distance + kRingGroundClearance);
+    const Vec3 ahead = safeNormalize(Vec3(q.x - p.x, 0.0f, q.z - p.z));
+    for (float d : kLookAhead) {
+        if (d > a.distance - kRingRadius) break;
+        RaycastHit hit;
+        if (Physics::raycast(Vec3(p.x + ahead.x * d, kProbeHeight, p.z + ahead.z * d), vec3::down, hit))
+            wanted = std::max(wanted, hit.point.y + kRingGroundClearance);
+    }
+    const float climb = std::clamp((wanted - p.y) * kRingHeightGain, -1.0f, 1.0f);
+    const float yAxis = pc && pc->yAxis > 0 ? 1.0f : -1.0f;
+    const float V = climbOnProximityAlert(pc, -climb * yAxis);
+
+    // Steeper than the nose goes (with a margin for the turn-in): circle until it is not.
+    const float pitch = (pc ? pc->intensity : 10.0f) * kDeg2Rad;
+    const bool steep = std::abs(wanted - p.y) > 0.85f * std::tan(pitch) * std::max(0.0f, a.distance - kRingRadius) + 4.0f;
+    if (steep) return Vec2(a.error >= 0.0f ? kRingCircleStick : -kRingCircleStick, V);
+    // Inside the tightest turn and off the nose: no turn reaches it; straight on makes room.
+    const bool inside = a.tangent < 1.0f && std::abs(a.error) > kAlignedDegrees;
+    return Vec2(inside ? 0.0f : steerTowards(a.error), V);
+}
+
 }  // namespace
 
 void Autopilot::drive(World& world) {
@@ -539,6 +583,23 @@ void Autopilot::drive(World& world) {
 
     // The human breaks towards a missile the warning shows, whatever else it was doing.
     const float breakStick = human && gHuman.breakStart >= 0 ? gHuman.breakSide : 0.0f;
+    // The tutorial's ring exercise: through the ring its guide marks. The human goes by the
+    // mark as it saw it a reaction time ago, and flies on while a new one is still news.
+    if (const TutorialGuide* guide = TutorialGuide::find(world); guide && guide->cue().ring && breakStick == 0.0f) {
+        const Vec3 marked = guide->cue().target;
+        if (!human) {
+            in.autopilotStick = throughRing(marked, *plane, pc, radius);
+            return;
+        }
+        if (gHuman.ringFrom < 0 || frame - gHuman.ringLast > 1 || glm::length(marked - gHuman.ringAt[slot(frame - 1)]) > 1.0f)
+            gHuman.ringFrom = frame;
+        gHuman.ringAt[slot(frame)] = marked;
+        gHuman.ringLast = frame;
+        in.autopilotStick = frame - gHuman.ringFrom < Autopilot::kReactionFrames
+                                ? Vec2(0.0f, V)
+                                : throughRing(gHuman.ringAt[slot(frame - Autopilot::kReactionFrames)], *plane, pc, radius);
+        return;
+    }
     GameObject* quarry = gState.target.get();
     const bool gone =
         !quarry || quarry->destroyPending() || !quarry->activeInHierarchy() || !quarry->compareTag("Enemy");

@@ -115,14 +115,14 @@ public:
         const bool wentAway = away && !wasAway_;
         wasAway_ = away;
 
-        refreshRetries();
+        BattleManager* gm = BattleManager::instance.get();
+        refreshRetries(gm);
         if (UIText* t = bombKey.get()) {
             std::string key = Settings::key(Settings::Action::Bomb);
             for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (key != "SPACE") key += " / SPACE";
             if (t->text != key) t->text = key;
         }
-        BattleManager* gm = BattleManager::instance.get();
         const int shown = shownPanel();
         if (shown != focusedPanel_) {
             // A new panel starts focused on its first button, and a controller button held
@@ -144,11 +144,13 @@ public:
         if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
 
         if (shown == 0) {
+            // An item's key works while its button is on show: the tutorial reveals them one
+            // by one, and a key must not use what the player has not been shown yet.
             if (in.getKeyDown("escape") || startPressed || wentAway) gm->runCommand("Pause");
-            else if (in.getKeyDown("r")) gm->runCommand("fixPlane");
-            else if (in.getKeyDown("g")) gm->runCommand("DeployFlares");
-            else if (in.getKeyDown("1")) gm->bombButton(1);
-            else if (in.getKeyDown("2")) gm->bombButton(2);
+            else if (in.getKeyDown("r") && itemOnShow(*gm, 4)) gm->runCommand("fixPlane");
+            else if (in.getKeyDown("g") && itemOnShow(*gm, 3)) gm->runCommand("DeployFlares");
+            else if (in.getKeyDown("1") && itemOnShow(*gm, 1)) gm->bombButton(1);
+            else if (in.getKeyDown("2") && itemOnShow(*gm, 2)) gm->bombButton(2);
             return;
         }
 
@@ -174,6 +176,11 @@ public:
     }
 
 private:
+    static bool itemOnShow(const BattleManager& gm, std::size_t k) {
+        const GameObject* button = k < gm.itemButtons.size() ? gm.itemButtons[k].get() : nullptr;
+        return button && button->activeInHierarchy();
+    }
+
     void press(PanelButton& b) {
         if (GameObject* go = b.button.get())
             if (auto* button = go->getComponent<UIButton>(); button && button->interactable) button->click();
@@ -194,10 +201,10 @@ private:
         return edge;
     }
 
-    void refreshRetries() {
-        // A restart spends a retry only from level 1 on; below that, or with none left,
-        // it is free (a restart is never refused).
-        const bool spends = Prefs::getInt("Level", 0) >= 1 && BattleManager::retries >= 1;
+    void refreshRetries(const BattleManager* gm) {
+        // A restart spends a retry only from level 1 on; below that, with none left, or in a
+        // practice flight, it is free (a restart is never refused).
+        const bool spends = Prefs::getInt("Level", 0) >= 1 && BattleManager::retries >= 1 && !(gm && gm->practice);
         const int left = BattleManager::retries;
         const std::string text = spends ? std::to_string(left) + (left == 1 ? " retry left" : " retries left")
                                         : "free restart";

@@ -13,6 +13,7 @@
 #include "core/Prefs.h"
 #include "mission/BattleManager.h"
 #include "scenes/Autopilot.h"
+#include "tutorial/TutorialManager.h"
 
 namespace sr::scenes {
 
@@ -103,6 +104,16 @@ std::string battleReport(World& world, int seed) {
         battles.push_back(e);
     }
     r["battles"] = battles;
+
+    // The tutorial scene alone: how far its lessons went.
+    if (const GameObject* go = world.find("tutManager"))
+        if (const auto* tm = go->getComponent<TutorialManager>()) {
+            nlohmann::ordered_json t;
+            t["step"] = tm->step();
+            t["handedOver"] = !tm->running();
+            t["crashes"] = tm->crashes();
+            r["tutorial"] = t;
+        }
     return r.dump();
 }
 

@@ -119,7 +119,8 @@ GameObject* buildThreatHud(World& w, GameObject& parent) {
     hud->tone->clip = toneClip();
     hud->tone->volume = 0.7f;
 
-    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 142.0f), Vec2(420.0f, 42.0f));
+    // Under the top bars and, in a defend battle, under the command post's bar (112 to 152).
+    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 182.0f), Vec2(420.0f, 42.0f));
     auto* plate = banner->addComponent<UIImage>();
     plate->color = Vec4(0.0f, 0.0f, 0.0f, 0.55f);
     plate->cornerRadius = 8.0f;
