@@ -58,7 +58,9 @@ Vec2 edgePoint(const ScreenPoint& p, float margin, float marginY) {
 }
 
 Vec2 referenceHalfSize(int screenW, int screenH) {
-    const float scale = UIRect::scaleFor(std::max(screenW, 1), std::max(screenH, 1));
+    // A screen of unknown size (none yet, or headless) is taken as the reference 16:9 one.
+    if (screenW <= 0 || screenH <= 0) return Vec2(0.5f * UIRect::kReferenceWidth, 0.5f * UIRect::kReferenceHeight);
+    const float scale = UIRect::scaleFor(screenW, screenH);
     if (!(scale > 0.0f)) return Vec2(0.5f * UIRect::kReferenceWidth, 0.5f * UIRect::kReferenceHeight);
     return Vec2(0.5f * static_cast<float>(screenW) / scale, 0.5f * static_cast<float>(screenH) / scale);
 }
