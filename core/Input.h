@@ -60,9 +60,11 @@ public:
     bool autopilotB0 = false;
 
     /// Keys of the stick and of B0 (lower-case names, chosen in the settings); the arrow keys
-    /// and Space always work beside them. One set for the program run.
+    /// and Space always work beside them. Then the keys of the battle's item commands (flares,
+    /// repair kit, nuclear and split bomb), which the HUD reads. One set for the program run.
     struct KeyBindings {
         std::string up = "w", down = "s", left = "a", right = "d", bomb = "f";
+        std::string flares = "g", repair = "r", nuke = "1", split = "2";
     };
     static KeyBindings& keyBindings();
 

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/Input.h"
@@ -23,9 +24,11 @@ constexpr const char* kUiScale = "UIScale";
 constexpr const char* kCameraShake = "CameraShake";
 constexpr const char* kQuality = "QualityLevel";
 constexpr const char* kKeyPrefs[Settings::kActions] = {"KeyPitchUp", "KeyPitchDown", "KeyBankLeft", "KeyBankRight",
-                                                       "KeyBomb"};
-constexpr const char* kDefaultKeys[Settings::kActions] = {"w", "s", "a", "d", "f"};
-constexpr const char* kLabels[Settings::kActions] = {"Pitch up", "Pitch down", "Bank left", "Bank right", "Drop bombs"};
+                                                       "KeyBomb",    "KeyFlares",    "KeyRepair",   "KeyNuke",
+                                                       "KeySplit"};
+constexpr const char* kDefaultKeys[Settings::kActions] = {"w", "s", "a", "d", "f", "g", "r", "1", "2"};
+constexpr const char* kLabels[Settings::kActions] = {"Pitch up",   "Pitch down", "Bank left",    "Bank right", "Drop bombs",
+                                                     "Fire flares", "Repair",    "Nuclear bomb", "Split bomb"};
 
 // Keys are stored by their place in this list, since the store holds numbers only. New names
 // go at the end: the stored numbers must keep meaning the same key.
@@ -59,6 +62,10 @@ std::string* slot(Settings::Action a) {
         case Settings::Action::BankLeft: return &b.left;
         case Settings::Action::BankRight: return &b.right;
         case Settings::Action::Bomb: return &b.bomb;
+        case Settings::Action::Flares: return &b.flares;
+        case Settings::Action::Repair: return &b.repair;
+        case Settings::Action::NuclearBomb: return &b.nuke;
+        case Settings::Action::SplitBomb: return &b.split;
     }
     return &b.bomb;
 }
@@ -150,6 +157,11 @@ const std::vector<std::string>& Settings::qualityDescriptions() {
 }
 
 std::string Settings::key(Action a) { return *slot(a); }
+std::string Settings::keyCaption(Action a) {
+    std::string k = *slot(a);
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
 std::string Settings::defaultKey(Action a) { return kDefaultKeys[index(a)]; }
 const char* Settings::actionLabel(Action a) { return kLabels[index(a)]; }
 bool Settings::bindable(std::string_view keyName) { return keyIndex(keyName) >= 0; }
@@ -157,12 +169,21 @@ bool Settings::bindable(std::string_view keyName) { return keyIndex(keyName) >= 
 bool Settings::bindKey(Action a, std::string_view keyName) {
     const int k = keyIndex(keyName);
     if (k < 0) return false;
+    // The arrow keys and Space always steer and bomb: an item on one of them would go off
+    // with every turn or every bomb.
+    auto steersOrBombs = [](std::string_view key) {
+        return key == "space" || key == "up" || key == "down" || key == "left" || key == "right";
+    };
+    auto isItem = [](Action action) { return index(action) >= static_cast<int>(Action::Flares); };
+    if (isItem(a) && steersOrBombs(keyName)) return false;
     const std::string old = *slot(a);
     for (int i = 0; i < kActions; ++i) {
         const auto other = static_cast<Action>(i);
         if (other != a && *slot(other) == keyName) {
-            *slot(other) = old;
-            Prefs::setInt(kKeyPrefs[i], keyIndex(old));
+            // It takes this one's old key, unless that is one an item must not have.
+            const std::string given = isItem(other) && steersOrBombs(old) ? std::string(kDefaultKeys[i]) : old;
+            *slot(other) = given;
+            Prefs::setInt(kKeyPrefs[i], keyIndex(given));
         }
     }
     *slot(a) = std::string(keyName);

@@ -23,9 +23,10 @@ struct DisplaySettings {
 
 class Settings {
 public:
-    /// Rebindable actions; the arrow keys and Space keep working beside the bound keys.
-    enum class Action { PitchUp, PitchDown, BankLeft, BankRight, Bomb };
-    static constexpr int kActions = 5;
+    /// Rebindable actions; the arrow keys and Space keep working beside the bound keys of the
+    /// stick and the bombs. The last four are the battle's item commands.
+    enum class Action { PitchUp, PitchDown, BankLeft, BankRight, Bomb, Flares, Repair, NuclearBomb, SplitBomb };
+    static constexpr int kActions = 9;
     /// Frame caps offered (0 = off).
     static constexpr std::array<int, 4> kFrameCaps{30, 60, 120, 0};
 
@@ -55,10 +56,13 @@ public:
 
     /// The key bound to an action (lower-case key name).
     static std::string key(Action a);
+    /// The same in capitals, as key hints show it ("SPACE", "G").
+    static std::string keyCaption(Action a);
     /// Binds a key; false (nothing changes) for a key that cannot be bound (Escape, F11,
-    /// unnamed keys). A key bound to another action moves: that action gets this one's old key.
+    /// unnamed keys, and for an item command the arrow keys and Space, which always steer and
+    /// bomb). A key bound to another action moves: that action gets this one's old key.
     static bool bindKey(Action a, std::string_view keyName);
-    /// The default bindings: W, S, A, D and F.
+    /// The default bindings: W, S, A, D, F, then G, R, 1 and 2.
     static void resetKeys();
     static std::string defaultKey(Action a);
     static const char* actionLabel(Action a);

@@ -276,11 +276,13 @@ bool StartMenuWorkshop::buyUpgrade(ProgressData& record, int index) {
 void StartMenuWorkshop::ChooseThePlane() {
     ProgressData record = ProgressStore::read();
     const int b = browsed_;
-    chooseAircraft(record, ts, b);
+    const bool owned = b <= record.totalPlanesUnlocked;
+    const bool bought = chooseAircraft(record, ts, b) && !owned;
     if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
     if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
     ProgressStore::write(record);
     updateUpgrade(record.SelectedPlane);
+    if (bought && onPurchase) onPurchase(kAircraftBought);
 }
 
 void StartMenuWorkshop::Upgrade(int index) {
@@ -290,6 +292,7 @@ void StartMenuWorkshop::Upgrade(int index) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
         ProgressStore::write(record);
         updateUpgrade(record.SelectedPlane);
+        if (onPurchase) onPurchase(index);
         return;
     }
     const auto s = static_cast<std::size_t>(record.SelectedPlane);
@@ -302,8 +305,22 @@ void StartMenuWorkshop::Upgrade(int index) {
         }
 }
 
+const AircraftData* StartMenuWorkshop::entry(const ProgressData& record, int b) const { return entryFor(record, ts, b); }
+
+float StartMenuWorkshop::barFraction(const UpgradeData& d) {
+    // Each kind against its own range on this aircraft: bought to the top, the bar is full,
+    // and the caption carries the value. A common scale for every aircraft left the first
+    // aircraft's handling at its top level a half-empty bar.
+    UpgradeData top = d;
+    top.level = ProgressRecord::kMaxLevel;
+    const int full = std::max(ProgressRecord::statValue(top), ProgressRecord::statValue(d));
+    if (full <= 0) return 0.0f;
+    return std::clamp(static_cast<float>(ProgressRecord::statValue(d)) / static_cast<float>(full), 0.0f, 1.0f);
+}
+
 void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
     const ProgressData record = ProgressStore::read();
+    shown_ = record;
     const AircraftData* entry = entryFor(record, ts, tplaneIndex);
     for (std::size_t i = 0; i < upgradeIndicators.size(); ++i) {
         GameObject* indicator = upgradeIndicators[i].get();
@@ -311,9 +328,8 @@ void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
         const UpgradeData& d = entry->upgrades[i];
         const int v = ProgressRecord::statValue(d);
         if (auto* bar = findInChildren<sr::UIFillBar>(indicator)) {
-            const int full = i < record.maxValues.size() ? record.maxValues[i] : 0;
             bar->animationSpeed = 1.0f;
-            bar->setFraction(static_cast<float>(v) / static_cast<float>(full));
+            bar->setFraction(barFraction(d));
             bar->setCaption(static_cast<float>(v));
         }
         if (auto* button = findInChildren<sr::UIButton>(indicator)) {

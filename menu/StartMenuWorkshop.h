@@ -5,6 +5,7 @@
 // browse, buy and upgrade aircraft (every action reads the record file, changes it, writes it
 // and refreshes the display), glides the stand camera to the browsed aircraft, and launches a
 // battle with a short fade.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ public:
     std::string TwitterURL = "https://twitter.com/skyraingame";
     /// Upgrade levels from which a refused upgrade press shows "Max" on its button.
     static constexpr int kMaxCaptionLevel = 10;
+    /// Told of every purchase that went through: the upgrade kind bought (0..6), or
+    /// kAircraftBought for an aircraft. For the purchase's effects on screen.
+    std::function<void(int)> onPurchase;
+    static constexpr int kAircraftBought = -1;
 
     void onEnable() override;
     void update() override;
@@ -82,6 +87,15 @@ public:
 
     /// The browsed aircraft.
     int browsed() const { return browsed_; }
+    /// The record as the last action's refresh read it: what the workshop shows now, for the
+    /// parts of the display that follow it (names, levels, what can be afforded).
+    const ProgressData& shownRecord() const { return shown_; }
+    /// Aircraft b's entry in a record, or the default entry for one the list has not reached
+    /// yet; null beyond both.
+    const AircraftData* entry(const ProgressData& record, int b) const;
+    /// The fraction of a kind's bar: its stat value against that aircraft's own top value
+    /// (the value at the highest level), so a kind bought to its top shows a full bar.
+    static float barFraction(const UpgradeData& d);
     /// The status label for browsed index b of a record: "Selected", "Select" or the price.
     static std::string statusLabel(const ProgressData& record, int b);
     /// Level 1, 5 or 9 for starting difficulty 0, 1 or anything else.
@@ -103,4 +117,5 @@ private:
     static void colourSelectors(const std::vector<sr::ObjectRef>& buttons, int index);
     int browsed_ = 0;
     bool launching_ = false;
+    ProgressData shown_;
 };

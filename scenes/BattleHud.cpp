@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 
@@ -43,15 +44,67 @@ private:
 
 // ---- UI helpers -----------------------------------------------------------------------------
 
-// A fill bar with a short caption to its left.
+// A fill bar with a short caption to its left; held upright, both narrower.
 UIFillBar* addBar(World& world, GameObject* parent, const std::string& name, const std::string& caption, Vec2 pos,
                   Vec4 color) {
     GameObject* bar = uiObject(world, parent, name, {0, 0}, {0, 0}, {0, 0}, pos + Vec2(96, 0), {240, 24});
+    tall(bar, Vec2(pos.x - 4, pos.y) + Vec2(84, 0), {196, 24});
     auto* fb = bar->addComponent<UIFillBar>();
     fb->fillColor = color;
-    addText(uiObject(world, parent, name + " Label", {0, 0}, {0, 0}, {0, 0}, pos + Vec2(0, -3), {90, 30}), caption,
-            18.0f, TextAlign::Left);
+    GameObject* label = uiObject(world, parent, name + " Label", {0, 0}, {0, 0}, {0, 0}, pos + Vec2(0, -3), {90, 30});
+    tall(label, Vec2(pos.x - 4, pos.y - 3), {80, 30});
+    addText(label, caption, 18.0f, TextAlign::Left);
     return fb;
+}
+
+// What an item button shows when pressed with none in stock: its caption says "NONE LEFT"
+// and its count blinks red for a moment. The command itself still runs (its click).
+class EmptyItemFlash final : public Behaviour {
+public:
+    Ref<UIText> count;
+    float seconds = 1.2f;
+    void trigger() {
+        auto* b = gameObject().getComponent<UIButton>();
+        if (b && left_ <= 0.0f) {
+            caption_ = b->label;
+            captionSize_ = b->fontSize;
+        }
+        left_ = seconds;
+        if (b) {
+            b->label = kNoneLeft;
+            b->fontSize = 15.0f;
+        }
+    }
+    void update() override {
+        if (left_ <= 0.0f) return;
+        left_ -= world().clock().unscaledDeltaTime;
+        // Blinks three times, then the count takes its own colour again.
+        const bool on = left_ > 0.0f && std::fmod(left_, 0.4f) > 0.14f;
+        if (UIText* c = count.get()) c->color = on ? Vec4(1.0f, 0.3f, 0.25f, 1.0f) : kCountColour;
+        if (left_ <= 0.0f)
+            if (auto* b = gameObject().getComponent<UIButton>()) {
+                b->label = caption_;
+                b->fontSize = captionSize_;
+            }
+    }
+    static constexpr Vec4 kCountColour{1.0f, 0.9f, 0.4f, 1.0f};
+    static constexpr const char* kNoneLeft = "NONE LEFT";
+
+private:
+    float left_ = 0.0f;
+    std::string caption_;
+    float captionSize_ = 20.0f;
+};
+
+// The stock of special item k (1 nuclear bomb, 2 split bomb, 3 flares, 4 repair kits).
+int itemStock(int k) {
+    switch (k) {
+        case 1: return BattleManager::nuclearBombs;
+        case 2: return BattleManager::splitBombs;
+        case 3: return BattleManager::flareSalvos;
+        case 4: return BattleManager::repairKits;
+        default: return 0;
+    }
 }
 
 // Runs a command word on whichever manager is current when the button is pressed.
@@ -61,6 +114,16 @@ void command(const std::string& word) {
 
 void bombCommand(int index) {
     if (BattleManager* gm = BattleManager::instance.get()) gm->bombButton(index);
+}
+
+// Item k pressed (by its button or its key): an empty stock says so, then the command runs
+// as it always does.
+void pressItem(int k, const Ref<EmptyItemFlash>& flash) {
+    if (!BattleManager::instance.get()) return;
+    if (itemStock(k) <= 0)
+        if (EmptyItemFlash* f = flash.get()) f->trigger();
+    if (k <= 2) bombCommand(k);
+    else command(k == 3 ? "DeployFlares" : "fixPlane");
 }
 
 GameObject* commandButton(World& world, GameObject* parent, const std::string& word, const std::string& caption,
@@ -100,6 +163,14 @@ public:
     std::vector<std::vector<PanelButton>> buttons;     ///< per panel, top to bottom
     std::vector<Ref<UIText>> retryLabels;              ///< texts that show the retries left
     Ref<UIText> bombKey;                               ///< the bomb button's key, which the player may rebind
+    /// The item buttons' key hints and empty-stock flashes, 1 nuclear, 2 split, 3 flares, 4 repair.
+    struct ItemKey {
+        Settings::Action action;
+        Ref<UIText> hint;
+        Ref<EmptyItemFlash> flash;
+    };
+    std::vector<ItemKey> items;
+    ObjectRef itemsCaption;  ///< "ITEMS", shown while any item button is (the tutorial hides them)
 
     void update() override {
         const Input& in = world().input();
@@ -118,11 +189,18 @@ public:
         BattleManager* gm = BattleManager::instance.get();
         refreshRetries(gm);
         if (UIText* t = bombKey.get()) {
-            std::string key = Settings::key(Settings::Action::Bomb);
-            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string key = Settings::keyCaption(Settings::Action::Bomb);
             if (key != "SPACE") key += " / SPACE";
             if (t->text != key) t->text = key;
         }
+        bool anyItem = false;
+        for (const ItemKey& item : items)
+            if (UIText* t = item.hint.get()) {
+                const std::string key = Settings::keyCaption(item.action);
+                if (t->text != key) t->text = key;
+                if (const Transform* button = t->transform().parent()) anyItem = anyItem || button->gameObject().activeSelf();
+            }
+        if (GameObject* caption = itemsCaption.get(); caption && caption->activeSelf() != anyItem) caption->setActive(anyItem);
         const int shown = shownPanel();
         if (shown != focusedPanel_) {
             // A new panel starts focused on its first button, and a controller button held
@@ -144,13 +222,16 @@ public:
         if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
 
         if (shown == 0) {
-            // An item's key works while its button is on show: the tutorial reveals them one
-            // by one, and a key must not use what the player has not been shown yet.
-            if (in.getKeyDown("escape") || startPressed || wentAway) gm->runCommand("Pause");
-            else if (in.getKeyDown("r") && itemOnShow(*gm, 4)) gm->runCommand("fixPlane");
-            else if (in.getKeyDown("g") && itemOnShow(*gm, 3)) gm->runCommand("DeployFlares");
-            else if (in.getKeyDown("1") && itemOnShow(*gm, 1)) gm->bombButton(1);
-            else if (in.getKeyDown("2") && itemOnShow(*gm, 2)) gm->bombButton(2);
+            if (in.getKeyDown("escape") || startPressed || wentAway) {
+                gm->runCommand("Pause");
+                return;
+            }
+            // The player's keys (R, G, 1 and 2 unless rebound), the first one down wins. An
+            // item's key works while its button is on show: the tutorial reveals them one by
+            // one, and a key must not use what the player has not been shown yet.
+            for (std::size_t k = 0; k < items.size(); ++k)
+                if (in.getKeyDown(Settings::key(items[k].action)) && itemOnShow(*gm, k + 1))
+                    return pressItem(static_cast<int>(k) + 1, items[k].flash);
             return;
         }
 
@@ -224,7 +305,7 @@ private:
 };
 
 GameObject* resultPanel(World& world, const std::string& name, const std::string& title, Vec4 titleColor) {
-    GameObject* root = fullScreen(world, nullptr, name);
+    GameObject* root = tallAsIs(fullScreen(world, nullptr, name));
     auto* dim = root->addComponent<UIPanel>();
     dim->color = Vec4(0.02f, 0.03f, 0.05f, 0.55f);
     dim->cornerRadius = 0.0f;
@@ -241,89 +322,121 @@ Hud buildHud(World& world) {
     Hud hud;
 
     // ---- panel 0: in play. No background: touches on the open screen must reach the
-    // camera's swipe-to-look.
+    // camera's swipe-to-look. Its labels stand over the view, outlined to read on any sky.
+    // Held upright each of its parts here takes a tall placement of its own; what others
+    // place on it by the wide reference (marks that follow the world) keeps that one.
     GameObject* play = fullScreen(world, nullptr, "PlayHUD");
+    play->getComponent<UIRect>()->outlinesText = true;
     hud.panels.push_back(play);
 
     // The start message is a root of its own, not part of the in-play panel: a restart or
     // the next level is pressed on a panel while the in-play HUD is hidden, and the new
     // message must be found (only shown objects are) and greet the next battle. Made before
     // the panels, so that they draw over it.
-    addText(uiObject(world, nullptr, "CustomizableText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 64}),
-            BattleManager::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
+    GameObject* message = uiObject(world, nullptr, "CustomizableText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {900, 64});
+    tall(message, {0, 560}, {680, 120});
+    message->getComponent<UIRect>()->outlinesText = true;
+    addText(message, BattleManager::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
         ->gameObject()
         .addComponent<MessageFade>();
 
     hud.damage = fullScreen(world, play, "DamageHud");
     auto* flash = hud.damage->addComponent<UIImage>();
     flash->color = Vec4(0.85f, 0.05f, 0.05f, 0.0f);
-    buildThreatHud(world, *play);  // the incoming-missile warning, over the damage flash
+    // The incoming-missile warning, over the damage flash; upright, its banner under the
+    // targets' row.
+    GameObject* threat = buildThreatHud(world, *play);
+    if (GameObject* banner = threat->getComponent<ThreatHud>()->banner.get()) tall(banner, {0, 282}, {420, 42});
 
     hud.health = addBar(world, play, "HealthIndicator", "HEALTH", {24, 20}, Vec4(0.3f, 0.85f, 0.35f, 1.0f));
     hud.fuel = addBar(world, play, "FuelIndiicator", "FUEL", {24, 52}, Vec4(0.98f, 0.66f, 0.18f, 1.0f));
     hud.bombs = addBar(world, play, "bomb0Indicator", "BOMBS", {24, 84}, Vec4(0.55f, 0.7f, 0.95f, 1.0f));
 
+    // Held upright the targets' bar takes a row of its own, under the gauges and the money.
     GameObject* enemy = uiObject(world, play, "EnemyIndicator", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, {300, 22});
+    tall(enemy, {0, 124}, {360, 22});
     hud.enemy = enemy->addComponent<UIFillBar>();
     hud.enemy->fillColor = Vec4(0.9f, 0.25f, 0.2f, 1.0f);
     hud.enemy->setFraction(0.0f, true);
-    addText(uiObject(world, play, "EnemyIndicator Label", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 44}, {300, 24}),
+    addText(tall(uiObject(world, play, "EnemyIndicator Label", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 44}, {300, 24}),
+                 {0, 148}, {360, 24}),
             "TARGETS DESTROYED", 15.0f);
-    hud.level = addText(uiObject(world, play, "LevelIndicator", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 70}, {300, 34}),
+    hud.level = addText(tall(uiObject(world, play, "LevelIndicator", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 70}, {300, 34}),
+                             {0, 172}, {300, 34}),
                         "Level - 0", 24.0f);
 
-    hud.money = addText(uiObject(world, play, "MoneyIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 22}, {220, 40}), "0",
-                        30.0f, TextAlign::Right, Vec4(1.0f, 0.86f, 0.3f, 1.0f));
-    // The count is the first child: the manager writes the first text under the object.
-    hud.retries = uiObject(world, play, "chanceIndicator", {1, 0}, {1, 0}, {1, 0}, {-120, 64}, {220, 30});
+    // Money on a plate with its coin, the retries under it, both left of the pause button.
+    // The plate, the number and the retries' caption share their objects: the battle's
+    // report counts every object, and the HUD must not change what it says.
+    GameObject* moneyObject = uiObject(world, play, "MoneyIndicator", {1, 0}, {1, 0}, {1, 0}, {-108, 16}, {196, 46});
+    tall(moneyObject, {-104, 16}, {184, 46});
+    auto* plateImage = moneyObject->addComponent<UIImage>();
+    plateImage->color = Vec4(0.03f, 0.05f, 0.09f, 0.55f);
+    plateImage->cornerRadius = 12.0f;
+    moneyIcon(world, moneyObject, "MoneyIcon", {0, 0.5f}, {25, 0}, 30.0f);
+    hud.money = addText(moneyObject, "0", 30.0f, TextAlign::Left, Vec4(1.0f, 0.86f, 0.3f, 1.0f));
+    hud.money->inset = Vec2(48, 12);
+    hud.money->fitWidth = true;
+    // The count is the only child: the manager writes the first text under the object. The
+    // caption is the object's own text, just left of the count.
+    hud.retries = uiObject(world, play, "chanceIndicator", {1, 0}, {1, 0}, {1, 0}, {-112, 64}, {188, 30});
+    tall(hud.retries, {-108, 64}, {176, 30});
+    addText(hud.retries, "RETRIES", 16.0f, TextAlign::Right)->inset = Vec2(0, 44);
     addText(uiObject(world, hud.retries, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
             22.0f, TextAlign::Right);
-    // The caption stands just left of the count, not at the far side of the box.
-    addText(uiObject(world, hud.retries, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0}),
-            "RETRIES", 16.0f, TextAlign::Right);
 
-    GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
+    GameObject* pause = tallAsIs(commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72}));
     pause->getComponent<UIButton>()->fontSize = 30.0f;
-    keyCap(world, pause, "ESC", {0.5f, 1}, {0, 14}, TextAlign::Center, 14.0f);
+    // Under the button, clear of its bottom edge and of its drop shadow.
+    GameObject* esc = uiObject(world, pause, "Pause Key", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {90, 20});
+    addText(esc, "ESC", 14.0f, TextAlign::Center, Vec4(0.85f, 0.92f, 1.0f, 0.95f));
 
 
-    // Special items down the right edge: 0 is a caption only, 1..4 carry their count labels.
+    // Special items down the right edge: 0 is a caption over them (not a button: it does
+    // nothing), 1..4 carry their count labels and their keys, which the player may rebind.
     struct Item {
         const char* name;
         const char* caption;
-        int bomb;           // bombButton index, or 0
-        const char* word;   // command word, or nullptr
-        const char* key;    // keyboard key shown on the button
+        Settings::Action key;
     };
-    const Item items[] = {{"Items", "ITEMS", 0, nullptr, ""},
-                          {"NuclearBomb", "NUKE", 1, nullptr, "1"},
-                          {"SplitBomb", "SPLIT", 2, nullptr, "2"},
-                          {"DeployFlares", "FLARES", 0, "DeployFlares", "G"},
-                          {"fixPlane", "REPAIR", 0, "fixPlane", "R"}};
+    const Item items[] = {{"Items", "ITEMS", Settings::Action::Bomb},
+                          {"NuclearBomb", "NUKE", Settings::Action::NuclearBomb},
+                          {"SplitBomb", "SPLIT", Settings::Action::SplitBomb},
+                          {"DeployFlares", "FLARES", Settings::Action::Flares},
+                          {"fixPlane", "REPAIR", Settings::Action::Repair}};
+    std::vector<BattleHotkeys::ItemKey> itemKeys;
     for (int k = 0; k < 5; ++k) {
         const Item& it = items[k];
-        // Between the money in the top corner and the bomb button in the bottom one.
-        GameObject* go = uiObject(world, play, std::string("someLuckyButtons ") + it.name, {1, 0}, {1, 0},
-                                  {1, 0}, {-20, 124.0f + 62.0f * static_cast<float>(k)}, {120, 52});
+        const std::string name = std::string("someLuckyButtons ") + it.name;
+        // Between the money in the top corner and the bomb button in the bottom one; held
+        // upright, under the targets' row.
+        const float y = 124.0f + 62.0f * static_cast<float>(k);
+        if (k == 0) {
+            GameObject* head = uiObject(world, play, name, {1, 0}, {1, 0}, {1, 0}, {-20, y + 22}, {120, 28});
+            tall(head, {-20, y + 128}, {120, 28});
+            addText(head, it.caption, 16.0f, TextAlign::Center, Vec4(0.85f, 0.9f, 1.0f, 0.95f));
+            hud.lucky.push_back(head);
+            continue;
+        }
+        GameObject* go = uiObject(world, play, name, {1, 0}, {1, 0}, {1, 0}, {-20, y}, {120, 52});
+        tall(go, {-20, y + 106}, {120, 52});
         auto* b = go->addComponent<UIButton>();
         b->label = it.caption;
         b->fontSize = 20.0f;
-        if (it.bomb) b->bind(bombCommand, it.bomb);
-        else if (it.word) b->bind(command, it.word);
-        else {
-            b->interactable = false;
-            b->color = Vec4(0.1f, 0.1f, 0.12f, 0.6f);
-        }
-        if (k > 0) {
-            addText(uiObject(world, go, std::string("someLuckyButtons ") + it.name + " Count", {1, 1}, {1, 1}, {1, 1},
-                             {-6, -2}, {60, 24}),
-                    "0x", 16.0f, TextAlign::Right, Vec4(1.0f, 0.9f, 0.4f, 1.0f));
-            keyCap(world, go, it.key, {0, 0}, {6, 2}, TextAlign::Left);
-        }
+        UIText* count = addText(uiObject(world, go, name + " Count", {1, 1}, {1, 1}, {1, 1}, {-6, -2}, {60, 24}), "0x",
+                                16.0f, TextAlign::Right, EmptyItemFlash::kCountColour);
+        UIText* hint = keyCap(world, go, Settings::keyCaption(it.key), {0, 0}, {6, 2}, TextAlign::Left);
+        auto* empty = go->addComponent<EmptyItemFlash>();
+        empty->count = count;
+        Ref<EmptyItemFlash> flashRef = empty;
+        b->onClick = [k, flashRef] { pressItem(k, flashRef); };
+        b->argument = k <= 2 ? std::to_string(k) : std::string(k == 3 ? "DeployFlares" : "fixPlane");
+        itemKeys.push_back({it.key, hint, flashRef});
         hud.lucky.push_back(go);
     }
 
     hud.powerUp = uiObject(world, play, "PowerUpIndicator", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 220}, {320, 70});
+    tall(hud.powerUp, {0, 320}, {320, 70});
     hud.powerUp->addComponent<UIPanel>();
     addText(uiObject(world, hud.powerUp, "PowerUpIndicator Name", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 6}, {300, 32}),
             "", 24.0f);
@@ -334,17 +447,17 @@ Hud buildHud(World& world) {
     slider->value = 1.0f;
     hud.powerUp->setActive(false);
 
-    hud.askForAd = uiObject(world, play, "AskForAdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 200});
+    hud.askForAd = tallAsIs(uiObject(world, play, "AskForAdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 200}));
     hud.askForAd->addComponent<UIPanel>();
     addText(uiObject(world, hud.askForAd, "AskForAdPanel Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}),
             "Out of retries", 26.0f);
     hud.askForAd->setActive(false);
 
     // Finger-sized controls in the bottom corners.
-    auto* stick = uiObject(world, play, "Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300})
+    auto* stick = tallAsIs(uiObject(world, play, "Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300}))
                       ->addComponent<UIJoystick>();
     stick->radius = 90.0f;
-    GameObject* b0 = uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190});
+    GameObject* b0 = tallAsIs(uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190}));
     b0->addComponent<UIHoldButton>();
     UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
 
@@ -354,6 +467,8 @@ Hud buildHud(World& world) {
     keys->panels.push_back(play);
     keys->buttons.emplace_back();
     keys->bombKey = bombKey;
+    keys->items = std::move(itemKeys);
+    keys->itemsCaption = hud.lucky.front();
     const Vec4 go{0.2f, 0.62f, 0.32f, 0.95f}, neutral{0.15f, 0.45f, 0.85f, 0.92f}, leave{0.5f, 0.2f, 0.2f, 0.95f};
     struct Entry {
         const char* word;
@@ -429,17 +544,23 @@ void connectHud(BattleManager& gm, const Hud& hud) {
     gm.loadingTips = loadingTips();
 }
 
-const std::vector<std::string>& loadingTips() {
-    static const std::vector<std::string> tips{
-        "Hold the bomb button (F or Space) for a stream of bombs; let go and the bay refills.",
+std::vector<std::string> loadingTips() {
+    // The keys named are the player's own, as bound in the settings.
+    auto key = [](Settings::Action a) { return Settings::keyCaption(a); };
+    const std::string bombKey = key(Settings::Action::Bomb);
+    return {
+        "Hold the bomb button (" + (bombKey == "SPACE" ? bombKey : bombKey + " or Space") +
+            ") for a stream of bombs; let go and the bay refills.",
         "The beeping means the ground is close: pull up!",
-        "A missile on your tail? Fire flares (G) and it bursts on the decoys.",
-        "Every hit costs money. A repair kit (R) brings the aircraft back to full health.",
+        "A missile on your tail? Fire flares (" + key(Settings::Action::Flares) + ") and it bursts on the decoys.",
+        "Every hit costs money. A repair kit (" + key(Settings::Action::Repair) +
+            ") brings the aircraft back to full health.",
         "Destroyed buildings leave bombs, flares or repair kits behind: fly through before they fade.",
         "Vehicles and enemy aircraft drop power-ups: a force field, a speed boost or Super Charged bombs.",
         "Super Charged bombs blast far wider than your own: aim them at a cluster of targets.",
         "Only one timed power-up runs at a time; a second one is wasted, so space them out.",
-        "The nuclear bomb (1) has the biggest blast of all; the split bomb (2) showers a wide area.",
+        "The nuclear bomb (" + key(Settings::Action::NuclearBomb) + ") has the biggest blast of all; the split bomb (" +
+            key(Settings::Action::SplitBomb) + ") showers a wide area.",
         "In a defend battle, keep the enemy off the friendly base: if it falls, the battle is lost.",
         "In an attack battle, every target counts: the bar at the top shows how many are left.",
         "Upgrade handling in the workshop to turn tighter.",
@@ -448,7 +569,6 @@ const std::vector<std::string>& loadingTips() {
         "The red marker on the ground shows where your bombs will fall.",
         "Power-ups count down in real time: pausing does not stretch them.",
     };
-    return tips;
 }
 
 }  // namespace sr::scenes

@@ -37,7 +37,7 @@ Hud buildHud(World& world);
 /// Hands the HUD (and the start tips) to the battle manager.
 void connectHud(BattleManager& gm, const Hud& hud);
 
-/// The start tips the manager picks from.
-const std::vector<std::string>& loadingTips();
+/// The start tips the manager picks from, naming the keys as they are bound now.
+std::vector<std::string> loadingTips();
 
 }  // namespace sr::scenes

@@ -284,6 +284,8 @@ void buildBattleScene(World& world) {
     auto* camera = cam->addComponent<Camera>();
     camera->fieldOfView = 40.0f;
     camera->farClip = 650.0f;
+    // Held upright the view opens up, so that the aircraft does not fill it.
+    camera->keepsWidthOf = 4.0f / 3.0f;
     cam->addComponent<CameraShake>();
     auto* rig = holder->addComponent<ChaseCamera>();
     rig->ca = cam;

@@ -96,7 +96,7 @@ void ThreatHud::update() {
     const Input& in = w.input();
     const float aspect = in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 16.0f / 9.0f;
     ScreenPoint sp;
-    if (camObject) sp = project(camObject->transform(), cam ? cam->fieldOfView : 60.0f, aspect, closest->transform().position());
+    if (camObject) sp = project(camObject->transform(), cam ? cam->drawnFieldOfView(aspect) : 60.0f, aspect, closest->transform().position());
     const Vec2 at = sp.inView ? sp.ndc : edgePoint(sp, 0.86f);
     // The screen in reference pixels at any shape: a portrait screen is 1280 wide, not 720 high.
     if (UIRect* r = markRect.get()) r->anchoredPosition = toReference(at, referenceHalfSize(in.screenWidth(), in.screenHeight()));

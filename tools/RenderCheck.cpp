@@ -29,6 +29,7 @@
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "progress/ProgressStore.h"
+#include "scenes/BattleHud.h"
 #include "scenes/BattleScene.h"
 #include "scenes/ScreenPoint.h"
 #include "scenes/TargetGuidance.h"
@@ -215,6 +216,12 @@ void buildWidgets(sr::World& world) {
     later->animator = fader->addComponent<sr::UIAnimator>();
 }
 
+float UIRectScale(sr::World& world, const char* name, int w, int h) {
+    sr::GameObject* go = world.find(name);
+    const sr::UIRect* r = go ? go->getComponent<sr::UIRect>() : nullptr;
+    return r ? r->scale(w, h) : 1.0f;
+}
+
 Color pixelAt(const Image& img, float x, float y, int r = 2) {
     return mean(img, static_cast<int>(x) - r, static_cast<int>(y) - r, static_cast<int>(x) + r + 1, static_cast<int>(y) + r + 1);
 }
@@ -279,7 +286,15 @@ public:
         }
         if (scene == "settings" && frame == 2) menu->StartMenuButton("Settings");
         if (scene == "battlekind" && frame == 2) menu->StartMenuButton("Play");
-        if (scene == "browse" && frame == 2) menu->PlaneSelector("down");
+        // The keyboard's focus on the chosen battle kind: its ring and the choice's frame.
+        if (scene == "battlekind" && frame == 3)
+            sr::UISystem::setFocus(world(), world().find("Playmode ATTACK Button"));
+        const bool buying = scene == "confirm" || scene == "bought";
+        if ((scene == "browse" || buying) && frame == 2) menu->PlaneSelector("down");
+        // Pressed as a player presses it: the question comes up, nothing is bought yet.
+        if (buying && frame == 3) sr::UISystem::click(world(), "ChooseThePlane");
+        // And answered: the aircraft is bought, with its banner and its burst of gold.
+        if (scene == "bought" && frame == 32) sr::UISystem::click(world(), "PurchaseConfirm Buy");
     }
 };
 
@@ -296,7 +311,9 @@ void buildMenu(sr::World& world, const std::string& scene) {
     sr::Prefs::setInt("TutorialOffered", 1);
     sr::content::registerGameContent();
     ProgressData record = sr::content::defaultRecord();
-    record.TotalMoney = scene == "workshop" ? 5000 : 1250;
+    // The workshop's three purchases leave 1050: the next armour level costs exactly that,
+    // which is not enough (an upgrade needs more than its price), while speed's is affordable.
+    record.TotalMoney = scene == "workshop" ? 3000 : scene == "confirm" || scene == "bought" ? 7000 : 1250;
     ProgressStore::write(record);
     world.registerScene(0, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
     world.loadSceneNow(0);
@@ -339,13 +356,16 @@ void checkWorkshop(sr::World& world, const Image& img) {
     expect(bought, "three purchases reached the record (money left " + std::to_string(now.TotalMoney) + ")",
            {static_cast<double>(now.TotalMoney), 0, 0});
     const sr::Rect view = rectOf(world, "UpgradeView", W, H);
-    expect(view.x + view.w <= W + 1 && view.x > W / 2, "the upgrade view slid in at the right", {view.x, view.w, 0});
+    if (H > W)  // held upright it comes in across the bottom
+        expect(view.x >= 0 && view.x + view.w <= W + 1 && view.y > H / 3 && view.y + view.h <= H + 1,
+               "the upgrade view slid in across the bottom", {view.x, view.y, view.w});
+    else
+        expect(view.x + view.w <= W + 1 && view.x > W / 2, "the upgrade view slid in at the right", {view.x, view.w, 0});
     const Color panel = pixelAt(img, view.x + view.w * 0.5f, view.y + view.h * 0.985f, 1);
     expect(panel.r < 60 && panel.g < 60 && panel.b < 80, "the upgrade view has its dark panel", panel);
-    // Speed: value 70 of 250 after two levels; the bar is filled to that point and not beyond.
+    // Speed: value 70 of its own top (150) after two levels; filled to that point, not beyond.
     const sr::Rect speed = rectOf(world, "SPEED Bar", W, H);
-    const float f = static_cast<float>(ProgressRecord::statValue(now.aircraft[0].upgrades[0])) /
-                    static_cast<float>(now.maxValues[0]);
+    const float f = StartMenuWorkshop::barFraction(now.aircraft[0].upgrades[0]);
     const Color fill = pixelAt(img, speed.x + speed.w * f * 0.15f, speed.y + speed.h * 0.7f, 1);
     const Color rest = pixelAt(img, speed.x + speed.w * std::min(f + 0.25f, 0.97f), speed.y + speed.h * 0.7f, 1);
     expect(near(fill, 0.35 * 255, 0.75 * 255, 255, 60.0), "speed bar shows its blue fill", fill);
@@ -355,10 +375,49 @@ void checkWorkshop(sr::World& world, const Image& img) {
     expect(near(armourFill, 0.3 * 255, 0.85 * 255, 0.35 * 255, 60.0), "armour bar shows its green fill", armourFill);
     const sr::Rect buy = rectOf(world, "SPEED Buy", W, H);
     const Color buyColor = pixelAt(img, buy.x + buy.w * 0.1f, buy.y + buy.h * 0.75f);
-    expect(buyColor.g > 120 && buyColor.g > buyColor.r + 50, "the buy button is green", buyColor);
-    const sr::Rect caption = rectOf(world, "SPEED Buy", W, H);
-    const long text = countPixels(img, caption, [](const Color& c) { return c.r > 235 && c.g > 235 && c.b > 235; });
+    expect(buyColor.g > 120 && buyColor.g > buyColor.r + 50, "an affordable buy button is green", buyColor);
+    const long text = countPixels(img, buy, [](const Color& c) { return c.r > 235 && c.g > 235 && c.b > 235; });
     expect(text > 40, "the buy button shows its price (" + std::to_string(text) + " white pixels)", {0, 0, 0});
+    // Armour's next level costs all the money left: dimmed, with what is missing under it.
+    const sr::Rect dim = rectOf(world, "ARMOUR Buy", W, H);
+    const Color dimColor = pixelAt(img, dim.x + dim.w * 0.1f, dim.y + dim.h * 0.75f);
+    expect(std::abs(dimColor.g - dimColor.r) < 25 && dimColor.g < 110, "an unaffordable buy button is dimmed", dimColor);
+    const long hint = countPixels(img, rectOf(world, "ARMOUR Hint", W, H),
+                                  [](const Color& c) { return c.r > 180 && c.r > c.b + 60; });
+    expect(hint > 15, "and says what is missing (" + std::to_string(hint) + " hint pixels)", {0, 0, 0});
+    const long level = countPixels(img, rectOf(world, "SPEED Level", W, H), [](const Color& c) { return c.r > 200 && c.g > 190; });
+    expect(level > 15, "each kind shows its level n / 10 (" + std::to_string(level) + " pixels)", {0, 0, 0});
+    const long named = countPixels(img, rectOf(world, "UpgradeAircraft", W, H), [](const Color& c) { return c.r > 200 && c.g > 190; });
+    expect(named > 60, "the view names the aircraft it upgrades (" + std::to_string(named) + " pixels)", {0, 0, 0});
+}
+
+void checkBought(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const ProgressData now = ProgressStore::read();
+    expect(now.SelectedPlane == 1 && now.TotalMoney == 1000, "answered yes, the aircraft is bought",
+           {static_cast<double>(now.TotalMoney), static_cast<double>(now.SelectedPlane), 0});
+    const long gold = countPixels(img, rectOf(world, "PurchaseBanner", W, H),
+                                  [](const Color& c) { return c.r > 220 && c.g > 170 && c.b < 120; });
+    expect(gold > 800, "its banner says so (" + std::to_string(gold) + " gold pixels)", {0, 0, 0});
+    const sr::GameObject* burst = world.find("Purchase Burst");
+    const auto* emitter = burst ? burst->getComponent<sr::ParticleEmitter>() : nullptr;
+    expect(emitter && !emitter->particles().empty(), "and gold bursts over its stand", {0, 0, 0});
+}
+
+void checkConfirm(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const ProgressData now = ProgressStore::read();
+    expect(now.SelectedPlane == 0 && now.TotalMoney == 7000, "pressing buy asks first: nothing is bought yet",
+           {static_cast<double>(now.TotalMoney), static_cast<double>(now.SelectedPlane), 0});
+    const sr::Rect box = rectOf(world, "PurchaseConfirm Box", W, H);
+    const Color panel = pixelAt(img, box.x + box.w * 0.03f, box.y + box.h * 0.5f, 1);
+    expect(panel.r < 40 && panel.g < 45 && panel.b < 60 && box.w > 0, "the question stands over the menu", panel);
+    const sr::Rect yes = rectOf(world, "PurchaseConfirm Buy", W, H);
+    const Color gold = pixelAt(img, yes.x + yes.w * 0.08f, yes.y + yes.h * 0.75f);
+    expect(gold.r > 170 && gold.g > 100 && gold.b < 80, "its BUY button is gold", gold);
+    const long text = countPixels(img, rectOf(world, "PurchaseConfirm Text", W, H),
+                                  [](const Color& c) { return c.r > 230 && c.g > 230 && c.b > 230; });
+    expect(text > 200, "it says the price and what is left (" + std::to_string(text) + " white pixels)", {0, 0, 0});
 }
 
 void checkSettings(sr::World& world, const Image& img) {
@@ -388,9 +447,18 @@ void checkBrowse(sr::World& world, const Image& img) {
     const sr::Vec3 p = rig ? rig->transform().position() : sr::Vec3(0.0f);
     // 5 % of the way each frame: after 1.4 s it is most of the way there, and never past it.
     expect(p.x > 80.0f && p.x < 100.0f, "the stand camera glides to the next aircraft", {p.x, p.y, p.z});
+    // 1250 of the Twin Hawk's 6000: its button is dimmed and says what is missing.
     const sr::Rect status = rectOf(world, "ChooseThePlane", W, H);
-    const Color gold = pixelAt(img, status.x + status.w * 0.08f, status.y + status.h * 0.75f);
-    expect(gold.r > 170 && gold.g > 100 && gold.b < 80, "an aircraft not owned shows its price on gold", gold);
+    const Color dim = pixelAt(img, status.x + status.w * 0.08f, status.y + status.h * 0.75f);
+    expect(std::abs(dim.g - dim.r) < 25 && dim.g < 110 && dim.b < 120, "an aircraft too dear shows its price dimmed", dim);
+    const long price = countPixels(img, status, [](const Color& c) { return c.r > 230 && c.g > 230 && c.b > 230; });
+    expect(price > 60, "with its price on it (" + std::to_string(price) + " white pixels)", {0, 0, 0});
+    const long hint = countPixels(img, rectOf(world, "PlanePrice Hint", W, H),
+                                  [](const Color& c) { return c.r > 180 && c.r > c.b + 60; });
+    expect(hint > 30, "and how much is missing under it (" + std::to_string(hint) + " hint pixels)", {0, 0, 0});
+    // Centred under the stand: the pedestal's blue-grey top shows either side of the name.
+    const sr::Rect name = rectOf(world, "planeName", W, H);
+    expect(name.x > 0 && name.x + name.w < W, "the name is on screen", {name.x, name.w, 0});
 }
 
 void checkBattleKind(sr::World& world, const Image& img) {
@@ -406,6 +474,16 @@ void checkBattleKind(sr::World& world, const Image& img) {
     expect(defend.r > 200 && defend.g > 200 && defend.b > 200, "DEFEND is not", defend);
     expect(normal.r > 200 && normal.g < 60 && normal.b < 60, "NORMAL is marked chosen", normal);
     expect(hard.r > 200 && hard.g > 200 && hard.b > 200, "HARD is not", hard);
+    // The keyboard's focus on ATTACK: a cyan ring outside the red frame, never one orange edge.
+    const sr::Rect focus = rectOf(world, "Playmode ATTACK Button", W, H);
+    const float s = UIRectScale(world, "Playmode ATTACK Button", W, H);
+    const Color ring = pixelAt(img, focus.x + focus.w * 0.5f, focus.y - 9.0f * s, 0);
+    expect(ring.b > 200 && ring.g > 180 && ring.r < 150, "the focus ring is cyan", ring);
+    const Color chosenFill = pixelAt(img, focus.x + focus.w * 0.1f, focus.y + focus.h * 0.7f);
+    expect(chosenFill.r > 150 && chosenFill.g < 80, "the chosen button is filled red", chosenFill);
+    const sr::Rect other = rectOf(world, "Playmode DEFEND Button", W, H);
+    const Color otherFill = pixelAt(img, other.x + other.w * 0.1f, other.y + other.h * 0.7f);
+    expect(std::abs(otherFill.r - otherFill.b) < 40 && otherFill.r < 110, "the other one is grey", otherFill);
     const sr::Rect start = rectOf(world, "StartGame", W, H);
     const Color green = pixelAt(img, start.x + start.w * 0.1f, start.y + start.h * 0.75f);
     expect(green.g > 120 && green.g > green.r + 50, "START button is green", green);
@@ -553,8 +631,66 @@ void checkDefeat(sr::World& world, const Image& img, const Image& duringShot) {
     expect(retry.y + retry.h <= card.y + 1, "below the buttons, not over them", {retry.y + retry.h, card.y, 0});
 }
 
+// ---- the battle's own HUD over the demo's world, at any shape ---------------------------------
+
+void buildBattleHud(sr::World& world) {
+    sr::scenes::DemoSceneOptions o;
+    o.hud = false;
+    sr::scenes::buildDemoScene(world, o);
+    sr::scenes::buildHud(world);
+}
+
+// The rows of a rect that hold glyph pixels (bright, or the gold of the money), top to bottom.
+int inkHeight(const Image& img, const sr::Rect& r, const std::function<bool(const Color&)>& ink) {
+    int first = -1, last = -1;
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.h, static_cast<int>(r.y + r.h)); ++y)
+        for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.w, static_cast<int>(r.x + r.w)); ++x) {
+            const unsigned char* p = &img.rgb[(static_cast<std::size_t>(y) * img.w + x) * 3];
+            if (ink({static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])})) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+void checkBattleHud(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    auto white = [](const Color& c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+    auto dark = [](const Color& c) { return c.r < 45 && c.g < 50 && c.b < 60; };
+    // The labels over the sky carry a dark outline around their white letters.
+    for (const char* name : {"EnemyIndicator Label", "LevelIndicator", "HealthIndicator Label", "chanceIndicator"}) {
+        const sr::Rect r = rectOf(world, name, W, H);
+        const long ink = countPixels(img, r, white), rim = countPixels(img, r, dark);
+        expect(ink > 20 && rim > ink / 2, std::string(name) + " is outlined (" + std::to_string(ink) + " / " +
+                                              std::to_string(rim) + ")",
+               {static_cast<double>(ink), static_cast<double>(rim), 0});
+    }
+    // The money has its coin: a gold disc left of the number.
+    const sr::Rect coin = rectOf(world, "MoneyIcon", W, H);
+    const Color face = pixelAt(img, coin.x + coin.w * 0.25f, coin.y + coin.h * 0.5f, 1);
+    expect(face.r > 200 && face.g > 150 && face.b < 110, "the money has a gold coin", face);
+    // "ESC" sits whole under the pause button, none of it on the button.
+    const sr::Rect pause = rectOf(world, "Pause", W, H), esc = rectOf(world, "Pause Key", W, H);
+    expect(esc.y >= pause.y + pause.h, "ESC starts below the pause button", {esc.y, pause.y + pause.h, 0});
+    expect(countPixels(img, esc, [](const Color& c) { return c.r > 180 && c.g > 195 && c.b > 215; }) > 10,
+           "and is drawn there", {0, 0, 0});
+    // The ITEMS caption is no button: no button's blue behind it.
+    const sr::Rect items = rectOf(world, "someLuckyButtons Items", W, H);
+    const long blue = countPixels(img, items, [](const Color& c) { return c.b > 150 && c.b > c.r + 80 && c.g < 160; });
+    expect(blue < items.w * items.h * 0.1, "ITEMS is a caption, not a button (" + std::to_string(blue) + " blue)", {0, 0, 0});
+    // Letters of 12 pixels or more: capitals of the gauges' 18 px captions stand at least
+    // 9 pixels tall at any shape (held upright they were 7).
+    const int caps = inkHeight(img, rectOf(world, "HealthIndicator Label", W, H), white);
+    expect(caps >= 9, "the gauges' captions read at " + std::to_string(caps) + " px capitals", {static_cast<double>(caps), 0, 0});
+    const int targets = inkHeight(img, rectOf(world, "EnemyIndicator Label", W, H), white);
+    expect(targets >= 8, "TARGETS DESTROYED reads at " + std::to_string(targets) + " px capitals",
+           {static_cast<double>(targets), 0, 0});
+}
+
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|menu|workshop|settings|battlekind|browse|battle|defeat [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|hud|menu|workshop|settings|battlekind|browse|confirm|bought|battle|defeat [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
 }
 
 }  // namespace
@@ -576,9 +712,13 @@ int main(int argc, char** argv) {
             if (!sr::parseWindowSize(next(), options.width, options.height)) { usage(); return 2; }
         } else { usage(); return 2; }
     }
-    const bool menuScene = scene == "menu" || scene == "workshop" || scene == "settings" || scene == "battlekind" || scene == "browse";
+    const bool menuScene = scene == "menu" || scene == "workshop" || scene == "settings" || scene == "battlekind" ||
+                           scene == "browse" || scene == "confirm" || scene == "bought";
     const bool battleScene = scene == "battle" || scene == "defeat";
-    if (scene != "demo" && scene != "gallery" && scene != "widgets" && !menuScene && !battleScene) { usage(); return 2; }
+    if (scene != "demo" && scene != "gallery" && scene != "widgets" && scene != "hud" && !menuScene && !battleScene) {
+        usage();
+        return 2;
+    }
     if (!sr::SdlPlatform::displayAvailable()) {
         std::fprintf(stderr, "no display: run under Xvfb (tests/tools/screenshot_test.sh does)\n");
         return 77;
@@ -590,6 +730,7 @@ int main(int argc, char** argv) {
 
     sr::World world;
     if (scene == "demo") sr::scenes::buildDemoScene(world);
+    else if (scene == "hud") buildBattleHud(world);
     else if (scene == "gallery") sr::scenes::buildGallery(world);
     else if (menuScene) buildMenu(world, scene);
     else if (battleScene) buildBattleCheck(world, scene);
@@ -681,6 +822,12 @@ int main(int argc, char** argv) {
         }
         if (scene == "battle") checkBattle(world, img, beforeFade);
         else checkDefeat(world, img, beforeFade);
+    } else if (scene == "confirm") {
+        checkConfirm(world, img);
+    } else if (scene == "bought") {
+        checkBought(world, img);
+    } else if (scene == "hud") {
+        checkBattleHud(world, img);
     } else if (frames < 45 || beforeFade.rgb.empty()) {
         std::fprintf(stderr, "the widgets check needs its 45 frames\n");
         return 1;

@@ -395,11 +395,12 @@ void Renderer::render(World& world, int width, int height) {
         camPos += camRot * shake->offset();
         camRot = camRot * euler(shake->angleOffset());
     }
-    view_ = makeView(camPos, camRot, cam->fieldOfView, cam->nearClip, cam->farClip,
-                     static_cast<float>(width) / static_cast<float>(height));
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float fov = cam->drawnFieldOfView(aspect);
+    view_ = makeView(camPos, camRot, fov, cam->nearClip, cam->farClip, aspect);
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);
-    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(fov, 1.0f, 179.0f)) * 0.5f);
     quality_ = qualityLevel(world.qualityLevel);
     // Lower quality levels switch to the coarse copies sooner.
     lodScale_ = std::max(quality_.detailDistance, 0.1f);

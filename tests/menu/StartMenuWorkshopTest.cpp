@@ -158,7 +158,10 @@ TEST_F(MenuTest, StartUpRefreshesBarScalesKeepsProgressAndRestartsTime) {
     // The indicators show the browsed aircraft: value 4 levels up.
     const UpgradeData& d = now.aircraft[2].upgrades[0];
     EXPECT_FLOAT_EQ(bar(0)->caption(), static_cast<float>(ProgressRecord::statValue(d)));
-    EXPECT_FLOAT_EQ(bar(0)->target(), static_cast<float>(ProgressRecord::statValue(d)) / now.maxValues[0]);
+    // Against the kind's own range on that aircraft: its value at the top level fills the bar.
+    UpgradeData top = d;
+    top.level = ProgressRecord::kMaxLevel;
+    EXPECT_FLOAT_EQ(bar(0)->target(), static_cast<float>(ProgressRecord::statValue(d)) / ProgressRecord::statValue(top));
     EXPECT_EQ(buyButton(0)->label, std::to_string(ProgressRecord::upgradeCost(d)));
 }
 
@@ -543,6 +546,9 @@ TEST(SettingsTest, BindingsSwapStoreAndLoad) {
     Settings::resetKeys();
     EXPECT_FALSE(Settings::bindKey(Settings::Action::PitchUp, "escape"));
     EXPECT_FALSE(Settings::bindKey(Settings::Action::PitchUp, "f11"));
+    EXPECT_FALSE(Settings::bindKey(Settings::Action::Flares, "space")) << "Space always bombs";
+    EXPECT_FALSE(Settings::bindKey(Settings::Action::Repair, "left")) << "the arrows always steer";
+    EXPECT_EQ(Settings::key(Settings::Action::Flares), "g");
     EXPECT_TRUE(Settings::bindKey(Settings::Action::PitchUp, "i"));
     EXPECT_TRUE(Settings::bindKey(Settings::Action::Bomb, "i"));  // takes it: pitch up gets F
     EXPECT_EQ(Settings::key(Settings::Action::Bomb), "i");
@@ -562,6 +568,19 @@ TEST(SettingsTest, BindingsSwapStoreAndLoad) {
     Prefs::reload();
     Settings::load(world);
     EXPECT_EQ(Settings::key(Settings::Action::Bomb), "i");
+    // Every command keeps its own key across a restart, the items' as the stick's.
+    const char* keys[Settings::kActions] = {"u", "j", "h", "k", "i", "v", "b", "9", "0"};
+    for (int a = 0; a < Settings::kActions; ++a) EXPECT_TRUE(Settings::bindKey(static_cast<Settings::Action>(a), keys[a]));
+    Prefs::flush();
+    Input::keyBindings() = {};
+    Prefs::reload();
+    Settings::load(world);
+    for (int a = 0; a < Settings::kActions; ++a) EXPECT_EQ(Settings::key(static_cast<Settings::Action>(a)), keys[a]) << a;
+    EXPECT_EQ(Input::keyBindings().flares, "v");
+    EXPECT_EQ(Settings::keyCaption(Settings::Action::Repair), "B");
+    Settings::resetKeys();
+    EXPECT_EQ(Settings::key(Settings::Action::SplitBomb), "2");
+    Settings::bindKey(Settings::Action::Bomb, "i");
     EXPECT_EQ(Settings::display().frameCap, 60);
     EXPECT_FLOAT_EQ(Settings::display().renderScale, 0.5f);
     EXPECT_FLOAT_EQ(Settings::uiScale(), 1.25f);

@@ -5,6 +5,8 @@
 #include "battle/BattleStats.h"
 #include "content/DefaultRecord.h"
 #include "core/Prefs.h"
+#include "core/Settings.h"
+#include "core/UI.h"
 #include "mission/BattleTestScene.h"
 #include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
@@ -21,6 +23,7 @@ protected:
     void SetUp() override {
         BattleFixture::SetUp();
         Prefs::deleteAll();
+        Settings::resetKeys();
         ProgressStore::write(content::defaultRecord());
     }
 
@@ -106,6 +109,66 @@ TEST_F(BattleHudKeysTest, InPlayKeysRunTheSpecialItemCommands) {
     press({"r"});
     EXPECT_EQ(BattleManager::repairKits, 0) << "the restart clears the counters";
     EXPECT_EQ(BattleStats::battles.size(), 2u);
+}
+
+TEST_F(BattleHudKeysTest, EveryItemCommandFollowsItsReboundKeyAndItsHint) {
+    Prefs::setInt("Level", 2);
+    struct Case {
+        Settings::Action action;
+        const char* key;
+        const char* button;
+    } cases[] = {{Settings::Action::Repair, "t", "someLuckyButtons fixPlane"},
+                 {Settings::Action::Flares, "h", "someLuckyButtons DeployFlares"},
+                 {Settings::Action::NuclearBomb, "7", "someLuckyButtons NuclearBomb"},
+                 {Settings::Action::SplitBomb, "8", "someLuckyButtons SplitBomb"}};
+    for (const Case& c : cases) ASSERT_TRUE(Settings::bindKey(c.action, c.key));
+    build();
+    BattleManager::repairKits = 1;
+    BattleManager::flareSalvos = 1;
+    BattleManager::splitBombs = 1;
+    PlaneController::Health = 50.0f;
+    press({"r", "g", "2"});  // the old keys do nothing now
+    EXPECT_EQ(BattleManager::repairKits, 1);
+    EXPECT_EQ(BattleManager::flareSalvos, 1);
+    EXPECT_EQ(BattleManager::splitBombs, 1);
+    press({"t"});
+    EXPECT_EQ(BattleManager::repairKits, 0);
+    press({"h"});
+    EXPECT_EQ(BattleManager::flareSalvos, 0);
+    press({"8"});
+    EXPECT_EQ(BattleManager::splitBombs, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string upper = Settings::keyCaption(c.action);
+        EXPECT_EQ(w.find(std::string(c.button) + " Key")->getComponent<UIText>()->text, upper);
+    }
+    // The start tips name the player's keys too.
+    bool named = false;
+    for (const std::string& tip : scenes::loadingTips()) named = named || tip.find("flares (H)") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(BattleHudKeysTest, AnItemPressedWithNoneInStockSaysSo) {
+    Prefs::setInt("Level", 2);
+    build();
+    BattleManager::flareSalvos = 0;
+    BattleManager::repairKits = 0;
+    auto caption = [&](const char* name) { return w.find(name)->getComponent<UIButton>()->label; };
+    EXPECT_EQ(caption("someLuckyButtons DeployFlares"), "FLARES");
+    press({"g"});
+    EXPECT_EQ(caption("someLuckyButtons DeployFlares"), "NONE LEFT") << "G with no flares";
+    tw.seconds(1.5);
+    EXPECT_EQ(caption("someLuckyButtons DeployFlares"), "FLARES");
+    // A touch on the button says the same, and a stocked item says nothing.
+    ASSERT_TRUE(UISystem::click(w, "someLuckyButtons fixPlane"));
+    tw.frames(1);
+    EXPECT_EQ(caption("someLuckyButtons fixPlane"), "NONE LEFT");
+    BattleManager::flareSalvos = 1;
+    press({"g"});
+    EXPECT_EQ(BattleManager::flareSalvos, 0);
+    EXPECT_EQ(caption("someLuckyButtons DeployFlares"), "FLARES");
+    tw.seconds(1.5);
+    EXPECT_EQ(caption("someLuckyButtons fixPlane"), "REPAIR");
 }
 
 TEST_F(BattleHudKeysTest, ArrowsMoveTheFocusAndEnterPressesIt) {

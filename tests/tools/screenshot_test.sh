@@ -21,7 +21,7 @@ start_private_xvfb "$out/xvfb.log" 1280x1280x24 || exit 1
 
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 status=0
-for scene in demo gallery widgets menu workshop settings battlekind browse; do
+for scene in demo gallery widgets menu workshop settings battlekind browse confirm bought; do
   echo "== $scene"
   "$check" --scene "$scene" --frames 45 --out "$out/$scene.png"
   rc=$?
@@ -34,6 +34,12 @@ for size in 1280x720 720x1280; do
   "$check" --scene battle --frames 92 --size "$size" --out "$out/battle-$size.png" || status=1
   echo "== defeat at $size"
   "$check" --scene defeat --frames 140 --size "$size" --out "$out/defeat-$size.png" || status=1
+done
+# The battle's HUD and the workshop as a phone held upright sees them, and the HUD at 16:9.
+for run in "hud 1280x720" "hud 720x1280" "workshop 720x1280" "browse 720x1280"; do
+  set -- $run
+  echo "== $1 at $2"
+  "$check" --scene "$1" --size "$2" --frames 45 --out "$out/$1-$2.png" || status=1
 done
 echo "== demo at the lowest quality (scene drawn small, stretched over the window)"
 "$check" --scene demo --quality 0 --frames 45 --out "$out/demo-low.png" || status=1
