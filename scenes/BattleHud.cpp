@@ -454,10 +454,14 @@ Hud buildHud(World& world) {
     hud.askForAd->setActive(false);
 
     // Finger-sized controls in the bottom corners.
-    auto* stick = tallAsIs(uiObject(world, play, "Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300}))
+    // Upright, a little higher: the bottom edge between them stays free for what a scene
+    // puts there (the tutorial's instructions).
+    auto* stick = tall(uiObject(world, play, "Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300}),
+                       {190, -240}, {300, 300})
                       ->addComponent<UIJoystick>();
     stick->radius = 90.0f;
-    GameObject* b0 = tallAsIs(uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190}));
+    GameObject* b0 = tall(uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190}),
+                          {-170, -230}, {190, 190});
     b0->addComponent<UIHoldButton>();
     UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
 

@@ -18,9 +18,10 @@ bool View::of(const World& world, View& out) {
     const Input& in = world.input();
     out.position = camObject->transform().position();
     out.rotation = camObject->transform().rotation();
-    out.fovDeg = cam ? cam->fieldOfView : 60.0f;
     out.aspect = in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / static_cast<float>(in.screenHeight())
                                        : 16.0f / 9.0f;
+    // As drawn: a narrow screen's view opens up (Camera::keepsWidthOf).
+    out.fovDeg = cam ? cam->drawnFieldOfView(out.aspect) : 60.0f;
     return true;
 }
 

@@ -49,25 +49,29 @@ constexpr float kEdge = 12.0f;
 constexpr float kControlsTop = 340.0f, kControlsIn = 345.0f;
 constexpr float kMarkHiddenWithin = 35.0f;
 
-float clearTop(const Vec2& half) { return -half.y + kTopBars + kMarkGap + kMarkHalfH; }
+using Clearance = TutorialGuide::Clearance;
+
+float clearTop(const Vec2& half, const Clearance& c) { return -half.y + c.topBars + kMarkGap + kMarkHalfH; }
 float clearBottom(const Vec2& half) { return half.y - TutorialGuide::kBoxSpace - kMarkGap - kMarkHalfH; }
 
-Vec2 keepClear(Vec2 at, const Vec2& half) {
+Vec2 keepClear(Vec2 at, const Vec2& half, const Clearance& c) {
     const float side = half.x - kEdge - kMarkHalfW;
     at.x = std::clamp(at.x, -side, side);
-    at.y = std::clamp(at.y, clearTop(half), std::max(clearTop(half), clearBottom(half)));
-    if (at.y + kMarkHalfH > half.y - kControlsTop) {
-        const float between = std::max(0.0f, half.x - kControlsIn - kMarkHalfW);
-        at.x = std::clamp(at.x, -between, between);
+    at.y = std::clamp(at.y, clearTop(half, c), std::max(clearTop(half, c), clearBottom(half)));
+    if (at.y + kMarkHalfH > half.y - c.controlsTop) {
+        const float between = half.x - c.controlsIn - kMarkHalfW;
+        if (between >= 0.0f) at.x = std::clamp(at.x, -between, between);
+        // No room between them (a narrow screen): over them, then.
+        else at.y = std::max(clearTop(half, c), half.y - c.controlsTop - kMarkGap - kMarkHalfH);
     }
     return at;
 }
 
 // Where a direction from the screen's centre (y down) leaves the area the mark may use.
-Vec2 edgeOfClearArea(Vec2 direction, const Vec2& half) {
+Vec2 edgeOfClearArea(Vec2 direction, const Vec2& half, const Clearance& c) {
     if (glm::length(direction) < 1e-6f) direction = Vec2(0.0f, 1.0f);
     const float side = half.x - kEdge - kMarkHalfW;
-    const float up = -clearTop(half), down = std::max(0.0f, clearBottom(half));
+    const float up = -clearTop(half, c), down = std::max(0.0f, clearBottom(half));
     float s = 1e30f;
     if (std::abs(direction.x) > 1e-6f) s = std::min(s, side / std::abs(direction.x));
     if (direction.y < -1e-6f) s = std::min(s, up / -direction.y);
@@ -140,8 +144,39 @@ std::string TutorialGuide::lessonHint(const TutorialManager& tm, const GameObjec
                ") as you pass over";
     }
     if (tm.step() == TutorialManager::kMissileStep && !Missile::inFlight(world()).empty())
-        return "Turn hard as it closes, or fire FLARES (G)";
+        return "Turn hard as it closes, or fire FLARES (" + upperKey(Settings::Action::Flares) + ")";
     return "";
+}
+
+// Held upright the HUD lays out for a tall screen and reaches further than the wide
+// layout's figures: the mark keeps clear of where its parts really are.
+namespace {
+float lowestEdge(const ObjectRef& part, int w, int h) {
+    const GameObject* go = part.get();
+    const auto* r = go ? go->getComponent<UIRect>() : nullptr;
+    if (!r) return 0.0f;
+    const Rect rect = r->screenRect(w, h);
+    return rect.y + rect.h;
+}
+}  // namespace
+
+TutorialGuide::Clearance TutorialGuide::clearance(int w, int h) const {
+    Clearance c{kTopBars, kControlsTop, kControlsIn};
+    const UIRect* own = markRect.get();
+    if (!own || !UIRect::tallScreen(w, h)) return c;
+    const float s = own->scale(w, h);
+    if (!(s > 0.0f)) return c;
+    c.topBars = std::max(c.topBars, std::max(lowestEdge(banner, w, h), lowestEdge(topRow, w, h)) / s + kMarkGap);
+    for (const ObjectRef& corner : {stick, bombButton})
+        if (const GameObject* go = corner.get())
+            if (const auto* r = go->getComponent<UIRect>()) {
+                const Rect rect = r->screenRect(w, h);
+                c.controlsTop = std::max(c.controlsTop, (static_cast<float>(h) - rect.y) / s);
+                const float in = rect.x + rect.w * 0.5f < static_cast<float>(w) * 0.5f ? rect.x + rect.w
+                                                                                      : static_cast<float>(w) - rect.x;
+                c.controlsIn = std::max(c.controlsIn, in / s);
+            }
+    return c;
 }
 
 void TutorialGuide::update() {
@@ -178,11 +213,12 @@ void TutorialGuide::update() {
         const Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
         const Input& in = world().input();
         const float aspect = in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 16.0f / 9.0f;
-        const float fov = cam ? cam->fieldOfView : 60.0f;
+        const float fov = cam ? cam->drawnFieldOfView(aspect) : 60.0f;
         ThreatHud::ScreenPoint sp;
         if (camObject) sp = ThreatHud::project(camObject->transform(), fov, aspect, q);
         cue_.inView = sp.inView;
         const Vec2 half = referenceHalfSize(in.screenWidth(), in.screenHeight());
+        const Clearance room = clearance(in.screenWidth(), in.screenHeight());
         bool below = false;
         Vec2 at;
         if (sp.inView) {
@@ -191,12 +227,12 @@ void TutorialGuide::update() {
             const float seen = camObject ? glm::length(q - camObject->transform().position()) : cue_.distance;
             const float rim = kRingRadius / (std::max(seen, 1.0f) * std::tan(0.5f * fov * kDeg2Rad)) * half.y;
             at = Vec2(sp.ndc.x * half.x, -sp.ndc.y * half.y);
-            below = at.y - rim - kMarkGap < clearTop(half);
+            below = at.y - rim - kMarkGap < clearTop(half, room);
             at.y += below ? rim + kMarkGap : -(rim + kMarkGap);
         } else {
-            at = edgeOfClearArea(Vec2(sp.ndc.x, -sp.ndc.y), half);
+            at = edgeOfClearArea(Vec2(sp.ndc.x, -sp.ndc.y), half, room);
         }
-        at = keepClear(at, half);
+        at = keepClear(at, half, room);
         cue_.screen = Vec2(at.x / half.x, -at.y / half.y);
         // Close up the ring fills the view and the hint says the rest.
         const bool showMark = !(sp.inView && cue_.distance < kMarkHiddenWithin);
@@ -220,6 +256,12 @@ TutorialGuide* buildTutorialGuide(World& world, GameObject& box, GameObject& hud
     GameObject* root = fullScreen(world, &hud, "TutorialGuide");
     auto* guide = root->addComponent<TutorialGuide>();
     guide->manager = &manager;
+    // What the mark keeps clear of where the HUD's layout differs from the wide one's figures.
+    guide->stick = world.find("Joystick");
+    guide->bombButton = world.find("B0");
+    guide->topRow = world.find("LevelIndicator");
+    if (GameObject* threats = world.find("ThreatHud"))
+        if (auto* warning = threats->getComponent<ThreatHud>()) guide->banner = warning->banner;
 
     // The bottom row of the box.
     GameObject* line = uiObject(world, &box, "TutorialRingGuide", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-28, 30});

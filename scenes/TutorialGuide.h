@@ -73,8 +73,18 @@ public:
     void onDisable() override;
     void update() override;
 
+    /// The HUD's parts the mark keeps clear of on a tall screen, where they are laid out
+    /// otherwise than the wide layout's figures say.
+    ObjectRef stick, bombButton, topRow, banner;
+    /// The HUD's reach as the mark sees it (reference pixels): how deep the top bars come,
+    /// and how high and how far in the lower corners' controls.
+    struct Clearance {
+        float topBars, controlsTop, controlsIn;
+    };
+
 private:
     std::string lessonHint(const TutorialManager& tm, const GameObject* plane);
+    Clearance clearance(int screenW, int screenH) const;
     Cue cue_;
 };
 

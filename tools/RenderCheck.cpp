@@ -305,15 +305,27 @@ std::string privateDataDir() {
     return dir ? dir : "/tmp";
 }
 
+int levelCost(const ProgressData& r, int kind, int level) {
+    UpgradeData d = r.aircraft[0].upgrades[static_cast<std::size_t>(kind)];
+    d.level = level;
+    return ProgressRecord::upgradeCost(d);
+}
+int workshopMoney() {
+    const ProgressData r = sr::content::defaultRecord();
+    return levelCost(r, 0, 0) + levelCost(r, 0, 1) + levelCost(r, 3, 0) + levelCost(r, 3, 1);
+}
+// The second aircraft's price and 1000 more: enough to buy it, with something left.
+int confirmMoney() { return sr::content::defaultRecord().aircraft[1].price + 1000; }
+
 void buildMenu(sr::World& world, const std::string& scene) {
     sr::Files::setDataDir(privateDataDir());
     sr::Prefs::reload();
     sr::Prefs::setInt("TutorialOffered", 1);
     sr::content::registerGameContent();
     ProgressData record = sr::content::defaultRecord();
-    // The workshop's three purchases leave 1050: the next armour level costs exactly that,
-    // which is not enough (an upgrade needs more than its price), while speed's is affordable.
-    record.TotalMoney = scene == "workshop" ? 3000 : scene == "confirm" || scene == "bought" ? 7000 : 1250;
+    // The workshop's three purchases (speed twice, armour once) leave exactly the price of
+    // armour's next level, which is not enough (an upgrade needs more than its price).
+    record.TotalMoney = scene == "workshop" ? workshopMoney() : scene == "confirm" || scene == "bought" ? confirmMoney() : 1250;
     ProgressStore::write(record);
     world.registerScene(0, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
     world.loadSceneNow(0);
@@ -373,9 +385,17 @@ void checkWorkshop(sr::World& world, const Image& img) {
     const sr::Rect armour = rectOf(world, "ARMOUR Bar", W, H);
     const Color armourFill = pixelAt(img, armour.x + armour.w * 0.05f, armour.y + armour.h * 0.7f, 1);
     expect(near(armourFill, 0.3 * 255, 0.85 * 255, 0.35 * 255, 60.0), "armour bar shows its green fill", armourFill);
-    const sr::Rect buy = rectOf(world, "SPEED Buy", W, H);
+    // The first kind whose next level the money left pays for shows a green button.
+    std::string affordable = "FUEL";
+    static const char* kinds[] = {"SPEED", "HANDLING", "ALTITUDE", "ARMOUR", "BLAST", "FUEL", "BOMB BAY"};
+    for (int k = 0; k < ProgressRecord::kUpgradeKinds; ++k)
+        if (now.TotalMoney > ProgressRecord::upgradeCost(now.aircraft[0].upgrades[static_cast<std::size_t>(k)])) {
+            affordable = kinds[k];
+            break;
+        }
+    const sr::Rect buy = rectOf(world, (affordable + " Buy").c_str(), W, H);
     const Color buyColor = pixelAt(img, buy.x + buy.w * 0.1f, buy.y + buy.h * 0.75f);
-    expect(buyColor.g > 120 && buyColor.g > buyColor.r + 50, "an affordable buy button is green", buyColor);
+    expect(buyColor.g > 120 && buyColor.g > buyColor.r + 50, "an affordable buy button (" + affordable + ") is green", buyColor);
     const long text = countPixels(img, buy, [](const Color& c) { return c.r > 235 && c.g > 235 && c.b > 235; });
     expect(text > 40, "the buy button shows its price (" + std::to_string(text) + " white pixels)", {0, 0, 0});
     // Armour's next level costs all the money left: dimmed, with what is missing under it.
@@ -394,7 +414,7 @@ void checkWorkshop(sr::World& world, const Image& img) {
 void checkBought(sr::World& world, const Image& img) {
     const int W = img.w, H = img.h;
     const ProgressData now = ProgressStore::read();
-    expect(now.SelectedPlane == 1 && now.TotalMoney == 1000, "answered yes, the aircraft is bought",
+    expect(now.SelectedPlane == 1 && now.TotalMoney == 1000, "answered yes, the aircraft is bought, 1000 left",
            {static_cast<double>(now.TotalMoney), static_cast<double>(now.SelectedPlane), 0});
     const long gold = countPixels(img, rectOf(world, "PurchaseBanner", W, H),
                                   [](const Color& c) { return c.r > 220 && c.g > 170 && c.b < 120; });
@@ -407,7 +427,7 @@ void checkBought(sr::World& world, const Image& img) {
 void checkConfirm(sr::World& world, const Image& img) {
     const int W = img.w, H = img.h;
     const ProgressData now = ProgressStore::read();
-    expect(now.SelectedPlane == 0 && now.TotalMoney == 7000, "pressing buy asks first: nothing is bought yet",
+    expect(now.SelectedPlane == 0 && now.TotalMoney == confirmMoney(), "pressing buy asks first: nothing is bought yet",
            {static_cast<double>(now.TotalMoney), static_cast<double>(now.SelectedPlane), 0});
     const sr::Rect box = rectOf(world, "PurchaseConfirm Box", W, H);
     const Color panel = pixelAt(img, box.x + box.w * 0.03f, box.y + box.h * 0.5f, 1);
