@@ -323,9 +323,9 @@ Hud buildHud(World& world) {
 
     // ---- panel 0: in play. No background: touches on the open screen must reach the
     // camera's swipe-to-look. Its labels stand over the view, outlined to read on any sky.
-    // Held upright each of its parts here takes a tall placement of its own; what others
-    // place on it by the wide reference (marks that follow the world) keeps that one.
-    GameObject* play = fullScreen(world, nullptr, "PlayHUD");
+    // Held upright it lays out by the tall reference, and the marks placed on it follow it
+    // (referenceHalfSize).
+    GameObject* play = tallAsIs(fullScreen(world, nullptr, "PlayHUD"));
     play->getComponent<UIRect>()->outlinesText = true;
     hud.panels.push_back(play);
 
@@ -385,7 +385,7 @@ Hud buildHud(World& world) {
     addText(uiObject(world, hud.retries, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
             22.0f, TextAlign::Right);
 
-    GameObject* pause = tallAsIs(commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72}));
+    GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
     // Under the button, clear of its bottom edge and of its drop shadow.
     GameObject* esc = uiObject(world, pause, "Pause Key", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {90, 20});
@@ -447,7 +447,7 @@ Hud buildHud(World& world) {
     slider->value = 1.0f;
     hud.powerUp->setActive(false);
 
-    hud.askForAd = tallAsIs(uiObject(world, play, "AskForAdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 200}));
+    hud.askForAd = uiObject(world, play, "AskForAdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 200});
     hud.askForAd->addComponent<UIPanel>();
     addText(uiObject(world, hud.askForAd, "AskForAdPanel Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}),
             "Out of retries", 26.0f);
@@ -457,11 +457,11 @@ Hud buildHud(World& world) {
     // Upright, a little higher: the bottom edge between them stays free for what a scene
     // puts there (the tutorial's instructions).
     auto* stick = tall(uiObject(world, play, "Joystick", {0, 1}, {0, 1}, {0.5f, 0.5f}, {190, -180}, {300, 300}),
-                       {190, -240}, {300, 300})
+                       {190, -285}, {300, 300})
                       ->addComponent<UIJoystick>();
     stick->radius = 90.0f;
     GameObject* b0 = tall(uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190}),
-                          {-170, -230}, {190, 190});
+                          {-170, -240}, {190, 190});
     b0->addComponent<UIHoldButton>();
     UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
 

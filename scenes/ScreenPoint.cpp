@@ -61,7 +61,9 @@ Vec2 edgePoint(const ScreenPoint& p, float margin, float marginY) {
 Vec2 referenceHalfSize(int screenW, int screenH) {
     // A screen of unknown size (none yet, or headless) is taken as the reference 16:9 one.
     if (screenW <= 0 || screenH <= 0) return Vec2(0.5f * UIRect::kReferenceWidth, 0.5f * UIRect::kReferenceHeight);
-    const float scale = UIRect::scaleFor(screenW, screenH);
+    // Upright, the in-play HUD lays out by the tall reference, and so do the marks on it.
+    const float scale = UIRect::tallScreen(screenW, screenH) ? UIRect::tallScaleFor(screenW, screenH)
+                                                             : UIRect::scaleFor(screenW, screenH);
     if (!(scale > 0.0f)) return Vec2(0.5f * UIRect::kReferenceWidth, 0.5f * UIRect::kReferenceHeight);
     return Vec2(0.5f * static_cast<float>(screenW) / scale, 0.5f * static_cast<float>(screenH) / scale);
 }

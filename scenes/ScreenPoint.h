@@ -43,9 +43,9 @@ ScreenPoint project(const Transform& camera, float fovDeg, float aspect, const V
 /// that border.
 Vec2 edgePoint(const ScreenPoint& p, float margin, float marginY);
 
-/// Half the screen's width and height in the HUD's reference pixels (what a full-screen
-/// rect's anchoredPosition counts in), for any shape and UI scale: landscape is 720 high,
-/// portrait 1280 wide.
+/// Half the screen's width and height in the in-play HUD's reference pixels (what a
+/// full-screen rect's anchoredPosition counts in), for any shape and UI scale: landscape is
+/// 720 high, and upright, where the HUD takes the tall reference, 720 wide.
 Vec2 referenceHalfSize(int screenW, int screenH);
 
 /// A screen point as an anchoredPosition from the screen's centre (reference pixels, y down).

@@ -50,7 +50,8 @@ TEST(ThreatHudTest, AScreenPointMapsToTheSamePlaceOnEveryShape) {
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{720, 1280}, std::pair{2560, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         const Vec2 half = scenes::referenceHalfSize(w, h);
-        const float scale = UIRect::scaleFor(w, h);
+        // Upright the in-play HUD takes the tall reference.
+        const float scale = UIRect::tallScreen(w, h) ? UIRect::tallScaleFor(w, h) : UIRect::scaleFor(w, h);
         EXPECT_NEAR(half.x * scale, 0.5f * static_cast<float>(w), 0.01f);
         EXPECT_NEAR(half.y * scale, 0.5f * static_cast<float>(h), 0.01f);
     }

@@ -126,7 +126,9 @@ TEST(TargetGuidanceTest, ReferenceScreenOfEveryShape) {
         Vec2 half;
     };
     const Case cases[] = {{1280, 720, {640, 360}}, {1920, 1080, {640, 360}}, {2560, 1080, {853.3f, 360}},
-                          {1024, 768, {640, 480}}, {720, 1280, {640, 1137.8f}}};
+                          {1024, 768, {640, 480}},
+                          // upright, the in-play HUD's tall reference: 720 wide
+                          {720, 1280, {360, 640}}, {1080, 2400, {360, 800}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
         const Vec2 half = scenes::referenceHalfSize(c.w, c.h);
