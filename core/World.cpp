@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Physics.h"
+#include "core/UI.h"
 
 namespace sr {
 
@@ -88,6 +89,9 @@ World::~World() {
 }
 
 World& World::current() { return *gCurrent; }
+
+World::CurrentWorld::CurrentWorld(World& w) : previous_(gCurrent) { gCurrent = &w; }
+World::CurrentWorld::~CurrentWorld() { gCurrent = previous_; }
 bool World::hasCurrent() { return gCurrent != nullptr; }
 
 // ---- objects ---------------------------------------------------------------------------
@@ -417,6 +421,7 @@ void World::loadSceneNow(int index) {
     activeScene_ = index;
     clock_.levelLoadTime = clock_.time;
     fixedAccumulator_ = 0.0;
+    if (tap_) tap_->sceneBuilding(*this, index);
     auto it = scenes_.find(index);
     if (it != scenes_.end()) it->second(*this);
     else std::fprintf(stderr, "skyrain: no scene with index %d\n", index);
@@ -660,7 +665,13 @@ void World::collectGarbage() {
         }
 }
 
+void World::processInput() {
+    if (tap_) tap_->rawInput(*this);
+    UISystem::process(*this);
+}
+
 void World::frame(float realSeconds) {
+    if (tap_) realSeconds = tap_->frameStarting(*this, realSeconds);
     if (!(realSeconds > 0.0f)) realSeconds = 0.0f;  // negative or NaN
     // Real time is what the wall clock says (headless: the fixed frame time), hitches
     // included, so real-time waits end on time; only game time is clamped.

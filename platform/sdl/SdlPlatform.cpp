@@ -227,6 +227,12 @@ struct SdlPlatform::Impl {
             dpi = 96.0f;
     }
 
+    // A pad in the player's hands answers the game's blows; not while the window is away.
+    void rumble(World& world) {
+        const Input::RumbleRequest r = world.input().takeRumble();
+        if (r.strength > 0.0f && focused && !minimised) input.rumble(r.strength, r.seconds);
+    }
+
     // Sound mutes while the window is in the background or minimised.
     void feedAudio(World& world) {
         if (!audioOpen) return;
@@ -520,7 +526,7 @@ bool SdlPlatform::beginFrame(World& world) {
     if (want.vsync != m.seen.vsync) SDL_GL_SetSwapInterval(want.vsync ? 1 : 0);
     m.seen = want;
     in.setScreenSize(m.windowW, m.windowH, m.dpi);
-    UISystem::process(world);
+    world.processInput();
 
     const Uint64 now = SDL_GetPerformanceCounter();
     if (m.options.fixedFrameSeconds > 0.0f) {
@@ -545,6 +551,7 @@ void SdlPlatform::endFrame(World& world) {
     if (m.minimised) {
         // Nothing to see: no drawing (and the next frame waits for events), only silence.
         m.feedAudio(world);
+        m.rumble(world);
         return;
     }
     SDL_GL_MakeCurrent(m.window, m.context);
@@ -612,6 +619,7 @@ void SdlPlatform::endFrame(World& world) {
     m.stats.uiMs = std::chrono::duration<double, std::milli>(u1 - u0).count();
 
     m.feedAudio(world);
+    m.rumble(world);
     m.capFrameRate();
 }
 
