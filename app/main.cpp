@@ -41,6 +41,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/headless/HeadlessPlatform.h"
 #include "progress/ProgressStore.h"
 #include "battle/BattleStats.h"
+#include "replay/Player.h"
+#include "replay/Recorder.h"
+#include "replay/ReplayStore.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
@@ -164,6 +167,16 @@ std::vector<std::future<void>> prepareContent(const sr::Options& opt) {
 
 int run(const sr::Options& opt) {
     sr::App::startupMark("run");
+    // A replay is read before anything else: a file that cannot be played is said at once.
+    std::shared_ptr<const sr::replay::Replay> replay;
+    if (opt.replay) {
+        auto read = sr::replay::readReplayFile(*opt.replay);
+        if (!read.replay) {
+            std::fprintf(stderr, "skyrain: the replay %s %s\n", opt.replay->c_str(), read.error.c_str());
+            return 1;
+        }
+        replay = std::make_shared<const sr::replay::Replay>(std::move(*read.replay));
+    }
     const auto contentWork = prepareContent(opt);
     if (opt.dataDir) sr::Files::setDataDir(*opt.dataDir);
     // Temporaries of a writer killed mid-write (a crash, a power cut) are of no use to anyone.
@@ -175,6 +188,10 @@ int run(const sr::Options& opt) {
     // missing (restored from the backup where there is one), as the start menu writes it on
     // its first visit.
     if (opt.battle || opt.tutorial) ProgressStore::createIfMissing(ProgressStore::defaultRecord());
+    // A replay plays on in-memory copies of the files it was recorded with: nothing of the
+    // player's changes, whatever it plays.
+    std::optional<sr::replay::Stage> stage;
+    if (replay) stage.emplace(replay->start);
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
 
@@ -188,11 +205,28 @@ int run(const sr::Options& opt) {
     world.presented = !opt.headless;
 
     sr::App::startupMark("world ready");
-    const int seed = opt.seed ? *opt.seed
+    const int seed = replay ? replay->start.seed
+                     : opt.seed ? *opt.seed
                               : (opt.headless ? 12345
                                               : static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
     sr::Random::initState(seed);
+    // Every battle is recorded as it is played (the replays/ folder of the data directory).
+    sr::replay::RecordingKeeper keeper;
+    sr::replay::Recorder::Config recording;
+    recording.battleScene = kBattleScene;
+    recording.seed = seed;
+    recording.build = sr::replay::buildName();
+    recording.keep = [&keeper](const sr::replay::Replay& r, bool done) { keeper(r, done); };
+    sr::replay::Recorder recorder(std::move(recording));
+    sr::replay::Player player(replay ? replay : std::make_shared<const sr::replay::Replay>());
+    if (!replay) world.setTap(&recorder);
     auto buildScene = [&] {
+        if (replay) {
+            world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
+            player.begin(world);
+            sr::App::startupMark("scene built");
+            return;
+        }
 #if SKYRAIN_WITH_WINDOW
         if (opt.gallery) {
             world.registerScene(0, [](sr::World& w) { sr::scenes::buildGallery(w); });
@@ -299,6 +333,12 @@ int run(const sr::Options& opt) {
     };
     double nextStats = 0.0;
     auto step = [&]() -> bool {
+        if (replay && opt.headless) {
+            // The recorded frames stand in for the platform's: input, frame time, commands.
+            if (timeUp() || sr::App::quitRequested() || sr::StopSignals::received() || !player.step(world)) return false;
+            ++frames;
+            return true;
+        }
         if (timeUp() || sr::StopSignals::received() || !platform->beginFrame(world)) return false;
         if (opt.statsEvery && world.clock().time >= nextStats) {
             std::fprintf(sr::Log::console(), "skyrain stats: time %.0f level %d objects %zu heap %zu\n",
@@ -334,10 +374,20 @@ int run(const sr::Options& opt) {
     while (step()) {
     }
     sr::StopSignals::loopEnded();
+    recorder.finish();
     sr::Prefs::flush(/*force=*/true);
     sr::App::startupMark("loop done");
 
     int status = 0;
+    if (replay) {
+        if (const auto& d = player.divergence()) {
+            std::fprintf(stderr, "skyrain: %s\n", sr::replay::divergenceText(*replay, *d).c_str());
+            status = 1;
+        } else if (opt.headless && player.played() < player.frames() && !opt.frames && !opt.seconds) {
+            std::fprintf(stderr, "skyrain: the replay stopped after %u of its %u frames\n", player.played(), player.frames());
+            status = 1;
+        }
+    }
     if (opt.screenshot && !platform->screenshot(*opt.screenshot)) {
         std::fprintf(stderr, "skyrain: could not write the screenshot %s%s\n", opt.screenshot->c_str(),
                      opt.headless ? " (headless runs draw nothing)" : (": " + sr::Files::lastError()).c_str());
