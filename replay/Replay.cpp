@@ -37,7 +37,7 @@ bool plausibleText(std::string_view s) {
 }  // namespace
 
 const std::vector<std::string>& startFileNames() {
-    static const std::vector<std::string> names{"fileData.json", "fileData.json.bak", "prefs.json", "stats.json"};
+    static const std::vector<std::string> names{"fileData.json", "fileData.json.bak", "prefs.json"};
     return names;
 }
 
