@@ -44,7 +44,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/ReplayStore.h"
+#include "stats/PlayerStats.h"
 #include "scenes/Autopilot.h"
+#include "scenes/BattleReplay.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
 #include "scenes/StartMenuScene.h"
@@ -183,6 +185,7 @@ int run(const sr::Options& opt) {
     sr::Files::sweepTemporaries(sr::Files::dataDir());
     sr::Prefs::reload();
     sr::content::registerGameContent();
+    sr::scenes::connectReplays();
 
     // The battle reads the record at start. Opened directly, it finds it written here when
     // missing (restored from the backup where there is one), as the start menu writes it on
@@ -217,6 +220,8 @@ int run(const sr::Options& opt) {
     recording.seed = seed;
     recording.build = sr::replay::buildName();
     recording.keep = [&keeper](const sr::replay::Replay& r, bool done) { keeper(r, done); };
+    recording.battleCount = sr::scenes::battlesSoFar;
+    recording.battle = sr::scenes::describeBattle;
     sr::replay::Recorder recorder(std::move(recording));
     sr::replay::Player player(replay ? replay : std::make_shared<const sr::replay::Replay>());
     if (!replay) world.setTap(&recorder);
@@ -375,6 +380,7 @@ int run(const sr::Options& opt) {
     }
     sr::StopSignals::loopEnded();
     recorder.finish();
+    sr::StatsBook::save();
     sr::Prefs::flush(/*force=*/true);
     sr::App::startupMark("loop done");
 

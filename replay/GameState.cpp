@@ -40,6 +40,16 @@ std::vector<std::string> GameState::loadAll(const SavedParts& saved) {
     return missing;
 }
 
+std::function<void()> GameState::holdAll() {
+    std::vector<std::function<void()>> back;
+    for (const StatePart& p : parts())
+        if (p.hold) back.push_back(p.hold());
+    return [back = std::move(back)] {
+        for (const auto& b : back)
+            if (b) b();
+    };
+}
+
 std::uint64_t GameState::hash(std::uint64_t h) {
     for (const StatePart& p : parts()) {
         if (!p.save) continue;

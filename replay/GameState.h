@@ -19,6 +19,9 @@ struct StatePart {
     /// Takes bytes save() made, possibly in another build: reads defensively, leaves what
     /// it cannot read as it is.
     std::function<void(std::string_view)> load;
+    /// What bytes cannot carry (handles to objects, callbacks), set aside while a replay
+    /// plays: called as it starts, it returns what puts the values back when it ends.
+    std::function<std::function<void()>()> hold;
 };
 
 using SavedParts = std::vector<std::pair<std::string, std::string>>;
@@ -35,6 +38,8 @@ public:
     static std::vector<std::string> loadAll(const SavedParts& parts);
     /// Folds every part's bytes into `h`.
     static std::uint64_t hash(std::uint64_t h);
+    /// Every part's hold, taken now; calling the result puts the held values back.
+    static std::function<void()> holdAll();
 };
 
 }  // namespace sr::replay

@@ -33,6 +33,7 @@ Stage::Stage(const StartState& start)
     : prefs_(Prefs::save()),
       random_(Random::state()),
       parts_(GameState::saveAll()),
+      held_(GameState::holdAll()),
       keys_(Input::keyBindings()),
       pad_(Input::padBindings()),
       uiScale_(UIRect::userScale()),
@@ -47,6 +48,7 @@ Stage::~Stage() {
     Prefs::restore(prefs_);
     Random::setState(random_);
     GameState::loadAll(parts_);
+    if (held_) held_();
     Input::keyBindings() = keys_;
     Input::padBindings() = pad_;
     UIRect::setUserScale(uiScale_);

@@ -36,6 +36,7 @@ private:
     Prefs::Saved prefs_;
     Random::State random_;
     SavedParts parts_;
+    std::function<void()> held_;
     Input::KeyBindings keys_;
     Input::PadBindings pad_;
     float uiScale_;

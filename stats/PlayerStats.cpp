@@ -35,6 +35,10 @@ void PlayerStats::note(Event e, double amount, int level, int kind) {
             break;
         case Event::Victory: bump(wins, 1); break;
         case Event::Defeat: bump(defeats, 1); break;
+        case Event::VictoryLost:
+            if (wins > 0) --wins;
+            bump(defeats, 1);
+            break;
         case Event::BuildingDestroyed: bump(buildingsDestroyed, 1); break;
         case Event::VehicleDestroyed: bump(vehiclesDestroyed, 1); break;
         case Event::AircraftDestroyed: bump(aircraftDestroyed, 1); break;

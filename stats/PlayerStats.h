@@ -43,6 +43,7 @@ struct PlayerStats {
         BattleStarted,  ///< level, kind
         Victory,        ///< level, kind
         Defeat,         ///< level, kind
+        VictoryLost,    ///< a won battle turned into a defeat (the aircraft went down after it)
         BuildingDestroyed,
         VehicleDestroyed,
         AircraftDestroyed,
