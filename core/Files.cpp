@@ -377,7 +377,6 @@ bool Files::writeTextAtomic(const std::string& path, std::string_view text) {
 }
 
 bool Files::writeWhole(const std::string& path, std::string_view text) {
-    if (boxed(path)) return writeTextAtomic(path, text);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return failWith(errno);
     bool ok = writeAll(fd, text);

@@ -88,8 +88,9 @@ public:
     /// While a sandbox is open, every operation on a path inside the data directory (as it
     /// resolved at the open) acts on in-memory files instead, named relative to it: nothing
     /// on disk there is read or written. A replay plays on a copy of the player's record and
-    /// settings this way. Paths outside the directory (a report, a screenshot) reach the
-    /// disk as usual. Opening one while another is open replaces it.
+    /// settings this way. Paths outside the directory, and what writeWhole writes (the
+    /// outputs the player names: a report, a screenshot), reach the disk as usual. Opening
+    /// one while another is open replaces it.
     static void openSandbox(std::map<std::string, std::string> files);
     /// Ends the sandbox; whatever was written into it is dropped.
     static void closeSandbox();

@@ -31,14 +31,16 @@ TEST(Sandbox, FilesInsideTheDataDirectoryLiveInMemory) {
     EXPECT_EQ(Files::list(dir.file("replays")).size(), 1u);
     EXPECT_TRUE(Files::remove(dir.file("replays/a.skyreplay")));
     EXPECT_EQ(Files::readText(dir.file("fileData.json.bak")).value_or(""), "changed");
-    // A path outside the data directory is the disk's, as always.
-    ASSERT_TRUE(Files::writeWhole(other.file("report.json"), "{}"));
-    EXPECT_TRUE(std::filesystem::exists(other.file("report.json")));
+    // A path outside the data directory is the disk's, as always, and so is an output the
+    // player names, wherever it goes.
+    ASSERT_TRUE(Files::writeTextAtomic(other.file("elsewhere.json"), "{}"));
+    EXPECT_TRUE(std::filesystem::exists(other.file("elsewhere.json")));
+    ASSERT_TRUE(Files::writeWhole(dir.file("report.json"), "{}"));
 
     Files::closeSandbox();
     // On disk: the file as it was, and nothing the sandbox wrote.
     EXPECT_EQ(Files::readText(dir.file("fileData.json")).value_or(""), "real");
-    EXPECT_EQ(dir.filesStartingWith(""), std::vector<std::string>{"fileData.json"});
+    EXPECT_EQ(dir.filesStartingWith(""), (std::vector<std::string>{"fileData.json", "report.json"}));
 }
 
 TEST(Sandbox, PreferencesSetAsideComeBackWithTheirUnsavedChanges) {
