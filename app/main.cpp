@@ -44,11 +44,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/ReplayStore.h"
+#include "replay/Viewer.h"
 #include "stats/PlayerStats.h"
 #include "scenes/Autopilot.h"
 #include "scenes/BattleReplay.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
+#include "scenes/PlayerUi.h"
+#include "scenes/ReplayControls.h"
 #include "scenes/StartMenuScene.h"
 #include "scenes/TutorialScene.h"
 #if SKYRAIN_WITH_WINDOW
@@ -192,9 +195,11 @@ int run(const sr::Options& opt) {
     // its first visit.
     if (opt.battle || opt.tutorial) ProgressStore::createIfMissing(ProgressStore::defaultRecord());
     // A replay plays on in-memory copies of the files it was recorded with: nothing of the
-    // player's changes, whatever it plays.
+    // player's changes, whatever it plays. (In a window the viewer keeps a stage of its own.)
     std::optional<sr::replay::Stage> stage;
-    if (replay) stage.emplace(replay->start);
+    if (replay && opt.headless) stage.emplace(replay->start);
+    // The UI only a player at a window uses is built only for one.
+    sr::scenes::PlayerUi::shown = !opt.headless;
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
 
@@ -225,10 +230,19 @@ int run(const sr::Options& opt) {
     sr::replay::Recorder recorder(std::move(recording));
     sr::replay::Player player(replay ? replay : std::make_shared<const sr::replay::Replay>());
     if (!replay) world.setTap(&recorder);
+    auto registerGameScenes = [](sr::World& w) {
+        w.registerScene(kMenuScene, [](sr::World& s) { sr::scenes::buildStartMenuScene(s); });
+        w.registerScene(kBattleScene, [](sr::World& s) { sr::scenes::buildBattleScene(s); });
+        w.registerScene(sr::scenes::kTutorialScene, [](sr::World& s) { sr::scenes::buildTutorialScene(s); });
+    };
     auto buildScene = [&] {
         if (replay) {
-            world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-            player.begin(world);
+            // Headless, the app's world plays the replay; in a window the viewer opens it
+            // in a world of its own.
+            if (opt.headless) {
+                registerGameScenes(world);
+                player.begin(world);
+            }
             sr::App::startupMark("scene built");
             return;
         }
@@ -239,9 +253,7 @@ int run(const sr::Options& opt) {
             return;
         }
 #endif
-        world.registerScene(kMenuScene, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
-        world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.registerScene(sr::scenes::kTutorialScene, [](sr::World& w) { sr::scenes::buildTutorialScene(w); });
+        registerGameScenes(world);
         world.loadSceneNow(opt.battle ? kBattleScene : opt.tutorial ? sr::scenes::kTutorialScene : kMenuScene);
         sr::App::startupMark("scene built");
     };
@@ -314,6 +326,24 @@ int run(const sr::Options& opt) {
     sr::App::startupMark("platform open");
     if (!sceneBuilt) buildScene();
 
+    // A replay watched in the window: from the command line at once, or when the game asks
+    // (the end panels' WATCH REPLAY); its frames stand in for the game's until it is left.
+    std::unique_ptr<sr::replay::Viewer> viewer;
+    auto openViewer = [&](std::shared_ptr<const sr::replay::Replay> r, std::uint32_t startFrame) {
+        sr::replay::Viewer::Setup s;
+        s.replay = std::move(r);
+        s.startFrame = startFrame;
+        s.registerScenes = registerGameScenes;
+        s.attachPhysics = [](sr::World& w) {
+            auto physics = std::make_shared<sr::BulletPhysics>();
+            physics->attach(w);
+            return std::static_pointer_cast<void>(physics);
+        };
+        s.buildControls = [](sr::World& w, sr::replay::Viewer& v) { sr::scenes::buildReplayControls(w, v); };
+        viewer = std::make_unique<sr::replay::Viewer>(std::move(s));
+    };
+    if (replay && !opt.headless) openViewer(replay, 0);
+
     long long frames = 0;
     // Headless frames are 1/60 s of game time each, so there seconds count frames and a run
     // is repeatable; in a window --seconds is the wall clock.
@@ -338,6 +368,17 @@ int run(const sr::Options& opt) {
     };
     double nextStats = 0.0;
     auto step = [&]() -> bool {
+        if (viewer) {
+            if (timeUp()) return false;
+            const auto outcome = viewer->frame(*platform);
+            ++frames;
+            if (outcome == sr::replay::Viewer::Outcome::Watching) return true;
+            viewer.reset();
+            // What was held when the replay began was let go while it played.
+            world.input().releaseAll();
+            // Left from the command line, the replay was all there was to do.
+            return outcome != sr::replay::Viewer::Outcome::Quit && !replay;
+        }
         if (replay && opt.headless) {
             // The recorded frames stand in for the platform's: input, frame time, commands.
             if (timeUp() || sr::App::quitRequested() || sr::StopSignals::received() || !player.step(world)) return false;
@@ -363,6 +404,7 @@ int run(const sr::Options& opt) {
         if (frames == 0 || world.activeScene() != sceneBefore) malloc_trim(0);
 #endif
         platform->endFrame(world);
+        if (auto asked = sr::replay::Viewer::takeRequest(); asked && !opt.headless) openViewer(asked->replay, asked->startFrame);
         sr::Prefs::flush();
         if (frames == 0) sr::App::startupMark("first frame");
         ++frames;

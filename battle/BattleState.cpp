@@ -170,7 +170,12 @@ void BattleState::openBattle() {
     battleMoney_ = progress.TotalMoney;
     battleEnded_ = false;
     recordedOutcome_ = 0;
-    if (countsForRecords) sr::StatsBook::note(sr::PlayerStats::Event::BattleStarted, 1.0, b.level, b.kind);
+    if (countsForRecords) {
+        const sr::PlayerStats& best = sr::StatsBook::current();
+        BattleStats::bestLevelBefore = b.kind == 0 ? best.bestDefendLevel : best.bestAttackLevel;
+        BattleStats::longestDefendBefore = best.longestDefendSeconds;
+        sr::StatsBook::note(sr::PlayerStats::Event::BattleStarted, 1.0, b.level, b.kind);
+    }
 }
 
 void BattleState::recordEnd(const BattleStats::Battle& b, int outcome) {

@@ -149,6 +149,20 @@ public:
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
 
+    // ---- how the platform shows this world ----------------------------------------------
+    /// For a replay watched in a window: a viewpoint in place of the main camera's, whether
+    /// this world's own UI is drawn, and a world whose UI is drawn over it (the replay's
+    /// controls). The scene never reads any of it.
+    struct Presentation {
+        bool viewOverride = false;
+        Vec3 viewPosition{0.0f};
+        Quat viewRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float viewFieldOfView = 60.0f;
+        bool drawUi = true;
+        World* overlay = nullptr;
+    };
+    Presentation presentation;
+
     // ---- shared facade state ----------------------------------------------------------
     Input& input() { return input_; }
     const Input& input() const { return input_; }

@@ -81,6 +81,7 @@ void Player::begin(World& world) {
     c.fixedDeltaTime = s.fixedDeltaTime;
     c.maximumDeltaTime = s.maximumDeltaTime;
     decoder_ = std::make_unique<FrameDecoder>(replay_->frames, replay_->frameCount);
+    hasNext_ = decoder_->next(next_);
     nextCheck_ = 0;
     played_ = 0;
     seconds_ = 0.0;
@@ -90,7 +91,9 @@ void Player::begin(World& world) {
 }
 
 bool Player::step(World& world) {
-    if (!decoder_ || !decoder_->next(frame_)) return false;
+    if (!decoder_ || !hasNext_) return false;
+    frame_ = std::move(next_);
+    hasNext_ = decoder_->next(next_);
     World::CurrentWorld current(world);
     world.input().setRaw(frame_.raw);
     world.processInput();

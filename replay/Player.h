@@ -62,6 +62,8 @@ public:
     std::uint32_t frames() const { return replay_->frameCount; }
     /// Real seconds of the frames played so far.
     double seconds() const { return seconds_; }
+    /// Real seconds the next frame stands for; nothing when every frame is played.
+    std::optional<float> nextSeconds() const { return hasNext_ ? std::optional<float>(next_.seconds) : std::nullopt; }
     const Replay& replay() const { return *replay_; }
 
     struct Divergence {
@@ -81,6 +83,9 @@ private:
     std::shared_ptr<const Replay> replay_;
     std::unique_ptr<FrameDecoder> decoder_;
     FrameInput frame_;
+    // One frame read ahead, so that a viewer knows how long the next one is.
+    FrameInput next_;
+    bool hasNext_ = false;
     std::size_t nextCheck_ = 0;
     std::uint32_t played_ = 0;
     double seconds_ = 0.0;

@@ -9,8 +9,13 @@
 #include "core/Prefs.h"
 #include "core/Settings.h"
 #include "mission/BattleManager.h"
+#include "replay/Replay.h"
+#include "scenes/BattleReplay.h"
+#include "scenes/Glyphs.h"
+#include "scenes/PlayerUi.h"
 #include "scenes/ThreatHud.h"
 #include "scenes/UiBuild.h"
+#include "stats/PlayerStats.h"
 
 namespace sr::scenes {
 
@@ -84,22 +89,35 @@ UIText* keyCap(World& world, GameObject* button, const std::string& key, Vec2 an
 // ---- keyboard and controller ----------------------------------------------------------------
 
 // Every HUD command without touch. In play: Escape (controller Start) pauses, R repairs,
-// G fires a flare salvo, 1 and 2 drop the nuclear and the split bomb. On a pause, defeat
-// or victory panel: the arrow keys (or the controller's stick and d-pad) move the focus,
-// Enter (or the controller's A) presses the focused button, and each button's own key
+// G fires a flare salvo, 1 and 2 drop the nuclear and the split bomb; on a pad the bound
+// buttons do the same (Y nuke, X split, LB flares, RB repair by default), and a pad pulled
+// out in the middle of play pauses the battle. On a pause, defeat or victory panel: the
+// arrow keys (or the controller's stick and d-pad) move the focus, Enter (or the
+// controller's A) presses the focused button, and each button's own key or pad button
 // presses it directly. Keys follow the panel on show, as touches do: a panel's keys do
-// nothing while it is hidden.
+// nothing while it is hidden. Every caption naming a key shows the pad's button instead
+// while a pad is what the player used last.
 class BattleHotkeys final : public Behaviour {
 public:
     struct PanelButton {
         ObjectRef button;
         ObjectRef focusFrame;
         std::string key;  ///< its own key, lower case ("" for none)
+        PadButton pad = PadButton::Back;
+        bool hasPad = false;
+    };
+    /// A caption that names what presses a control: the key's text or the pad's button(s).
+    struct Caption {
+        Ref<UIText> text;
+        std::function<std::string()> key;
+        std::function<std::string()> pad;  ///< nothing: the key's text on a pad too
     };
     std::vector<ObjectRef> panels;                     ///< play, pause, defeat, victory
     std::vector<std::vector<PanelButton>> buttons;     ///< per panel, top to bottom
     std::vector<Ref<UIText>> retryLabels;              ///< texts that show the retries left
-    Ref<UIText> bombKey;                               ///< the bomb button's key, which the player may rebind
+    std::vector<Caption> captions;
+    /// Per panel, the lines of figures an end panel shows (only built for a player).
+    std::vector<std::pair<Ref<UIText>, Ref<UIText>>> figures;
 
     void update() override {
         const Input& in = world().input();
@@ -115,14 +133,13 @@ public:
         const bool wentAway = away && !wasAway_;
         wasAway_ = away;
 
+        // A pad that was in the player's hands and is gone now: the battle waits for it.
+        const bool padLost = in.padsConnected < padsWere_ && in.lastDevice == InputDevice::Pad;
+        padsWere_ = in.padsConnected;
+
         BattleManager* gm = BattleManager::instance.get();
         refreshRetries(gm);
-        if (UIText* t = bombKey.get()) {
-            std::string key = Settings::key(Settings::Action::Bomb);
-            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (key != "SPACE") key += " / SPACE";
-            if (t->text != key) t->text = key;
-        }
+        refreshCaptions(in);
         const int shown = shownPanel();
         if (shown != focusedPanel_) {
             // A new panel starts focused on its first button, and a controller button held
@@ -132,6 +149,7 @@ public:
             aArmed_ = !aDown;
             shownAt_ = world().clock().realtime;
             showFocus();
+            showFigures(shown);
         }
         if (!gm || gm->leaving() || shown < 0) return;
         // The pause key toggles at once, however quickly it is pressed again.
@@ -144,13 +162,16 @@ public:
         if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
 
         if (shown == 0) {
-            // An item's key works while its button is on show: the tutorial reveals them one
-            // by one, and a key must not use what the player has not been shown yet.
-            if (in.getKeyDown("escape") || startPressed || wentAway) gm->runCommand("Pause");
-            else if (in.getKeyDown("r") && itemOnShow(*gm, 4)) gm->runCommand("fixPlane");
-            else if (in.getKeyDown("g") && itemOnShow(*gm, 3)) gm->runCommand("DeployFlares");
-            else if (in.getKeyDown("1") && itemOnShow(*gm, 1)) gm->bombButton(1);
-            else if (in.getKeyDown("2") && itemOnShow(*gm, 2)) gm->bombButton(2);
+            // An item's key (or pad button) works while its button is on show: the tutorial
+            // reveals them one by one, and a key must not use what the player has not been
+            // shown yet.
+            const Input::PadBindings& pad = Input::padBindings();
+            if (in.getKeyDown("escape") || startPressed || wentAway || padLost) gm->runCommand("Pause");
+            else if ((in.getKeyDown("r") || in.getPadButtonDown(pad.repair)) && itemOnShow(*gm, 4)) gm->runCommand("fixPlane");
+            else if ((in.getKeyDown("g") || in.getPadButtonDown(pad.flares)) && itemOnShow(*gm, 3))
+                gm->runCommand("DeployFlares");
+            else if ((in.getKeyDown("1") || in.getPadButtonDown(pad.nuke)) && itemOnShow(*gm, 1)) gm->bombButton(1);
+            else if ((in.getKeyDown("2") || in.getPadButtonDown(pad.split)) && itemOnShow(*gm, 2)) gm->bombButton(2);
             return;
         }
 
@@ -163,7 +184,7 @@ public:
             showFocus();
         }
         for (PanelButton& b : list)
-            if (!b.key.empty() && in.getKeyDown(b.key)) return press(b);
+            if ((!b.key.empty() && in.getKeyDown(b.key)) || (b.hasPad && in.getPadButtonDown(b.pad))) return press(b);
         if (in.getKeyDown("return") || in.getKeyDown("keypad enter") || aPressed)
             press(list[static_cast<std::size_t>(focus_)]);
     }
@@ -184,6 +205,41 @@ private:
     void press(PanelButton& b) {
         if (GameObject* go = b.button.get())
             if (auto* button = go->getComponent<UIButton>(); button && button->interactable) button->click();
+    }
+
+    void refreshCaptions(const Input& in) {
+        const bool pad = padInUse(in);
+        for (Caption& c : captions) {
+            UIText* t = c.text.get();
+            if (!t) continue;
+            std::string text = pad && c.pad ? c.pad() : c.key ? c.key() : std::string();
+            if (t->text != text) t->text = std::move(text);
+        }
+    }
+
+    // What the battle just ended did, and the best so far (the player's panels only).
+    void showFigures(int shown) {
+        if (shown < 0 || static_cast<std::size_t>(shown) >= figures.size()) return;
+        UIText* now = figures[static_cast<std::size_t>(shown)].first.get();
+        UIText* best = figures[static_cast<std::size_t>(shown)].second.get();
+        if (!now || !best) return;
+        const PlayerStats& s = StatsBook::current();
+        const int kind = Prefs::getInt("Playmode", 0);
+        const int level = Prefs::getInt("Level", 0);
+        const double seconds = BattleStats::battles.empty() ? 0.0 : BattleStats::battles.back().gameSeconds;
+        const int onTarget = BattleStats::bombsDropped > 0 ? 100 * BattleStats::bombsOnTarget / BattleStats::bombsDropped : 0;
+        now->text = "THIS BATTLE  " + std::to_string(BattleStats::targetsDestroyed) + " targets  ·  " +
+                    std::to_string(BattleStats::bombsDropped) + " bombs, " + std::to_string(onTarget) +
+                    "% on target  ·  " + replay::clockText(seconds);
+        std::string line;
+        if (kind == 0 && seconds > BattleStats::longestDefendBefore && BattleStats::longestDefendBefore > 0.0)
+            line = "NEW LONGEST DEFEND!  ";
+        else if (level > BattleStats::bestLevelBefore && BattleStats::bestLevelBefore > 0)
+            line = "NEW BEST LEVEL!  ";
+        line += "BEST  attack level " + std::to_string(s.bestAttackLevel) + "  ·  defend " +
+                replay::clockText(s.longestDefendSeconds) + "  ·  " +
+                std::to_string(static_cast<int>(std::lround(100.0 * s.accuracy()))) + "% on target";
+        best->text = line;
     }
 
     void showFocus() {
@@ -221,7 +277,13 @@ private:
     bool startWasDown_ = false;
     bool aWasDown_ = false;
     bool aArmed_ = false;
+    int padsWere_ = 0;
 };
+
+std::string upperKey(std::string key) {
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
 
 GameObject* resultPanel(World& world, const std::string& name, const std::string& title, Vec4 titleColor) {
     GameObject* root = fullScreen(world, nullptr, name);
@@ -282,9 +344,20 @@ Hud buildHud(World& world) {
     addText(uiObject(world, hud.retries, "chanceIndicator Caption", {0, 0}, {1, 1}, {0.0f, 0.5f}, {0, 0}, {-44, 0}),
             "RETRIES", 16.0f, TextAlign::Right);
 
+    // Captions that name keys, handed to the keys' object once it exists.
+    std::vector<BattleHotkeys::Caption> captions;
+    auto caption = [&captions](UIText* t, std::function<std::string()> key, std::function<std::string()> pad) {
+        captions.push_back({t, std::move(key), std::move(pad)});
+    };
+    auto fixed = [](std::string text) { return [text] { return text; }; };
+    auto padOf = [](PadButton Input::PadBindings::*bound) {
+        return [bound] { return std::string(padButtonName(Input::padBindings().*bound)); };
+    };
+
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
-    keyCap(world, pause, "ESC", {0.5f, 1}, {0, 14}, TextAlign::Center, 14.0f);
+    caption(keyCap(world, pause, "ESC", {0.5f, 1}, {0, 14}, TextAlign::Center, 14.0f), fixed("ESC"),
+            padOf(&Input::PadBindings::pause));
 
 
     // Special items down the right edge: 0 is a caption only, 1..4 carry their count labels.
@@ -294,12 +367,13 @@ Hud buildHud(World& world) {
         int bomb;           // bombButton index, or 0
         const char* word;   // command word, or nullptr
         const char* key;    // keyboard key shown on the button
+        PadButton Input::PadBindings::*pad;
     };
-    const Item items[] = {{"Items", "ITEMS", 0, nullptr, ""},
-                          {"NuclearBomb", "NUKE", 1, nullptr, "1"},
-                          {"SplitBomb", "SPLIT", 2, nullptr, "2"},
-                          {"DeployFlares", "FLARES", 0, "DeployFlares", "G"},
-                          {"fixPlane", "REPAIR", 0, "fixPlane", "R"}};
+    const Item items[] = {{"Items", "ITEMS", 0, nullptr, "", nullptr},
+                          {"NuclearBomb", "NUKE", 1, nullptr, "1", &Input::PadBindings::nuke},
+                          {"SplitBomb", "SPLIT", 2, nullptr, "2", &Input::PadBindings::split},
+                          {"DeployFlares", "FLARES", 0, "DeployFlares", "G", &Input::PadBindings::flares},
+                          {"fixPlane", "REPAIR", 0, "fixPlane", "R", &Input::PadBindings::repair}};
     for (int k = 0; k < 5; ++k) {
         const Item& it = items[k];
         // Between the money in the top corner and the bomb button in the bottom one.
@@ -318,7 +392,7 @@ Hud buildHud(World& world) {
             addText(uiObject(world, go, std::string("someLuckyButtons ") + it.name + " Count", {1, 1}, {1, 1}, {1, 1},
                              {-6, -2}, {60, 24}),
                     "0x", 16.0f, TextAlign::Right, Vec4(1.0f, 0.9f, 0.4f, 1.0f));
-            keyCap(world, go, it.key, {0, 0}, {6, 2}, TextAlign::Left);
+            caption(keyCap(world, go, it.key, {0, 0}, {6, 2}, TextAlign::Left), fixed(it.key), padOf(it.pad));
         }
         hud.lucky.push_back(go);
     }
@@ -346,41 +420,76 @@ Hud buildHud(World& world) {
     stick->radius = 90.0f;
     GameObject* b0 = uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190});
     b0->addComponent<UIHoldButton>();
-    UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
+    // The bomb key may be rebound; Space, and on a pad the right trigger, always work beside it.
+    caption(keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f),
+            [] {
+                const std::string key = upperKey(Settings::key(Settings::Action::Bomb));
+                return key == "SPACE" ? key : key + " / SPACE";
+            },
+            [] { return std::string(padButtonName(Input::padBindings().bomb)) + " / RT"; });
 
     // ---- panels 1..3: pause, defeat, victory. Each button shows its key; the focused one
     // (keyboard arrows, controller stick) wears a frame and takes Enter or A.
     auto* keys = world.create("BattleHotkeys")->addComponent<BattleHotkeys>();
+    keys->captions = std::move(captions);
     keys->panels.push_back(play);
     keys->buttons.emplace_back();
-    keys->bombKey = bombKey;
+    keys->figures.emplace_back();
     const Vec4 go{0.2f, 0.62f, 0.32f, 0.95f}, neutral{0.15f, 0.45f, 0.85f, 0.92f}, leave{0.5f, 0.2f, 0.2f, 0.95f};
     struct Entry {
         const char* word;
         const char* caption;
         const char* key;  // shown, lower case is what is read
         Vec4 color;
+        PadButton pad;
+        bool playerOnly = false;  // built for a player at a window only
     };
+    const bool player = PlayerUi::shown;
     auto panel = [&](const std::string& name, const std::string& title, Vec4 titleColor,
                      std::initializer_list<Entry> entries) {
         GameObject* root = resultPanel(world, name, title, titleColor);
         GameObject* box = &root->transform().child(0)->gameObject();
         std::vector<BattleHotkeys::PanelButton> list;
         float y = 150.0f;
+        const bool endPanel = name != "PausePanel";
+        if (player && endPanel) {
+            // A taller box, with the battle's figures and the best so far under the title.
+            if (auto* r = box->getComponent<UIRect>()) r->sizeDelta = Vec2(600, 640);
+            auto line = [&](const char* what, float at, Vec4 colour) {
+                return addText(uiObject(world, box, name + " " + what, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, at},
+                                        {570, 26}),
+                               "", 16.0f, TextAlign::Center, colour);
+            };
+            UIText* now = line("Figures", 92, Vec4(0.92f, 0.95f, 1.0f, 0.95f));
+            UIText* best = line("Best", 120, Vec4(1.0f, 0.86f, 0.4f, 0.95f));
+            keys->figures.emplace_back(now, best);
+            y = 196.0f;
+        } else {
+            keys->figures.emplace_back();
+        }
         for (const Entry& e : entries) {
+            if (e.playerOnly && !player) continue;
             // The frame comes first, so that the button draws over it.
             GameObject* frame = uiObject(world, box, std::string(e.word) + " Focus", {0.5f, 0}, {0.5f, 0},
                                          {0.5f, 0.5f}, {0, y + 2}, {336, 86});
             auto* ring = frame->addComponent<UIImage>();
             ring->color = Vec4(1.0f, 0.95f, 0.6f, 0.9f);
             ring->cornerRadius = 18.0f;
-            addText(uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f}, {0, 0.5f}, {1, 0.5f},
-                             {-8, 0}, {90, 22}),
-                    "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f));
+            keys->captions.push_back({addText(uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f},
+                                                       {0, 0.5f}, {1, 0.5f}, {-8, 0}, {90, 22}),
+                                              "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f)),
+                                      fixed("ENTER"), fixed("A")});
             frame->setActive(false);
             GameObject* b = commandButton(world, box, e.word, e.caption, {0.5f, 0}, {0, y}, {320, 70}, e.color);
+            if (std::string_view(e.word) == "WatchReplay") {
+                // Not a manager's command: the replay is opened beside the battle.
+                auto* button = b->getComponent<UIButton>();
+                button->onClick = [] { watchReplay(World::current()); };
+            }
             std::string key = e.key;
-            keyCap(world, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f);
+            const PadButton pad = e.pad;
+            keys->captions.push_back({keyCap(world, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f), fixed(key),
+                                      [pad] { return std::string(padButtonName(pad)); }});
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (key == "esc") key = "escape";
             if (std::string_view(e.word) == "Restart") {
@@ -390,19 +499,27 @@ Hud buildHud(World& world) {
                 keys->retryLabels.push_back(retries);
                 y += 30.0f;
             }
-            list.push_back({b, frame, key});
+            list.push_back({b, frame, key, e.pad, true});
             y += 96.0f;
         }
         keys->panels.push_back(root);
         keys->buttons.push_back(std::move(list));
         hud.panels.push_back(root);
     };
+    const Vec4 watch{0.42f, 0.3f, 0.7f, 0.95f};
     panel("PausePanel", "PAUSED", Vec4(1.0f),
-          {{"Continue", "CONTINUE", "ESC", go}, {"Restart", "RESTART", "R", neutral}, {"Exit", "MAIN MENU", "M", leave}});
+          {{"Continue", "CONTINUE", "ESC", go, PadButton::Start},
+           {"Restart", "RESTART", "R", neutral, PadButton::X},
+           {"Exit", "MAIN MENU", "M", leave, PadButton::Back}});
     panel("DefeatPanel", "MISSION FAILED", Vec4(1.0f, 0.45f, 0.4f, 1.0f),
-          {{"Restart", "RETRY", "R", go}, {"Exit", "MAIN MENU", "M", leave}});
+          {{"Restart", "RETRY", "R", go, PadButton::X},
+           {"WatchReplay", "WATCH REPLAY", "V", watch, PadButton::Y, true},
+           {"Exit", "MAIN MENU", "M", leave, PadButton::Back}});
     panel("VictoryPanel", "MISSION COMPLETE", Vec4(1.0f, 0.9f, 0.4f, 1.0f),
-          {{"NextLevel", "NEXT LEVEL", "N", go}, {"Restart", "PLAY AGAIN", "R", neutral}, {"Exit", "MAIN MENU", "M", leave}});
+          {{"NextLevel", "NEXT LEVEL", "N", go, PadButton::Start},
+           {"Restart", "PLAY AGAIN", "R", neutral, PadButton::X},
+           {"WatchReplay", "WATCH REPLAY", "V", watch, PadButton::Y, true},
+           {"Exit", "MAIN MENU", "M", leave, PadButton::Back}});
 
     // As authored: the in-play HUD shows, the others wait for their play mode.
     for (std::size_t i = 1; i < hud.panels.size(); ++i) hud.panels[i]->setActive(false);

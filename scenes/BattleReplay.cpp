@@ -10,6 +10,8 @@
 #include "replay/GameState.h"
 #include "replay/Player.h"
 #include "replay/Recorder.h"
+#include "replay/Viewer.h"
+#include "scenes/PlayerUi.h"
 #include "stats/PlayerStats.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/SimplexField.h"
@@ -87,6 +89,9 @@ std::string saveReport() {
         putInt(w, v);
     w.f32(BattleStats::healthLost);
     w.bytes(BattleStats::causeOfLoss);
+    putInt(w, BattleStats::bombsOnTarget);
+    putInt(w, BattleStats::bestLevelBefore);
+    w.f64(BattleStats::longestDefendBefore);
     w.varint(BattleStats::battles.size());
     for (const BattleStats::Battle& b : BattleStats::battles) {
         putInt(w, b.level);
@@ -105,6 +110,8 @@ void loadReport(std::string_view bytes) {
     for (int& c : counts) c = getInt(r);
     const float lost = r.f32();
     std::string cause = r.bytes(kMostText);
+    const int onTarget = getInt(r), bestBefore = getInt(r);
+    const double longestBefore = r.f64();
     const std::uint64_t n = r.count(kMostBattles);
     std::vector<BattleStats::Battle> battles;
     for (std::uint64_t i = 0; i < n && !r.failed(); ++i) {
@@ -127,6 +134,9 @@ void loadReport(std::string_view bytes) {
     BattleStats::flaresUsed = counts[6];
     BattleStats::healthLost = lost;
     BattleStats::causeOfLoss = std::move(cause);
+    BattleStats::bombsOnTarget = onTarget;
+    BattleStats::bestLevelBefore = bestBefore;
+    BattleStats::longestDefendBefore = longestBefore;
     BattleStats::battles = std::move(battles);
 }
 
@@ -190,6 +200,12 @@ std::function<void()> holdHandles() {
 }  // namespace
 
 void connectReplays() {
+    // Whether the battle was built for a player at a window: its UI has more objects then.
+    replay::GameState::add({"display", [] { return std::string(PlayerUi::shown ? "1" : "0"); },
+                            [](std::string_view b) {
+                                if (b == "1" || b == "0") PlayerUi::shown = b == "1";
+                            },
+                            [] { return [shown = PlayerUi::shown] { PlayerUi::shown = shown; }; }});
     replay::GameState::add({"battle", saveBattle, loadBattle, holdHandles});
     replay::GameState::add({"report", saveReport, loadReport, nullptr});
     replay::GameState::add({"noise", saveNoise, loadNoise, nullptr});
@@ -209,6 +225,16 @@ replay::Chapter describeBattle(int index) {
     c.kind = b.kind;
     c.outcome = b.outcome;
     return c;
+}
+
+bool watchReplay(World& world) {
+    const replay::Recorder* r = replay::Recorder::of(world);
+    if (!r || !r->recording()) return false;
+    auto replay = std::make_shared<const replay::Replay>(r->snapshot());
+    // From the start of the battle just played: the ones before it are played unseen.
+    const std::uint32_t from = replay->chapters.empty() ? 0 : replay->chapters.back().frame;
+    replay::Viewer::request({std::move(replay), from});
+    return true;
 }
 
 void giveCommand(World& world, const std::string& word) {

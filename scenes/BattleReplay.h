@@ -16,6 +16,10 @@ void connectReplays();
 int battlesSoFar();
 replay::Chapter describeBattle(int index);
 
+/// Asks for the replay of the battle `world` is playing (the end panels' WATCH REPLAY),
+/// watched from the start of its latest battle; false when it is not being recorded.
+bool watchReplay(World& world);
+
 /// Runs a battle command on the manager, as the autopilot gives it: noted first by the
 /// recorder of `world`, so that a replay gives it again at the same moment.
 void giveCommand(World& world, const std::string& word);

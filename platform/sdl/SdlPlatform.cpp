@@ -591,7 +591,12 @@ void SdlPlatform::endFrame(World& world) {
     m.sceneW = scaledDown ? sw : w;
     m.sceneH = scaledDown ? sh : h;
     const auto u0 = std::chrono::steady_clock::now();
-    m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (world.presentation.drawUi)
+        m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (World* over = world.presentation.overlay) {
+        World::CurrentWorld current(*over);
+        m.ui->render(*over, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    }
     const auto u1 = std::chrono::steady_clock::now();
 
     if (!direct) {
