@@ -454,7 +454,7 @@ Hud buildHud(World& world) {
         const bool endPanel = name != "PausePanel";
         if (player && endPanel) {
             // A taller box, with the battle's figures and the best so far under the title.
-            if (auto* r = box->getComponent<UIRect>()) r->sizeDelta = Vec2(600, 640);
+            if (auto* r = box->getComponent<UIRect>()) r->sizeDelta = Vec2(600, name == "VictoryPanel" ? 610 : 520);
             auto line = [&](const char* what, float at, Vec4 colour) {
                 return addText(uiObject(world, box, name + " " + what, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, at},
                                         {570, 26}),
