@@ -27,6 +27,7 @@
 #include "scenes/BattleScene.h"
 #include "support/BattleFixture.h"
 #include "support/PhysicsWorld.h"
+#include "support/RecordedBattle.h"
 
 namespace sr {
 namespace {
@@ -97,33 +98,10 @@ protected:
         Prefs::setInt("Playmode", 1);
     }
 
-    // A battle as a window runs it, with the frame times `dt` gives, recorded.
     replay::Replay record(int frames, int seed, const std::function<float(int)>& dt, std::string* report = nullptr) {
-        replay::Replay kept;
-        replay::Recorder::Config config;
-        config.seed = seed;
-        config.build = replay::buildName();
-        config.battleCount = scenes::battlesSoFar;
-        config.battle = scenes::describeBattle;
-        config.keep = [&kept](const replay::Replay& r, bool) { kept = r; };
-        replay::Recorder recorder(config);
-        Random::initState(seed);
-        test::PhysicsWorld pw;
-        pw.world.setTap(&recorder);
-        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-        pw.world.loadSceneNow(1);
-        for (int i = 0; i < frames; ++i) step(pw.world, dt(i));
-        recorder.finish();
-        if (report) *report = scenes::battleReport(pw.world, seed);
-        return kept;
+        return test::recordBattle(frames, seed, dt, report);
     }
-
-    static void step(World& w, float dt) {
-        w.input().beginFrame();
-        w.processInput();
-        scenes::Autopilot::drive(w);
-        w.frame(dt);
-    }
+    static void step(World& w, float dt) { test::platformFrame(w, dt); }
 
     // Plays a replay through in a world of its own; `meddle` runs after each frame.
     std::string play(const replay::Replay& r, std::optional<replay::Player::Divergence>* divergence = nullptr,
