@@ -11,7 +11,19 @@
 namespace sr {
 
 namespace {
-World* gCurrent = nullptr;
+// Every world alive, oldest first: the newest is the current one, unless a CurrentWorld
+// scope names another. A list rather than a chain through the worlds, so that worlds made
+// and taken down in any order while a scope is open never leave a dangling link.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+World* gScoped = nullptr;
+
+bool alive(const World* w) {
+    const auto& all = liveWorlds();
+    return std::find(all.begin(), all.end(), w) != all.end();
+}
 
 // Frame lengths are floats: six frames of 1/60 s can add up to a hair under the 0.1 s a wait
 // asked for, and the wait would then take a seventh frame. A due time counts as reached
@@ -59,8 +71,7 @@ public:
 
 World::World() {
     slots_.emplace_back();  // slot 0 stays empty so that a zero id never resolves
-    previous_ = gCurrent;
-    gCurrent = this;
+    liveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -75,24 +86,18 @@ World::~World() {
         e->running = false;
         e->kill();
     }
-    // Worlds need not end in the reverse order of their making: unlink this one wherever
-    // it sits, so that no later world falls back to it.
-    if (gCurrent == this) {
-        gCurrent = previous_;
-    } else {
-        for (World* w = gCurrent; w; w = w->previous_)
-            if (w->previous_ == this) {
-                w->previous_ = previous_;
-                break;
-            }
-    }
+    // Worlds need not end in the reverse order of their making.
+    auto& all = liveWorlds();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (gScoped == this) gScoped = nullptr;
 }
 
-World& World::current() { return *gCurrent; }
+World& World::current() { return gScoped ? *gScoped : *liveWorlds().back(); }
+bool World::hasCurrent() { return gScoped || !liveWorlds().empty(); }
 
-World::CurrentWorld::CurrentWorld(World& w) : previous_(gCurrent) { gCurrent = &w; }
-World::CurrentWorld::~CurrentWorld() { gCurrent = previous_; }
-bool World::hasCurrent() { return gCurrent != nullptr; }
+World::CurrentWorld::CurrentWorld(World& w) : previous_(gScoped) { gScoped = &w; }
+// The scope outside this one may name a world that went meanwhile: then none is named.
+World::CurrentWorld::~CurrentWorld() { gScoped = previous_ && alive(previous_) ? previous_ : nullptr; }
 
 // ---- objects ---------------------------------------------------------------------------
 

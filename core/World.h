@@ -323,7 +323,6 @@ private:
     Input input_;
     PhysicsBackend* physics_ = nullptr;
     std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
-    World* previous_ = nullptr;
     FrameTap* tap_ = nullptr;
     bool inFixedStep_ = false;
 };

@@ -4,9 +4,14 @@
 #include <cmath>
 #include <ctime>
 
+#include <chrono>
+#include <map>
+
+#include "core/Files.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"
+#include "core/Random.h"
 #include "replay/ReplayStore.h"
 
 namespace sr::replay {
@@ -22,6 +27,8 @@ std::optional<Viewer::Request>& pending() {
 // catch up the whole stall at once.
 constexpr double kMostBudget = 0.5;
 constexpr int kMostStepsPerFrame = 96;
+// Of a window's frame, what the viewer may spend on the replay before it is drawn.
+constexpr double kSpareSeconds = 0.004;
 
 Vec3 smoothTowards(const Vec3& from, const Vec3& to, float rate, float dt) {
     const float k = 1.0f - std::exp(-rate * std::max(dt, 0.0f));
@@ -40,6 +47,36 @@ Quat lookRotation(const Vec3& eye, const Vec3& at) {
 }
 
 }  // namespace
+
+// One battle of the replay in a world of its own, and the program-wide state it runs on,
+// kept here while another one runs.
+struct Viewer::Session {
+    std::shared_ptr<void> physics;  // before the world: it goes after it
+    std::unique_ptr<World> world;
+    std::unique_ptr<Player> player;
+    float gameVolume = 1.0f;  // the battle's own volume (the viewer mutes it at other speeds)
+    SavedParts parts;
+    std::function<void()> handles;
+    Prefs::Saved prefs;
+    std::map<std::string, std::string> files;
+    Random::State random{};
+
+    double position() const { return player->seconds(); }
+    void suspend() {
+        parts = GameState::saveAll();
+        handles = GameState::holdAll();
+        prefs = Prefs::save();
+        files = Files::sandboxFiles();
+        random = Random::state();
+    }
+    void resume() const {
+        Files::openSandbox(files);
+        Prefs::restore(prefs);
+        Random::setState(random);
+        GameState::loadAll(parts);
+        if (handles) handles();
+    }
+};
 
 void Viewer::request(Request r) { pending() = std::move(r); }
 
@@ -77,66 +114,112 @@ Viewer::Viewer(Setup setup) : setup_(std::move(setup)) {
         ++index;
     } while (true);
 
+    stage_ = std::make_unique<Stage>(setup_.replay->start);
     controls_ = std::make_unique<World>();
-    build();
+    shown_ = newSession();
     if (setup_.buildControls) {
         // Handles resolve in the current world: the controls are built and run in theirs.
         World::CurrentWorld current(*controls_);
         setup_.buildControls(*controls_, *this);
     }
-    if (setup_.startFrame > 0) playUnseen(setup_.startFrame, 1e300);
+    if (setup_.startFrame > 0) playUnseen(*shown_, setup_.startFrame, 1e300);
 }
 
 Viewer::~Viewer() {
     controls_.reset();
-    world_.reset();
-    player_.reset();
-    physics_.reset();
+    // Each battle goes while its own state is in place (its objects' farewells touch it).
+    drop(std::move(builder_));
+    for (auto& s : parked_) drop(std::move(s));
+    drop(std::move(shown_));
     stage_.reset();
 }
 
-void Viewer::build() {
-    // A fresh start: the world and its physics go, the stage puts the player's state back,
-    // and a new stage sets it aside again for the new world.
-    world_.reset();
-    player_.reset();
-    physics_.reset();
-    stage_.reset();
-    if (setup_.stage) stage_ = std::make_unique<Stage>(setup_.replay->start);
-    world_ = std::make_unique<World>();
-    World::CurrentWorld current(*world_);
-    if (setup_.attachPhysics) physics_ = setup_.attachPhysics(*world_);
-    if (setup_.registerScenes) setup_.registerScenes(*world_);
-    player_ = std::make_unique<Player>(setup_.replay);
-    player_->begin(*world_);
-    gameVolume_ = world_->masterVolume;
-    budget_ = 0.0;
-    eyeSet_ = false;
+World& Viewer::replayWorld() { return *shown_->world; }
+const Player& Viewer::player() const { return *shown_->player; }
+
+std::unique_ptr<Viewer::Session> Viewer::newSession() {
+    // From the replay's start: its files, its settings, then its battle.
+    if (live_) live_->suspend();
+    live_ = nullptr;
+    Files::openSandbox(setup_.replay->start.files);
+    Prefs::reload();
+    auto s = std::make_unique<Session>();
+    s->world = std::make_unique<World>();
+    World::CurrentWorld current(*s->world);
+    if (setup_.attachPhysics) s->physics = setup_.attachPhysics(*s->world);
+    if (setup_.registerScenes) setup_.registerScenes(*s->world);
+    s->player = std::make_unique<Player>(setup_.replay);
+    s->player->begin(*s->world);
+    s->gameVolume = s->world->masterVolume;
+    live_ = s.get();
+    return s;
 }
 
-void Viewer::stepOnce() {
-    world_->masterVolume = gameVolume_;
-    player_->step(*world_);
-    gameVolume_ = world_->masterVolume;
+void Viewer::makeLive(Session& s) {
+    if (live_ == &s) return;
+    if (live_) live_->suspend();
+    s.resume();
+    live_ = &s;
+}
+
+void Viewer::drop(std::unique_ptr<Session> s) {
+    if (!s) return;
+    makeLive(*s);
+    {
+        World::CurrentWorld current(*s->world);
+        s->player.reset();
+        s->world.reset();
+    }
+    s->physics.reset();
+    live_ = nullptr;
+}
+
+void Viewer::park(std::unique_ptr<Session> s) {
+    if (!s) return;
+    parked_.push_back(std::move(s));
+    if (parked_.size() <= kMostKeyframes) return;
+    // Too many: the one that leaves the smallest stretch uncovered goes.
+    std::sort(parked_.begin(), parked_.end(), [](const auto& a, const auto& b) { return a->position() < b->position(); });
+    std::size_t worst = 0;
+    double least = 1e300;
+    for (std::size_t i = 0; i < parked_.size(); ++i) {
+        const double below = i == 0 ? 0.0 : parked_[i - 1]->position();
+        if (parked_[i]->position() - below < least) {
+            least = parked_[i]->position() - below;
+            worst = i;
+        }
+    }
+    std::unique_ptr<Session> gone = std::move(parked_[worst]);
+    parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(worst));
+    drop(std::move(gone));
+}
+
+void Viewer::stepOnce(Session& s) {
+    makeLive(s);
+    World& w = *s.world;
+    w.masterVolume = s.gameVolume;
+    s.player->step(w);
+    s.gameVolume = w.masterVolume;
     // The replay's blows are not the watcher's: no rumble from it.
-    (void)world_->input().takeRumble();
-    if (const auto& d = player_->divergence(); d && !toldDivergence_) {
+    (void)w.input().takeRumble();
+    if (&s != shown_.get()) return;
+    if (const auto& d = s.player->divergence(); d && !toldDivergence_) {
         toldDivergence_ = true;
         message_ = divergenceText(*setup_.replay, *d);
         paused_ = true;  // said where it happened, not somewhere after
     }
 }
 
-void Viewer::playUnseen(std::uint32_t untilFrame, double untilSeconds) {
-    while (player_->played() < untilFrame) {
-        const auto next = player_->nextSeconds();
-        if (!next || player_->seconds() + *next > untilSeconds + 1e-9) break;
-        stepOnce();
+void Viewer::playUnseen(Session& s, std::uint32_t untilFrame, double untilSeconds) {
+    while (s.player->played() < untilFrame) {
+        const auto next = s.player->nextSeconds();
+        if (!next || s.player->seconds() + *next > untilSeconds + 1e-9) break;
+        stepOnce(s);
     }
 }
 
-double Viewer::position() const { return player_ ? player_->seconds() : 0.0; }
-bool Viewer::atEnd() const { return !player_ || !player_->nextSeconds(); }
+double Viewer::position() const { return shown_ ? shown_->position() : 0.0; }
+bool Viewer::atEnd() const { return !shown_ || !shown_->player->nextSeconds(); }
 
 void Viewer::faster() { speedIndex_ = std::min(speedIndex_ + 1, kSpeeds.size() - 1); }
 void Viewer::slower() { speedIndex_ = speedIndex_ > 0 ? speedIndex_ - 1 : 0; }
@@ -145,12 +228,84 @@ void Viewer::seek(double seconds) { pendingSeek_ = std::clamp(seconds, 0.0, leng
 
 void Viewer::seekNow(double seconds) {
     seconds = std::clamp(seconds, 0.0, length());
-    if (seconds + 1e-9 < position()) {
-        build();
+    // The battle nearest before the point: the one on show, a keyframe, or the one on its
+    // way to becoming one; none, and a fresh one from the start.
+    constexpr double kSlack = 1e-9;
+    Session* best = shown_->position() <= seconds + kSlack ? shown_.get() : nullptr;
+    for (const auto& p : parked_)
+        if (p->position() <= seconds + kSlack && (!best || p->position() > best->position())) best = p.get();
+    if (builder_ && builder_->position() <= seconds + kSlack && (!best || builder_->position() > best->position()))
+        best = builder_.get();
+    if (best != shown_.get()) {
+        std::unique_ptr<Session> left = std::move(shown_);
+        if (!best) {
+            shown_ = newSession();
+        } else if (best == builder_.get()) {
+            shown_ = std::move(builder_);
+        } else {
+            for (auto it = parked_.begin(); it != parked_.end(); ++it)
+                if (it->get() == best) {
+                    shown_ = std::move(*it);
+                    parked_.erase(it);
+                    break;
+                }
+        }
+        // Where it was is a point to come back to.
+        park(std::move(left));
         toldDivergence_ = false;
+        message_.clear();
+        eyeSet_ = false;
     }
-    playUnseen(setup_.replay->frameCount, seconds);
+    playUnseen(*shown_, setup_.replay->frameCount, seconds);
+    makeLive(*shown_);
     budget_ = 0.0;
+}
+
+std::vector<double> Viewer::keyframes() const {
+    std::vector<double> out;
+    for (const auto& p : parked_) out.push_back(p->position());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool Viewer::prepareSeeks(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool done = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!builder_) {
+            // The first point along the replay no battle starts near: the next keyframe's place.
+            std::vector<double> starts{0.0, shown_->position()};
+            for (const auto& p : parked_) starts.push_back(p->position());
+            std::optional<double> target;
+            const double spacing = setup_.keyframeSpacing;
+            for (double at = spacing; at < length(); at += spacing) {
+                const bool near = std::any_of(starts.begin(), starts.end(), [at, spacing](double s) {
+                    return s <= at && at - s < spacing * 0.75;
+                });
+                if (!near) {
+                    target = at;
+                    break;
+                }
+            }
+            if (!target || parked_.size() >= kMostKeyframes) {
+                done = true;
+                break;
+            }
+            builder_ = newSession();
+            builderTarget_ = *target;
+        }
+        Session& b = *builder_;
+        for (int i = 0; i < 64; ++i) {
+            const auto next = b.player->nextSeconds();
+            if (!next || b.position() + *next > builderTarget_ + 1e-9) {
+                park(std::move(builder_));
+                break;
+            }
+            stepOnce(b);
+        }
+    }
+    if (shown_) makeLive(*shown_);
+    return done;
 }
 
 void Viewer::nextView() {
@@ -194,7 +349,8 @@ std::string Viewer::suggestedName() const {
 }
 
 void Viewer::advance(float realSeconds) {
-    World::CurrentWorld current(*world_);
+    makeLive(*shown_);
+    World::CurrentWorld current(*shown_->world);
     if (pendingSeek_) {
         const Input& in = controls_->input();
         const bool held = in.getMouseButton(0) || in.touchCount() > 0;
@@ -210,21 +366,21 @@ void Viewer::advance(float realSeconds) {
     }
     budget_ = std::min(budget_ + static_cast<double>(std::max(realSeconds, 0.0f)) * speed(), kMostBudget * speed());
     for (int steps = 0; steps < kMostStepsPerFrame && !paused_; ++steps) {
-        const auto next = player_->nextSeconds();
+        const auto next = shown_->player->nextSeconds();
         if (!next || *next > budget_) break;
         budget_ -= *next;
-        stepOnce();
+        stepOnce(*shown_);
     }
     if (atEnd() && message_.empty()) message_ = "the end of the replay";
 }
 
 void Viewer::present(float realSeconds) {
-    World& w = *world_;
+    World& w = *shown_->world;
     World::Presentation& show = w.presentation;
     show.overlay = controls_.get();
     show.drawUi = view_ == View::Battle;
     // The sounds follow the battle at its own pace only.
-    w.masterVolume = paused_ || speed() != 1.0f ? 0.0f : gameVolume_;
+    w.masterVolume = paused_ || speed() != 1.0f ? 0.0f : shown_->gameVolume;
     if (view_ == View::Battle) {
         show.viewOverride = false;
         return;
@@ -296,10 +452,14 @@ Viewer::Outcome Viewer::frame(Platform& platform) {
         controls_->frame(real);
     }
     if (done_) return Outcome::Done;
+    const auto started = std::chrono::steady_clock::now();
     advance(real);
-    World::CurrentWorld current(*world_);
+    // What the frame leaves spare goes into keyframes, a few milliseconds at most.
+    const double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (used < kSpareSeconds) prepareSeeks(kSpareSeconds - used);
+    World::CurrentWorld current(*shown_->world);
     present(real);
-    platform.endFrame(*world_);
+    platform.endFrame(*shown_->world);
     return done_ ? Outcome::Done : Outcome::Watching;
 }
 

@@ -2,9 +2,16 @@
 // Watching a replay in a window. The replay's battle runs in a world of its own beside the
 // one it was started from, which waits untouched, on a Stage that keeps the player's files
 // and settings out of its reach; a second small world carries the controls, drawn over it.
-// The viewer plays at 0.25× to 8×, pauses, seeks anywhere (forward by playing on unseen,
-// back by playing again from the start unseen), and looks through the battle's own camera or
-// a free one: orbiting the aircraft, following it, or following its newest bomb.
+// The viewer plays at 0.25× to 8×, pauses, seeks anywhere, and looks through the battle's
+// own camera or a free one: orbiting the aircraft, following it, or following its newest bomb.
+//
+// A seek plays the battle on unseen from the nearest point it can start from: the replay's
+// start, the battle on show, or one of a few more battles of the same replay kept waiting
+// at points along it (keyframes). The viewer leaves a battle it seeks away from waiting where
+// it was, and plays new keyframes into place in the time a frame leaves spare, so that no
+// point of the replay lies far from one. Each battle keeps the program-wide state it runs on
+// (the game's class-level state, its copy of the files and settings, the random generator)
+// while another one runs.
 //
 // The game asks for a replay with request(); the app opens a viewer on it after the frame
 // and runs the viewer's frames in place of the game's until it is done.
@@ -41,10 +48,11 @@ public:
         std::function<std::shared_ptr<void>(World&)> attachPhysics;
         /// Builds the controls into the controls' world, wired to this viewer.
         std::function<void(World&, class Viewer&)> buildControls;
-        /// Keeps the player's own data-directory files away from the replay; off only in
-        /// checks that run without any.
-        bool stage = true;
+        /// Real seconds of the replay between keyframes.
+        double keyframeSpacing = 120.0;
     };
+    /// Keyframes kept at most (each is a whole battle in memory).
+    static constexpr std::size_t kMostKeyframes = 4;
 
     /// How a frame of the viewer went.
     enum class Outcome { Watching, Done, Quit };
@@ -60,6 +68,11 @@ public:
     /// Moves the replay on by `realSeconds` at the current speed, without drawing (the part
     /// of frame() after the controls; for checks and benchmarks).
     void advance(float realSeconds);
+    /// Plays keyframes into place for up to `seconds` of wall time (frame() gives it what a
+    /// frame leaves spare); true once every stretch of the replay has one.
+    bool prepareSeeks(double seconds);
+    /// The points keyframes wait at now, in real seconds of the replay.
+    std::vector<double> keyframes() const;
 
     // ---- what the controls do ---------------------------------------------------------
     void togglePause() { paused_ = !paused_; }
@@ -94,9 +107,9 @@ public:
     /// Where each battle of the replay begins, in seconds from the start.
     const std::vector<double>& chapterStarts() const { return chapterStarts_; }
     const Replay& replay() const { return *setup_.replay; }
-    World& replayWorld() { return *world_; }
+    World& replayWorld();
     World& controlsWorld() { return *controls_; }
-    const Player& player() const { return *player_; }
+    const Player& player() const;
 
     // ---- the game's request -------------------------------------------------------------
     struct Request {
@@ -107,19 +120,25 @@ public:
     static std::optional<Request> takeRequest();
 
 private:
-    void build();
-    void playUnseen(std::uint32_t untilFrame, double untilSeconds);
-    void stepOnce();
+    struct Session;
+    std::unique_ptr<Session> newSession();
+    void makeLive(Session& s);
+    void drop(std::unique_ptr<Session> s);
+    void park(std::unique_ptr<Session> s);
+    void playUnseen(Session& s, std::uint32_t untilFrame, double untilSeconds);
+    void stepOnce(Session& s);
     void present(float realSeconds);
 
     Setup setup_;
     std::vector<double> chapterStarts_;
-    // Declared in the order they must go: the worlds first, their physics next, the stage
-    // (which puts the player's state back) last.
+    // Declared in the order they must go: the battles first, the stage (which puts the
+    // player's state back) last.
     std::unique_ptr<Stage> stage_;
-    std::shared_ptr<void> physics_;
-    std::unique_ptr<Player> player_;
-    std::unique_ptr<World> world_;
+    std::unique_ptr<Session> shown_;
+    std::vector<std::unique_ptr<Session>> parked_;
+    std::unique_ptr<Session> builder_;  // a keyframe on its way into place
+    double builderTarget_ = 0.0;
+    Session* live_ = nullptr;  // whose program-wide state is in place now
     std::unique_ptr<World> controls_;
 
     bool paused_ = false;
@@ -129,7 +148,6 @@ private:
     bool done_ = false;
     std::string message_;
     bool toldDivergence_ = false;
-    float gameVolume_ = 1.0f;
 
     View view_ = View::Battle;
     float orbitYaw_ = 30.0f, orbitPitch_ = 25.0f, orbitDistance_ = 90.0f;

@@ -26,10 +26,11 @@ protected:
         replay_ = std::make_shared<replay::Replay>(test::recordBattle(2400, 13, [](int) { return 1.0f / 60.0f; }));
     }
 
-    std::unique_ptr<replay::Viewer> open(std::uint32_t startFrame = 0) {
+    std::unique_ptr<replay::Viewer> open(std::uint32_t startFrame = 0, double keyframeSpacing = 120.0) {
         replay::Viewer::Setup s;
         s.replay = replay_;
         s.startFrame = startFrame;
+        s.keyframeSpacing = keyframeSpacing;
         s.registerScenes = [](World& w) { w.registerScene(1, [](World& b) { scenes::buildBattleScene(b); }); };
         s.attachPhysics = [](World& w) {
             auto physics = std::make_shared<BulletPhysics>();
@@ -103,6 +104,33 @@ TEST_F(ViewerTest, ASeekEitherWayLandsWhereWatchingThereWould) {
     v->controlsWorld().input().setMouseButton(0, false);
     v->advance(0.0f);
     EXPECT_NEAR(v->position(), 20.0, 1.0 / 60.0);
+}
+
+TEST_F(ViewerTest, KeyframesPlayedIntoPlaceLetASeekStartNearItsPointAndLandTheSame) {
+    auto straight = open();
+    std::vector<std::uint64_t> expected;
+    for (double at : {12.0, 25.0, 33.0, 7.0}) {
+        auto fresh = open();
+        fresh->seekNow(at);
+        expected.push_back(fingerprint(*fresh));
+    }
+
+    auto v = open(0, 10.0);
+    EXPECT_TRUE(v->prepareSeeks(60.0));
+    // One every ten seconds (each on the last frame that does not pass its point).
+    const std::vector<double> keys = v->keyframes();
+    ASSERT_EQ(keys.size(), 4u);
+    for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_NEAR(keys[k], 10.0 * static_cast<double>(k + 1), 1.0 / 60.0);
+    std::size_t i = 0;
+    for (double at : {12.0, 25.0, 33.0, 7.0}) {
+        v->seekNow(at);
+        EXPECT_NEAR(v->position(), at, 1.0 / 60.0);
+        EXPECT_EQ(fingerprint(*v), expected[i++]) << "at " << at;
+        EXPECT_LE(v->keyframes().size(), replay::Viewer::kMostKeyframes);
+    }
+    // And played on from a keyframe it keeps to the recording.
+    watch(*v, 5.0);
+    EXPECT_FALSE(v->player().divergence().has_value());
 }
 
 TEST_F(ViewerTest, OpenedAtABattlesStartTheFramesBeforeAreAlreadyPlayed) {
