@@ -7,7 +7,9 @@
 #include <ctime>
 #include <filesystem>
 #include <cstring>
+#include <atomic>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -164,8 +166,11 @@ int openTemporary(const std::string& path, std::string& tmp, mode_t mode) {
 
 // The sandbox of a replay: the data directory as it was when the sandbox opened, and the
 // files that stand in for it, by name relative to it.
+// Only the thread that opened it sees the sandbox: a worker writing the player's own files
+// (a replay being kept) goes to the disk whatever the game's thread is playing.
 struct Sandbox {
-    bool open = false;
+    std::atomic<bool> open{false};
+    std::thread::id owner;
     std::string root;
     std::map<std::string, std::string> files;
 };
@@ -179,7 +184,7 @@ Sandbox& sandbox() {
 // "" is the directory itself.
 std::optional<std::string> boxed(const std::string& path) {
     const Sandbox& box = sandbox();
-    if (!box.open) return std::nullopt;
+    if (!box.open.load(std::memory_order_acquire) || box.owner != std::this_thread::get_id()) return std::nullopt;
     if (path == box.root) return std::string();
     if (path.size() > box.root.size() && path.compare(0, box.root.size(), box.root) == 0 && path[box.root.size()] == '/')
         return path.substr(box.root.size() + 1);
@@ -198,22 +203,23 @@ bool boxedDirectory(const std::string& name) {
 
 void Files::openSandbox(std::map<std::string, std::string> files) {
     Sandbox& box = sandbox();
-    box.open = false;
+    box.open.store(false, std::memory_order_release);
+    box.owner = std::this_thread::get_id();
     box.root = resolveDataDir();
     box.files = std::move(files);
-    box.open = true;
+    box.open.store(true, std::memory_order_release);
 }
 
 void Files::closeSandbox() {
     Sandbox& box = sandbox();
-    box.open = false;
+    box.open.store(false, std::memory_order_release);
     box.files.clear();
 }
 
-bool Files::sandboxed() { return sandbox().open; }
+bool Files::sandboxed() { return boxed(sandbox().root).has_value(); }
 
 std::map<std::string, std::string> Files::sandboxFiles() {
-    return sandbox().open ? sandbox().files : std::map<std::string, std::string>{};
+    return sandboxed() ? sandbox().files : std::map<std::string, std::string>{};
 }
 
 std::string Files::dataDirOverride() { return explicitDataDir(); }

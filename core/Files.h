@@ -89,8 +89,9 @@ public:
     /// resolved at the open) acts on in-memory files instead, named relative to it: nothing
     /// on disk there is read or written. A replay plays on a copy of the player's record and
     /// settings this way. Paths outside the directory, and what writeWhole writes (the
-    /// outputs the player names: a report, a screenshot), reach the disk as usual. Opening
-    /// one while another is open replaces it.
+    /// outputs the player names: a report, a screenshot), reach the disk as usual, and so does
+    /// every thread but the one that opened it (a worker keeping a replay). Opening one while
+    /// another is open replaces it.
     static void openSandbox(std::map<std::string, std::string> files);
     /// Ends the sandbox; whatever was written into it is dropped.
     static void closeSandbox();

@@ -122,7 +122,21 @@ std::vector<std::string> ReplayStore::saved() {
     return names;
 }
 
+RecordingKeeper::~RecordingKeeper() { finishWriting(); }
+
+void RecordingKeeper::finishWriting() {
+    if (!writing_.valid()) return;
+    const std::string error = writing_.get();
+    if (!error.empty() && !reported_) {
+        // Said once per recording: a full disk must not fill the log again and again.
+        std::fprintf(stderr, "skyrain: could not keep the replay in %s: %s\n", ReplayStore::dir().c_str(),
+                     error.c_str());
+        reported_ = true;
+    }
+}
+
 void RecordingKeeper::operator()(const Replay& replay, bool done) {
+    finishWriting();  // one write at a time, in order
     // A new recording, or the first keep of this one: a name of its own.
     if (replay.recordedAt != recordedAt_ || replay.frameCount < frames_ || name_.empty()) {
         name_ = ReplayStore::newName(replay.recordedAt);
@@ -130,16 +144,30 @@ void RecordingKeeper::operator()(const Replay& replay, bool done) {
         reported_ = false;
     }
     frames_ = replay.frameCount;
-    std::string error;
-    if (ReplayStore::keep(replay, name_, &error)) {
-        path_ = ReplayStore::pathOf(name_);
-    } else if (!reported_) {
-        // Said once per recording: a full disk must not fill the log frame after frame.
-        std::fprintf(stderr, "skyrain: could not keep the replay in %s: %s\n", ReplayStore::dir().c_str(),
-                     error.c_str());
-        reported_ = true;
+    path_ = ReplayStore::pathOf(name_);
+    // The folder is resolved here, on the game's thread: the data directory is its to change.
+    const std::string folder = ReplayStore::dir();
+    auto task = [replay, name = name_, folder]() -> std::string {
+        std::string error;
+        if (!Files::makePrivateDirs(folder) || !Files::writeTextAtomic(folder + "/" + name, encodeReplay(replay)))
+            return Files::lastError();
+        Files::sweepTemporaries(folder);
+        return error;
+    };
+#ifdef __EMSCRIPTEN__
+    // A page has no worker threads, and its files live in memory: written at once.
+    std::promise<std::string> now;
+    now.set_value(task());
+    writing_ = now.get_future();
+#else
+    writing_ = std::async(done ? std::launch::deferred : std::launch::async, std::move(task));
+#endif
+    if (done) {
+        finishWriting();
+        name_.clear();
     }
-    if (done) name_.clear();
+    // The oldest go once the newest is safe.
+    if (done) trim();
 }
 
 }  // namespace sr::replay

@@ -5,6 +5,7 @@
 // Writes are atomic (a crash leaves the old file or the new one), and nothing here takes a
 // path from a replay or lets a name leave the folder.
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,19 +45,26 @@ public:
 };
 
 /// Keeps one recording after another in the store, each under its own name: the recorder's
-/// hand-over (Recorder::Config::keep) for the game's runs.
+/// hand-over (Recorder::Config::keep) for the game's runs. A recording in progress is written
+/// on a worker, so that a battle in a window never waits for the disk; a finished one is
+/// written before the call returns (the run may be about to end).
 class RecordingKeeper {
 public:
+    ~RecordingKeeper();
     void operator()(const Replay& replay, bool done);
     /// The file the last recording went to ("" before any).
     const std::string& lastPath() const { return path_; }
 
 private:
+    void write(const Replay& replay, const std::string& name);
+    void finishWriting();
+
     std::string name_;
     std::string path_;
     std::int64_t recordedAt_ = -1;
     std::uint32_t frames_ = 0;
     bool reported_ = false;
+    std::future<std::string> writing_;  // the error of a write in progress ("" for none)
 };
 
 }  // namespace sr::replay

@@ -49,6 +49,10 @@ public:
         if (naming_) typeName(in);
         else keys(in);
         orbitDrag(in);
+        // The window went to the background: the replay waits, as a battle would.
+        const bool away = !in.windowFocused || in.windowMinimised;
+        if (away && !wasAway_ && !v.paused()) v.togglePause();
+        wasAway_ = away;
 
         if (UIText* t = time.get()) t->text = replay::clockText(v.position()) + " / " + replay::clockText(v.length());
         if (UIText* t = speed.get()) t->text = speedText(v.speed());
@@ -132,6 +136,7 @@ private:
     bool naming_ = false;
     std::string name_;
     bool dragging_ = false;
+    bool wasAway_ = false;
 };
 
 UIButton* button(World& world, GameObject* parent, const std::string& name, const std::string& label, Vec2 pos,

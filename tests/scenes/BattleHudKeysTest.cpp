@@ -4,6 +4,10 @@
 
 #include "battle/BattleStats.h"
 #include "content/DefaultRecord.h"
+#include "replay/Recorder.h"
+#include "replay/Viewer.h"
+#include "scenes/BattleReplay.h"
+#include "scenes/PlayerUi.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
 #include "mission/BattleTestScene.h"
@@ -331,6 +335,44 @@ TEST_F(BattleHudKeysTest, APadPulledOutInPlayPausesTheBattle) {
     in.padsConnected = 0;  // the one in the player's hands
     tw.frames(1);
     EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
+}
+
+TEST_F(BattleHudKeysTest, HeadlessEndPanelsHoldWhatTheyAlwaysHeld) {
+    // Headless, the panels hold what they always held.
+    build();
+    EXPECT_EQ(w.find("WatchReplay"), nullptr);
+    gm->ChangePlayMode(3);
+    tw.frames(1);
+    EXPECT_FALSE(UISystem::click(w, "WatchReplay"));
+}
+
+TEST_F(BattleHudKeysTest, WatchReplayAsksForTheRecordingFromTheLatestBattle) {
+    scenes::PlayerUi::shown = true;
+    replay::Recorder::Config config;
+    config.battleCount = scenes::battlesSoFar;
+    config.battle = scenes::describeBattle;
+    replay::Recorder recorder(config);
+    w.setTap(&recorder);
+    recorder.sceneBuilding(w, 1);
+    build();
+    for (int i = 0; i < 30; ++i) {
+        w.input().beginFrame();
+        w.processInput();
+        w.frame(tw.frameSeconds);
+    }
+    gm->runCommand("Restart");  // a second battle of the session
+    tw.seconds(2.5);
+    gm->ChangePlayMode(2);
+    tw.frames(1);
+    ASSERT_TRUE(UISystem::click(w, "WatchReplay"));
+    const auto asked = replay::Viewer::takeRequest();
+    scenes::PlayerUi::shown = false;
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_EQ(asked->replay->chapters.size(), 2u);
+    EXPECT_EQ(asked->startFrame, asked->replay->chapters.back().frame);
+    EXPECT_GT(asked->startFrame, 0u);
+    EXPECT_EQ(asked->replay->chapters.back().outcome, "defeat");
+    EXPECT_FALSE(replay::Viewer::takeRequest().has_value()) << "asked once";
 }
 
 }  // namespace
