@@ -16,6 +16,7 @@
 #include "content/DefaultRecord.h"
 #include "core/Random.h"
 #include "mission/BattleManager.h"
+#include "progress/ProgressRecord.h"
 #include "progress/ProgressStore.h"
 #include "replay/Player.h"
 #include "replay/Recorder.h"
@@ -209,6 +210,28 @@ TEST_F(ReplayInProcess, WatchingAReplayBesideABattleLeavesTheBattleAsItWas) {
     const auto plain = run(false);
     const auto watched = run(true);
     EXPECT_EQ(watched, plain);
+}
+
+TEST_F(ReplayInProcess, AReplayReadsTheRecordItStartedWithAndTheGameItsOwnAfterIt) {
+    // The record changes on disk after the battle began (a better aircraft bought, money
+    // spent, say) and the game has read it since: the replay must still fly with the record
+    // its battle started with, and the game read the player's afterwards.
+    const replay::Replay r = record(900, 17, [](int) { return 1.0f / 60.0f; });
+    ProgressData changed = ProgressStore::read();
+    changed.TotalMoney += 4321;
+    for (UpgradeData& u : changed.aircraft[0].upgrades) u.level = 9;
+    ProgressStore::write(changed);
+    ASSERT_EQ(ProgressStore::read().TotalMoney, changed.TotalMoney);
+    std::optional<replay::Player::Divergence> drift;
+    {
+        replay::Stage stage(r.start);
+        EXPECT_NE(ProgressStore::read().TotalMoney, changed.TotalMoney) << "the replay's copy, not the player's";
+    }
+    play(r, &drift);
+    EXPECT_FALSE(drift.has_value()) << "drifted at frame " << drift->frame;
+    const ProgressData after = ProgressStore::read();
+    EXPECT_EQ(after.TotalMoney, changed.TotalMoney);
+    EXPECT_EQ(after.aircraft[0].upgrades[0].level, 9);
 }
 
 }  // namespace
