@@ -221,7 +221,7 @@ int run(const sr::Options& opt) {
     // Every battle is recorded as it is played (the replays/ folder of the data directory).
     sr::replay::RecordingKeeper keeper;
     sr::replay::Recorder::Config recording;
-    recording.battleScene = kBattleScene;
+    recording.scenes = {kBattleScene, sr::scenes::kTutorialScene};
     recording.seed = seed;
     recording.build = sr::replay::buildName();
     recording.keep = [&keeper](const sr::replay::Replay& r, bool done) { keeper(r, done); };

@@ -1,5 +1,6 @@
 #include "replay/Recorder.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/Files.h"
@@ -26,10 +27,10 @@ Recorder* Recorder::of(World& world) { return dynamic_cast<Recorder*>(world.tap(
 
 void Recorder::sceneBuilding(World& world, int index) {
     if (recording_) finish();
-    if (index == config_.battleScene) start(world);
+    if (std::find(config_.scenes.begin(), config_.scenes.end(), index) != config_.scenes.end()) start(world, index);
 }
 
-void Recorder::start(World& world) {
+void Recorder::start(World& world, int scene) {
     StartState s;
     s.seed = config_.seed;
     s.random = Random::state();
@@ -43,7 +44,7 @@ void Recorder::start(World& world) {
     s.fixedDeltaTime = c.fixedDeltaTime;
     s.maximumDeltaTime = c.maximumDeltaTime;
     s.qualityLevel = world.qualityLevel;
-    s.scene = config_.battleScene;
+    s.scene = scene;
     for (const std::string& name : startFileNames()) {
         if (name == "prefs.json") continue;
         if (auto bytes = Files::readText(Files::dataPath(name), 2u << 20)) s.files[name] = std::move(*bytes);

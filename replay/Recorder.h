@@ -20,7 +20,8 @@ namespace sr::replay {
 class Recorder final : public FrameTap {
 public:
     struct Config {
-        int battleScene = 1;
+        /// The scenes whose battles are recorded (the battle, the tutorial's flight).
+        std::vector<int> scenes{1};
         int seed = 0;
         std::string build;
         /// Battles opened so far in the run, and one of them described (level, kind and
@@ -52,7 +53,7 @@ public:
     void finish();
 
 private:
-    void start(World& world);
+    void start(World& world, int scene);
     void keep(bool done);
 
     Config config_;
