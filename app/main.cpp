@@ -218,6 +218,8 @@ int run(const sr::Options& opt) {
                               : (opt.headless ? 12345
                                               : static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
     sr::Random::initState(seed);
+    // Before the first battle is built: who flies is part of what its replay starts from.
+    if (opt.autopilot) sr::scenes::Autopilot::personaFromName(opt.autopilotPersona, sr::scenes::Autopilot::persona);
     // Every battle is recorded as it is played (the replays/ folder of the data directory).
     sr::replay::RecordingKeeper keeper;
     sr::replay::Recorder::Config recording;
@@ -352,7 +354,6 @@ int run(const sr::Options& opt) {
                                  : opt.seconds && !countSeconds ? std::llround(*opt.seconds * 60.0)
                                                                 : -1;
     const auto started = std::chrono::steady_clock::now();
-    if (opt.autopilot) sr::scenes::Autopilot::personaFromName(opt.autopilotPersona, sr::scenes::Autopilot::persona);
     // --battles: the run ends with the frame in which that many battles have an outcome.
     auto battlesOver = [&] {
         if (!opt.battles) return false;

@@ -191,7 +191,7 @@ void pressResultButton(World& world) {
     if (Autopilot::persona == Autopilot::Persona::Human && !gResult.visitedBeforeFirst && frame >= 1 &&
         BattleManager::instance.get()) {
         gResult.visitedBeforeFirst = true;
-        AutopilotWorkshop::visit();
+        visitWorkshop(world);
     }
     const int mode = BattleManager::CurrentPlayMode;
     if (mode != 2 && mode != 3) {
@@ -202,7 +202,7 @@ void pressResultButton(World& world) {
     if (gResult.pressed) return;
     if (gResult.endedAt < 0) gResult.endedAt = frame;
     if (Autopilot::persona == Autopilot::Persona::Human && frame - gResult.endedAt == kResultFrames - kShopFrames)
-        AutopilotWorkshop::visit();
+        visitWorkshop(world);
     if (frame - gResult.endedAt < kResultFrames) return;
     if (BattleManager::instance.get()) {
         giveCommand(world, mode == 3 ? "NextLevel" : "Restart");
@@ -351,13 +351,13 @@ void humanDefence(World& world, const GameObject* plane) {
     }
     if (Autopilot::useFlares &&
         Autopilot::humanDropsFlares(gHuman.warnedFrames, seen, BattleManager::flareSalvos, frame - gHuman.lastSalvo)) {
-        gm->runCommand("DeployFlares");
+        giveCommand(world, "DeployFlares");
         gHuman.lastSalvo = frame;
     }
     const PlaneController* pc = plane->getComponent<PlaneController>();
     if (Autopilot::humanRepairs(PlaneController::Health, pc ? pc->maxHealth() : 100.0f, BattleManager::repairKits,
                                 frame - gHuman.lastRepair)) {
-        gm->runCommand("fixPlane");
+        giveCommand(world, "fixPlane");
         gHuman.lastRepair = frame;
     }
 

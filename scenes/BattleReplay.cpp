@@ -11,6 +11,8 @@
 #include "replay/Player.h"
 #include "replay/Recorder.h"
 #include "replay/Viewer.h"
+#include "scenes/Autopilot.h"
+#include "scenes/AutopilotWorkshop.h"
 #include "scenes/PlayerUi.h"
 #include "stats/PlayerStats.h"
 #include "terrain/ChunkGrid.h"
@@ -25,6 +27,9 @@ using replay::ByteReader;
 using replay::ByteWriter;
 
 constexpr std::size_t kMostText = 4096;
+// The autopilot's workshop visit among the commands of a replay: no command word of the
+// manager's, so the two cannot be taken for each other.
+constexpr const char* kWorkshopVisit = "WorkshopVisit";
 constexpr std::size_t kMostBattles = 1u << 20;
 
 void putInt(ByteWriter& w, int v) { w.zigzag(v); }
@@ -85,7 +90,7 @@ std::string saveReport() {
     ByteWriter w;
     for (int v : {BattleStats::targetsDestroyed, BattleStats::bombsDropped, BattleStats::cratersDug,
                   BattleStats::moneyEarned, BattleStats::missilesLaunched, BattleStats::missilesDodged,
-                  BattleStats::flaresUsed})
+                  BattleStats::flaresUsed, BattleStats::flaresOffered})
         putInt(w, v);
     w.f32(BattleStats::healthLost);
     w.bytes(BattleStats::causeOfLoss);
@@ -100,13 +105,18 @@ std::string saveReport() {
         w.f64(b.gameSeconds);
         putInt(w, b.moneyChange);
         w.bytes(b.cause);
+        w.f32(b.healthLost);
+        putInt(w, b.missilesLaunched);
+        putInt(w, b.missilesDodged);
+        putInt(w, b.flaresUsed);
+        putInt(w, b.flaresOffered);
     }
     return w.take();
 }
 
 void loadReport(std::string_view bytes) {
     ByteReader r(bytes);
-    int counts[7];
+    int counts[8];
     for (int& c : counts) c = getInt(r);
     const float lost = r.f32();
     std::string cause = r.bytes(kMostText);
@@ -122,6 +132,11 @@ void loadReport(std::string_view bytes) {
         b.gameSeconds = r.f64();
         b.moneyChange = getInt(r);
         b.cause = r.bytes(kMostText);
+        b.healthLost = r.f32();
+        b.missilesLaunched = getInt(r);
+        b.missilesDodged = getInt(r);
+        b.flaresUsed = getInt(r);
+        b.flaresOffered = getInt(r);
         battles.push_back(std::move(b));
     }
     if (r.failed()) return;
@@ -132,6 +147,7 @@ void loadReport(std::string_view bytes) {
     BattleStats::missilesLaunched = counts[4];
     BattleStats::missilesDodged = counts[5];
     BattleStats::flaresUsed = counts[6];
+    BattleStats::flaresOffered = counts[7];
     BattleStats::healthLost = lost;
     BattleStats::causeOfLoss = std::move(cause);
     BattleStats::bombsOnTarget = onTarget;
@@ -207,10 +223,14 @@ void connectReplays() {
                             },
                             [] { return [shown = PlayerUi::shown] { PlayerUi::shown = shown; }; }});
     replay::GameState::add({"battle", saveBattle, loadBattle, holdHandles});
+    // Who flew it, for the report: the replay flies without the autopilot, in its place.
+    replay::GameState::add({"autopilot", [] { return std::string(Autopilot::personaName(Autopilot::persona)); },
+                            [](std::string_view b) { Autopilot::personaFromName(b, Autopilot::persona); }, nullptr});
     replay::GameState::add({"report", saveReport, loadReport, nullptr});
     replay::GameState::add({"noise", saveNoise, loadNoise, nullptr});
     replay::GameState::add({"records", saveRecords, loadRecords, nullptr});
     replay::Player::setCommandSink([](World&, const std::string& word) {
+        if (word == kWorkshopVisit) return AutopilotWorkshop::visit();
         if (BattleManager* gm = BattleManager::instance.get()) gm->runCommand(word);
     });
 }
@@ -235,6 +255,11 @@ bool watchReplay(World& world) {
     const std::uint32_t from = replay->chapters.empty() ? 0 : replay->chapters.back().frame;
     replay::Viewer::request({std::move(replay), from});
     return true;
+}
+
+void visitWorkshop(World& world) {
+    if (replay::Recorder* r = replay::Recorder::of(world)) r->noteCommand(kWorkshopVisit);
+    AutopilotWorkshop::visit();
 }
 
 void giveCommand(World& world, const std::string& word) {

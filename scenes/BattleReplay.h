@@ -23,5 +23,8 @@ bool watchReplay(World& world);
 /// Runs a battle command on the manager, as the autopilot gives it: noted first by the
 /// recorder of `world`, so that a replay gives it again at the same moment.
 void giveCommand(World& world, const std::string& word);
+/// The human autopilot's visit to the workshop between battles (AutopilotWorkshop::visit),
+/// noted the same way: it changes the record the battle flies with.
+void visitWorkshop(World& world);
 
 }  // namespace sr::scenes

@@ -51,6 +51,7 @@ std::map<std::string, std::string> dataFiles(const std::string& dir) {
 struct Case {
     int level;
     int kind;
+    const char* persona = "expert";  // the human one also shops in the workshop between battles
 };
 
 class ReplayFromTheCommandLine : public ::testing::TestWithParam<Case> {};
@@ -60,9 +61,16 @@ TEST_P(ReplayFromTheCommandLine, GivesTheSameReportAndTouchesNoFile) {
     if (!std::filesystem::exists(app)) GTEST_SKIP() << "the game is not built: " << app;
     const Case c = GetParam();
     test::TempDataDir dir;
+    if (std::string(c.persona) == "human") {
+        // Money in hand: the human's first workshop visit, before the first battle, buys.
+        content::registerGameContent();
+        ProgressData rich = content::defaultRecord();
+        rich.TotalMoney = 6000;
+        ProgressStore::write(rich);
+    }
     const std::string base = app.string() + " --headless --data-dir '" + dir.path() + "'";
     const std::string first = dir.path() + "/first.json", again = dir.path() + "/again.json";
-    const std::string record = base + " --battle --autopilot --seed 11 --seconds 420 --level " + std::to_string(c.level) +
+    const std::string record = base + " --battle --autopilot=" + c.persona + " --seed 11 --seconds 420 --level " + std::to_string(c.level) +
                                " --playmode " + std::to_string(c.kind) + " --report '" + first + "' 2>/dev/null";
     ASSERT_EQ(std::system(record.c_str()), 0) << record;
     const auto kept = replay::ReplayStore::kept();
@@ -81,10 +89,12 @@ TEST_P(ReplayFromTheCommandLine, GivesTheSameReportAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndKinds, ReplayFromTheCommandLine,
-                         ::testing::Values(Case{1, 0}, Case{1, 1}, Case{5, 0}, Case{5, 1}, Case{12, 0}, Case{12, 1}),
+                         ::testing::Values(Case{1, 0}, Case{1, 1}, Case{5, 0}, Case{5, 1}, Case{12, 0}, Case{12, 1},
+                                           Case{1, 1, "human"}, Case{5, 0, "human"}),
                          [](const auto& info) {
                              return "Level" + std::to_string(info.param.level) +
-                                    (info.param.kind ? "Attack" : "Defend");
+                                    (info.param.kind ? "Attack" : "Defend") +
+                                    (std::string(info.param.persona) == "human" ? "Human" : "");
                          });
 
 // ---- in the process ---------------------------------------------------------------------------
