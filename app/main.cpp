@@ -50,7 +50,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "scenes/BattleReplay.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
-#include "scenes/PlayerUi.h"
 #include "scenes/ReplayControls.h"
 #include "scenes/StartMenuScene.h"
 #include "scenes/TutorialScene.h"
@@ -198,8 +197,6 @@ int run(const sr::Options& opt) {
     // player's changes, whatever it plays. (In a window the viewer keeps a stage of its own.)
     std::optional<sr::replay::Stage> stage;
     if (replay && opt.headless) stage.emplace(replay->start);
-    // The UI only a player at a window uses is built only for one.
-    sr::scenes::PlayerUi::shown = !opt.headless;
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
 

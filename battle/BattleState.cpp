@@ -173,7 +173,6 @@ void BattleState::openBattle() {
     if (countsForRecords) {
         const sr::PlayerStats& best = sr::StatsBook::current();
         BattleStats::bestLevelBefore = b.kind == 0 ? best.bestDefendLevel : best.bestAttackLevel;
-        BattleStats::longestDefendBefore = best.longestDefendSeconds;
         sr::StatsBook::note(sr::PlayerStats::Event::BattleStarted, 1.0, b.level, b.kind);
     }
 }

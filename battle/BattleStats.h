@@ -23,10 +23,9 @@ struct BattleStats {
     static inline int flaresOffered = 0;      ///< flare pickups left by destroyed targets
     static inline std::string causeOfLoss;    ///< empty while the aircraft flies
     // ---- for the end panels (not in the report) ----
-    /// The player's best level of this battle's kind and longest defend battle, as they
-    /// stood when the battle began: the panels say when the battle beat them.
+    /// The player's best level of this battle's kind as it stood when the battle began: the
+    /// end panels say when the battle beat it.
     static inline int bestLevelBefore = 0;
-    static inline double longestDefendBefore = 0.0;
 
     /// One finished (or running) battle of the run.
     struct Battle {

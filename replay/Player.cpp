@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/Files.h"
+#include "core/HitStop.h"
 #include "core/Render.h"
 #include "core/Settings.h"
 #include "core/UI.h"
@@ -44,6 +45,8 @@ Stage::Stage(const StartState& start)
 }
 
 Stage::~Stage() {
+    // A hit-stop the replay's battle asked for is not the game's to sit through.
+    HitStop::clear();
     Files::closeSandbox();
     Prefs::restore(prefs_);
     Random::setState(random_);
@@ -69,6 +72,7 @@ void Player::begin(World& world) {
     World::CurrentWorld current(world);
     Settings::load(world);
     world.qualityLevel = s.qualityLevel;
+    world.presented = s.presented;
     Random::setState(s.random);
     missing_ = GameState::loadAll(s.parts);
     Clock& c = world.clock();

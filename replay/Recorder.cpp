@@ -44,6 +44,7 @@ void Recorder::start(World& world, int scene) {
     s.fixedDeltaTime = c.fixedDeltaTime;
     s.maximumDeltaTime = c.maximumDeltaTime;
     s.qualityLevel = world.qualityLevel;
+    s.presented = world.presented;
     s.scene = scene;
     for (const std::string& name : startFileNames()) {
         if (name == "prefs.json") continue;

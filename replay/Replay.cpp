@@ -60,6 +60,7 @@ std::string encodeReplay(const Replay& r) {
     start.f32(s.fixedDeltaTime);
     start.f32(s.maximumDeltaTime);
     start.zigzag(s.qualityLevel);
+    start.u8(s.presented ? 1 : 0);
     start.zigzag(s.scene);
     start.varint(s.files.size());
     for (const auto& [name, bytes] : s.files) {
@@ -136,11 +137,14 @@ bool readStart(std::string_view data, StartState& s) {
     s.fixedDeltaTime = in.f32();
     s.maximumDeltaTime = in.f32();
     const std::int64_t quality = in.zigzag();
+    const std::uint8_t presented = in.u8();
     const std::int64_t scene = in.zigzag();
     if (in.failed() || seed < INT32_MIN || seed > INT32_MAX || quality < 0 || quality > 16 || scene < 0 || scene > 64)
         return false;
     s.seed = static_cast<int>(seed);
     s.qualityLevel = static_cast<int>(quality);
+    if (presented > 1) return false;
+    s.presented = presented == 1;
     s.scene = static_cast<int>(scene);
     if (!std::isfinite(s.time) || !std::isfinite(s.realtime) || s.time < 0.0 || s.realtime < 0.0 || s.frameCount < 0 ||
         !std::isfinite(s.deltaTime) || !std::isfinite(s.unscaledDeltaTime) ||

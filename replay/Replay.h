@@ -53,6 +53,8 @@ struct StartState {
     float deltaTime = 0.0f, unscaledDeltaTime = 0.0f;
     float timeScale = 1.0f, fixedDeltaTime = 0.02f, maximumDeltaTime = 0.1f;
     int qualityLevel = 2;
+    /// The battle was built for a player at a window (World::presented): it holds more then.
+    bool presented = false;
     int scene = 1;
     /// Files of the data directory the battle reads, by name (only names of startFileNames()).
     std::map<std::string, std::string> files;

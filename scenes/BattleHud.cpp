@@ -12,7 +12,6 @@
 #include "replay/Replay.h"
 #include "scenes/BattleReplay.h"
 #include "scenes/Glyphs.h"
-#include "scenes/PlayerUi.h"
 #include "scenes/ThreatHud.h"
 #include "scenes/UiBuild.h"
 #include "stats/PlayerStats.h"
@@ -116,8 +115,6 @@ public:
     std::vector<std::vector<PanelButton>> buttons;     ///< per panel, top to bottom
     std::vector<Ref<UIText>> retryLabels;              ///< texts that show the retries left
     std::vector<Caption> captions;
-    /// Per panel, the lines of figures an end panel shows (only built for a player).
-    std::vector<std::pair<Ref<UIText>, Ref<UIText>>> figures;
 
     void update() override {
         const Input& in = world().input();
@@ -149,7 +146,6 @@ public:
             aArmed_ = !aDown;
             shownAt_ = world().clock().realtime;
             showFocus();
-            showFigures(shown);
         }
         if (!gm || gm->leaving() || shown < 0) return;
         // The pause key toggles at once, however quickly it is pressed again.
@@ -215,31 +211,6 @@ private:
             std::string text = pad && c.pad ? c.pad() : c.key ? c.key() : std::string();
             if (t->text != text) t->text = std::move(text);
         }
-    }
-
-    // What the battle just ended did, and the best so far (the player's panels only).
-    void showFigures(int shown) {
-        if (shown < 0 || static_cast<std::size_t>(shown) >= figures.size()) return;
-        UIText* now = figures[static_cast<std::size_t>(shown)].first.get();
-        UIText* best = figures[static_cast<std::size_t>(shown)].second.get();
-        if (!now || !best) return;
-        const PlayerStats& s = StatsBook::current();
-        const int kind = Prefs::getInt("Playmode", 0);
-        const int level = Prefs::getInt("Level", 0);
-        const double seconds = BattleStats::battles.empty() ? 0.0 : BattleStats::battles.back().gameSeconds;
-        const int onTarget = BattleStats::bombsDropped > 0 ? 100 * BattleStats::bombsOnTarget / BattleStats::bombsDropped : 0;
-        now->text = "THIS BATTLE  " + std::to_string(BattleStats::targetsDestroyed) + " targets  ·  " +
-                    std::to_string(BattleStats::bombsDropped) + " bombs, " + std::to_string(onTarget) +
-                    "% on target  ·  " + replay::clockText(seconds);
-        std::string line;
-        if (kind == 0 && seconds > BattleStats::longestDefendBefore && BattleStats::longestDefendBefore > 0.0)
-            line = "NEW LONGEST DEFEND!  ";
-        else if (level > BattleStats::bestLevelBefore && BattleStats::bestLevelBefore > 0)
-            line = "NEW BEST LEVEL!  ";
-        line += "BEST  attack level " + std::to_string(s.bestAttackLevel) + "  ·  defend " +
-                replay::clockText(s.longestDefendSeconds) + "  ·  " +
-                std::to_string(static_cast<int>(std::lround(100.0 * s.accuracy()))) + "% on target";
-        best->text = line;
     }
 
     void showFocus() {
@@ -434,7 +405,6 @@ Hud buildHud(World& world) {
     keys->captions = std::move(captions);
     keys->panels.push_back(play);
     keys->buttons.emplace_back();
-    keys->figures.emplace_back();
     const Vec4 go{0.2f, 0.62f, 0.32f, 0.95f}, neutral{0.15f, 0.45f, 0.85f, 0.92f}, leave{0.5f, 0.2f, 0.2f, 0.95f};
     struct Entry {
         const char* word;
@@ -444,29 +414,13 @@ Hud buildHud(World& world) {
         PadButton pad;
         bool playerOnly = false;  // built for a player at a window only
     };
-    const bool player = PlayerUi::shown;
+    const bool player = world.presented;
     auto panel = [&](const std::string& name, const std::string& title, Vec4 titleColor,
                      std::initializer_list<Entry> entries) {
         GameObject* root = resultPanel(world, name, title, titleColor);
         GameObject* box = &root->transform().child(0)->gameObject();
         std::vector<BattleHotkeys::PanelButton> list;
         float y = 150.0f;
-        const bool endPanel = name != "PausePanel";
-        if (player && endPanel) {
-            // A taller box, with the battle's figures and the best so far under the title.
-            if (auto* r = box->getComponent<UIRect>()) r->sizeDelta = Vec2(600, name == "VictoryPanel" ? 610 : 520);
-            auto line = [&](const char* what, float at, Vec4 colour) {
-                return addText(uiObject(world, box, name + " " + what, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, at},
-                                        {570, 26}),
-                               "", 16.0f, TextAlign::Center, colour);
-            };
-            UIText* now = line("Figures", 92, Vec4(0.92f, 0.95f, 1.0f, 0.95f));
-            UIText* best = line("Best", 120, Vec4(1.0f, 0.86f, 0.4f, 0.95f));
-            keys->figures.emplace_back(now, best);
-            y = 196.0f;
-        } else {
-            keys->figures.emplace_back();
-        }
         for (const Entry& e : entries) {
             if (e.playerOnly && !player) continue;
             // The frame comes first, so that the button draws over it.
@@ -483,8 +437,7 @@ Hud buildHud(World& world) {
             GameObject* b = commandButton(world, box, e.word, e.caption, {0.5f, 0}, {0, y}, {320, 70}, e.color);
             if (std::string_view(e.word) == "WatchReplay") {
                 // Not a manager's command: the replay is opened beside the battle.
-                auto* button = b->getComponent<UIButton>();
-                button->onClick = [] { watchReplay(World::current()); };
+                b->getComponent<UIButton>()->onClick = [] { watchReplay(World::current()); };
             }
             std::string key = e.key;
             const PadButton pad = e.pad;

@@ -13,7 +13,6 @@
 #include "replay/Viewer.h"
 #include "scenes/Autopilot.h"
 #include "scenes/AutopilotWorkshop.h"
-#include "scenes/PlayerUi.h"
 #include "stats/PlayerStats.h"
 #include "terrain/ChunkGrid.h"
 #include "terrain/SimplexField.h"
@@ -96,7 +95,6 @@ std::string saveReport() {
     w.bytes(BattleStats::causeOfLoss);
     putInt(w, BattleStats::bombsOnTarget);
     putInt(w, BattleStats::bestLevelBefore);
-    w.f64(BattleStats::longestDefendBefore);
     w.varint(BattleStats::battles.size());
     for (const BattleStats::Battle& b : BattleStats::battles) {
         putInt(w, b.level);
@@ -121,7 +119,6 @@ void loadReport(std::string_view bytes) {
     const float lost = r.f32();
     std::string cause = r.bytes(kMostText);
     const int onTarget = getInt(r), bestBefore = getInt(r);
-    const double longestBefore = r.f64();
     const std::uint64_t n = r.count(kMostBattles);
     std::vector<BattleStats::Battle> battles;
     for (std::uint64_t i = 0; i < n && !r.failed(); ++i) {
@@ -152,7 +149,6 @@ void loadReport(std::string_view bytes) {
     BattleStats::causeOfLoss = std::move(cause);
     BattleStats::bombsOnTarget = onTarget;
     BattleStats::bestLevelBefore = bestBefore;
-    BattleStats::longestDefendBefore = longestBefore;
     BattleStats::battles = std::move(battles);
 }
 
@@ -216,12 +212,6 @@ std::function<void()> holdHandles() {
 }  // namespace
 
 void connectReplays() {
-    // Whether the battle was built for a player at a window: its UI has more objects then.
-    replay::GameState::add({"display", [] { return std::string(PlayerUi::shown ? "1" : "0"); },
-                            [](std::string_view b) {
-                                if (b == "1" || b == "0") PlayerUi::shown = b == "1";
-                            },
-                            [] { return [shown = PlayerUi::shown] { PlayerUi::shown = shown; }; }});
     replay::GameState::add({"battle", saveBattle, loadBattle, holdHandles});
     // Who flew it, for the report: the replay flies without the autopilot, in its place.
     replay::GameState::add({"autopilot", [] { return std::string(Autopilot::personaName(Autopilot::persona)); },

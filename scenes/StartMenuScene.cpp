@@ -22,7 +22,6 @@
 #include "menu/StartMenuWorkshop.h"
 #include "progress/ProgressStore.h"
 #include "replay/Replay.h"
-#include "scenes/PlayerUi.h"
 #include "scenes/UiBuild.h"
 #include "stats/PlayerStats.h"
 
@@ -605,7 +604,7 @@ void buildStartMenuScene(World& world) {
         Vec4 color;
     };
     // A player at a window also has the records page (STATS), under SETTINGS.
-    const bool player = PlayerUi::shown;
+    const bool player = world.presented;
     std::vector<Main> mains = {{"Play", "PLAY", kGreen},
                                {"Upgrade", "WORKSHOP", kBlue},
                                {"Tutorial", "TUTORIAL", kBlue},

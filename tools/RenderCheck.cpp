@@ -39,7 +39,6 @@
 #include "scenes/TargetGuidance.h"
 #include "scenes/DemoScene.h"
 #include "scenes/Gallery.h"
-#include "scenes/PlayerUi.h"
 #include "scenes/ReplayControls.h"
 #include "scenes/StartMenuScene.h"
 #include "stats/PlayerStats.h"
@@ -304,6 +303,7 @@ std::string privateDataDir() {
 }
 
 void buildMenu(sr::World& world, const std::string& scene) {
+    world.presented = true;  // as a window builds it: the records page and the pad's settings
     sr::Files::setDataDir(privateDataDir());
     sr::Prefs::reload();
     sr::Prefs::setInt("TutorialOffered", 1);
@@ -360,6 +360,7 @@ void buildVictory(sr::World& world, BattleRun& run, sr::BulletPhysics& physics) 
     ProgressStore::write(sr::content::defaultRecord());
     sr::Prefs::setInt("Level", 4);
     sr::Prefs::setInt("Playmode", 1);
+    world.presented = true;
     physics.attach(world);
     sr::replay::Recorder::Config config;
     config.battleCount = sr::scenes::battlesSoFar;
@@ -377,9 +378,9 @@ void checkVictory(sr::World& world, const Image& img) {
     expect(watch.w > 0, "the victory panel has WATCH REPLAY", {watch.x, watch.y, watch.w});
     const Color purple = pixelAt(img, watch.x + watch.w * 0.1f, watch.y + watch.h * 0.75f);
     expect(purple.b > 120 && purple.r > 70 && purple.g < purple.b - 40, "WATCH REPLAY is purple", purple);
-    const sr::Rect figures = rectOf(world, "VictoryPanel Best", W, H);
+    const sr::Rect figures = rectOf(world, "VictoryPanel Box Records", W, H);
     const long gold = countPixels(img, figures, [](const Color& c) { return c.r > 200 && c.g > 160 && c.b < 140; });
-    expect(gold > 150, "the best figures are written (" + std::to_string(gold) + " gold pixels)", {0, 0, 0});
+    expect(gold > 150, "the records are written under the results (" + std::to_string(gold) + " gold pixels)", {0, 0, 0});
     sr::GameObject* cap = world.find("WatchReplay Key");
     const auto* t = cap ? cap->getComponent<sr::UIText>() : nullptr;
     expect(t && t->text == "Y", "with a pad in hand its caption names the pad's Y", {0, 0, 0});
@@ -421,7 +422,6 @@ std::unique_ptr<sr::replay::Viewer> openReplay(const std::string& scene) {
     sr::Prefs::reload();
     sr::content::registerGameContent();
     sr::scenes::connectReplays();
-    sr::scenes::PlayerUi::shown = true;
     ProgressStore::write(sr::content::defaultRecord());
     sr::Prefs::setInt("Level", 3);
     sr::Prefs::setInt("Playmode", 1);
@@ -436,6 +436,7 @@ std::unique_ptr<sr::replay::Viewer> openReplay(const std::string& scene) {
         sr::Random::initState(9);
         sr::BulletPhysics physics;
         sr::World world;
+        world.presented = true;  // as a window builds it
         physics.attach(world);
         world.setTap(&recorder);
         world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
@@ -782,8 +783,6 @@ int main(int argc, char** argv) {
     options.fixedFrameSeconds = 1.0f / 30.0f;
     options.title = "skyrain render check";
 
-    // In a window, as the game builds it for a player.
-    sr::scenes::PlayerUi::shown = true;
     sr::BulletPhysics physics;  // the victory's battle: outlives the world
     BattleRun battle;
     std::unique_ptr<sr::replay::Viewer> viewer;

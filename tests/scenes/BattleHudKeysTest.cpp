@@ -7,7 +7,6 @@
 #include "replay/Recorder.h"
 #include "replay/Viewer.h"
 #include "scenes/BattleReplay.h"
-#include "scenes/PlayerUi.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
 #include "mission/BattleTestScene.h"
@@ -347,7 +346,7 @@ TEST_F(BattleHudKeysTest, HeadlessEndPanelsHoldWhatTheyAlwaysHeld) {
 }
 
 TEST_F(BattleHudKeysTest, WatchReplayAsksForTheRecordingFromTheLatestBattle) {
-    scenes::PlayerUi::shown = true;
+    w.presented = true;
     replay::Recorder::Config config;
     config.battleCount = scenes::battlesSoFar;
     config.battle = scenes::describeBattle;
@@ -366,7 +365,6 @@ TEST_F(BattleHudKeysTest, WatchReplayAsksForTheRecordingFromTheLatestBattle) {
     tw.frames(1);
     ASSERT_TRUE(UISystem::click(w, "WatchReplay"));
     const auto asked = replay::Viewer::takeRequest();
-    scenes::PlayerUi::shown = false;
     ASSERT_TRUE(asked.has_value());
     ASSERT_EQ(asked->replay->chapters.size(), 2u);
     EXPECT_EQ(asked->startFrame, asked->replay->chapters.back().frame);
