@@ -1,5 +1,6 @@
 #include "aircraft/PlaneController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -157,6 +158,8 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
     const float before = Health;
     if (BattleState::currentPowerUp != 2) Health -= Damage;
     BattleStats::healthLost += before - Health;
+    // A hit is felt in the hands, a heavier one harder; the force field still gives a knock.
+    if (Damage > 0.0f) world().input().rumble(std::clamp(0.35f + Damage / 40.0f, 0.35f, 1.0f), 0.25f);
 
     startSequence(showHud());
 
@@ -197,6 +200,7 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     // Two contacts of one physics step, or a hit in the frame of a crash, must not lose the
     // aircraft twice (two explosions, two record writes).
     if (gameObject().destroyPending()) return;
+    world().input().rumble(1.0f, 0.8f);
     BattleState* gm = BattleState::current.get();
     if (gm && gm->practice) return startOver(*gm, cause);
     if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
@@ -272,7 +276,7 @@ sr::GameObject* PlaneController::releaseBomb(int index) {
     sr::GameObject* b = world().instantiate(*bombs[static_cast<std::size_t>(index)], at, std::nullopt);
     if (auto* rb = b->getComponent<sr::RigidBody>())
         rb->setVelocity((planeRB ? planeRB->velocity() : sr::vec3::zero) / 1.2f);
-    ++BattleStats::bombsDropped;
+    BattleStats::bombDropped();
     return b;
 }
 
@@ -328,7 +332,7 @@ void PlaneController::DropABomb(int index) { releaseBomb(index); }
 sr::Sequence PlaneController::DeployFlares() {
     // Runs on the manager: `this` is touched only while the handle says the aircraft lives.
     const sr::Ref<PlaneController> self(this);
-    ++BattleStats::flaresUsed;
+    BattleStats::flareSalvo();
     for (int i = 0; i < kFlaresPerSalvo; ++i) {
         PlaneController* plane = self.get();
         if (!plane || plane->gameObject().destroyPending()) co_return;

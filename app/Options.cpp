@@ -101,6 +101,8 @@ const std::vector<std::pair<std::string, Flag>>& flags() {
                            int n;
                            return wholeIn(v, 0, static_cast<int>(kQualityLevels.size()) - 1, n) && (o.quality = n, true);
                        }}},
+        {"--replay", {"FILE", "play the replay in FILE (headless: play it through and write its --report)", "a file name",
+                      [](Options& o, const std::string& v) { return !v.empty() && (o.replay = v, true); }}},
         {"--fullscreen", {nullptr, "start in fullscreen (F11 toggles)", "", [](Options& o, const std::string&) { return o.fullscreen = true; }}},
         {"--window", {"WxH", "window size in pixels, e.g. 1600x900", "WxH with W from 160 to 16384 and H from 120 to 16384",
                       [](Options& o, const std::string& v) {
@@ -171,6 +173,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (o.frames && o.seconds) {
         error = "--frames and --seconds both set a length; use one";
         return std::nullopt;
+    }
+    if (o.replay) {
+        // A replay brings its own battle: what would choose another is refused, not ignored.
+        const std::pair<bool, const char*> clashes[] = {
+            {o.battle, "--battle"},   {o.tutorial, "--tutorial"}, {o.gallery, "--gallery"},
+            {o.autopilot, "--autopilot"}, {o.level.has_value(), "--level"}, {o.playmode.has_value(), "--playmode"},
+            {o.seed.has_value(), "--seed"}, {o.quality.has_value(), "--quality"}};
+        for (const auto& [set, name] : clashes)
+            if (set) {
+                error = std::string(name) + " does not go with --replay: the replay holds its own battle";
+                return std::nullopt;
+            }
     }
     return o;
 }

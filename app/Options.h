@@ -29,6 +29,7 @@ struct Options {
     int windowHeight = 720;
     std::optional<double> statsEvery;  // seconds of game time between object and memory lines
     std::optional<int> quality;        // display quality level (core/Quality.h) for this run
+    std::optional<std::string> replay; // a replay file to play (in a window) or check (headless)
 };
 
 /// Limits of the numeric flags, named in the message for a value outside them.

@@ -169,6 +169,23 @@ void BattleState::openBattle() {
     battleStart_ = world().clock().time;
     battleMoney_ = progress.TotalMoney;
     battleEnded_ = false;
+    recordedOutcome_ = 0;
+    if (countsForRecords) {
+        const sr::PlayerStats& best = sr::StatsBook::current();
+        BattleStats::bestLevelBefore = b.kind == 0 ? best.bestDefendLevel : best.bestAttackLevel;
+        sr::StatsBook::note(sr::PlayerStats::Event::BattleStarted, 1.0, b.level, b.kind);
+    }
+}
+
+void BattleState::recordEnd(const BattleStats::Battle& b, int outcome) {
+    if (!countsForRecords) return;
+    using E = sr::PlayerStats::Event;
+    if (outcome == 1 && recordedOutcome_ == 0) sr::StatsBook::note(E::Victory);
+    if (outcome == 2 && recordedOutcome_ == 0) sr::StatsBook::note(E::Defeat);
+    if (outcome == 2 && recordedOutcome_ == 1) sr::StatsBook::note(E::VictoryLost);
+    if (outcome != 0) recordedOutcome_ = outcome;
+    if (b.kind == 0) sr::StatsBook::note(E::DefendHeld, b.gameSeconds);
+    sr::StatsBook::save();
 }
 
 void BattleState::endBattle(const char* outcome, const std::string& cause) {
@@ -180,6 +197,8 @@ void BattleState::endBattle(const char* outcome, const std::string& cause) {
     b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
     copyCounters(b);
     battleEnded_ = true;
+    const std::string_view o = outcome;
+    recordEnd(b, o == "victory" ? 1 : o == "defeat" ? 2 : 0);
 }
 
 void BattleState::restartMoneyCount() {
@@ -194,6 +213,7 @@ void BattleState::closeBattle(const char* outcome) {
         b.gameSeconds = world().clock().time - battleStart_;
         b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
         copyCounters(b);
+        recordEnd(b, 0);
     }
     battleIndex_ = -1;
 }
@@ -201,6 +221,8 @@ void BattleState::closeBattle(const char* outcome) {
 void BattleState::update() {
     if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
     BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (CurrentPlayMode == 0 && countsForRecords)
+        sr::StatsBook::note(sr::PlayerStats::Event::SecondsFlown, world().clock().deltaTime);
     if (!battleEnded_) {
         // A run may stop in the middle of a battle: its entry is always up to date.
         b.gameSeconds = world().clock().time - battleStart_;

@@ -123,6 +123,10 @@ public:
     /// level's start point, whole, and onPracticeCrash (when set) is told the cause.
     bool practice = false;
     std::function<void(std::string_view cause)> onPracticeCrash;
+    /// Whether the battles count in the player's records (the tutorial's flight does not):
+    /// taken, as the manager is made, from countNextInRecords.
+    bool countsForRecords = countNextInRecords;
+    static inline bool countNextInRecords = true;
 
     /// Adds fValue to the record's money and shows the new total.
     void UpdateMoney(int fValue);
@@ -174,4 +178,8 @@ private:
     double battleStart_ = 0.0;
     int battleMoney_ = 0;
     bool battleEnded_ = false;
+    // How the player's records have this battle so far: 0 not ended, 1 won, 2 lost.
+    int recordedOutcome_ = 0;
+    /// Puts a battle's end (or its leaving) into the player's records and writes them.
+    void recordEnd(const BattleStats::Battle& b, int outcome);
 };

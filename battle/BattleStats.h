@@ -2,8 +2,12 @@
 // What happened in the battle scene, for the run report: counters the game code bumps as
 // things happen. Class-level like the rest of the battle state; the battle manager clears
 // the per-battle part when a battle starts, and the list of battles lives for the run.
+// The notes below count for the report and for the player's records (stats/) at once.
 #include <string>
 #include <vector>
+
+#include "core/Saturating.h"
+#include "stats/PlayerStats.h"
 
 struct BattleStats {
     // ---- since the battle scene was loaded ----
@@ -18,6 +22,10 @@ struct BattleStats {
     static inline int flaresUsed = 0;
     static inline int flaresOffered = 0;      ///< flare pickups left by destroyed targets
     static inline std::string causeOfLoss;    ///< empty while the aircraft flies
+    // ---- for the end panels (not in the report) ----
+    /// The player's best level of this battle's kind as it stood when the battle began: the
+    /// end panels say when the battle beat it.
+    static inline int bestLevelBefore = 0;
 
     /// One finished (or running) battle of the run.
     struct Battle {
@@ -35,6 +43,38 @@ struct BattleStats {
         int flaresOffered = 0;
     };
     static inline std::vector<Battle> battles;
+
+    /// A target tagged "Enemy" destroyed, of the kind given (building, vehicle or aircraft),
+    /// that paid `reward`.
+    static void targetDestroyed(sr::PlayerStats::Event kind, int reward) {
+        moneyEarned = sr::saturatingAdd(moneyEarned, reward);
+        ++targetsDestroyed;
+        sr::StatsBook::note(kind);
+        sr::StatsBook::note(sr::PlayerStats::Event::MoneyEarned, reward);
+    }
+    /// A reward paid for anything else destroyed (a friendly lost pays nothing, but a
+    /// friendly's reward is the game's to set).
+    static void rewardPaid(int reward) {
+        moneyEarned = sr::saturatingAdd(moneyEarned, reward);
+        sr::StatsBook::note(sr::PlayerStats::Event::MoneyEarned, reward);
+    }
+    static void bombDropped() {
+        ++bombsDropped;
+        sr::StatsBook::note(sr::PlayerStats::Event::BombDropped);
+    }
+    /// A bomb whose blast damaged at least one target (for the player's accuracy).
+    static void bombOnTarget() {
+        ++bombsOnTarget;
+        sr::StatsBook::note(sr::PlayerStats::Event::BombOnTarget);
+    }
+    static void missileDodged() {
+        ++missilesDodged;
+        sr::StatsBook::note(sr::PlayerStats::Event::MissileDodged);
+    }
+    static void flareSalvo() {
+        ++flaresUsed;
+        sr::StatsBook::note(sr::PlayerStats::Event::FlareUsed);
+    }
 
     /// Clears the per-scene counters (not the list of battles).
     static void resetScene() {

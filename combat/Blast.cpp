@@ -12,6 +12,21 @@
 #include "terrain/TerrainChunk.h"
 #include "terrain/Tree.h"
 
+namespace {
+
+// Within this many units of the aircraft a blast shakes the pad, harder the closer it is.
+constexpr float kFeltWithin = 120.0f;
+
+void rumbleNearAircraft(sr::World& w, const sr::Vec3& position, float radius) {
+    const sr::GameObject* plane = w.findWithTag("Player");
+    if (!plane) return;
+    const float d = glm::distance(plane->transform().position(), position);
+    if (d >= kFeltWithin + radius) return;
+    w.input().rumble(0.7f * (1.0f - d / (kFeltWithin + radius)), 0.3f);
+}
+
+}  // namespace
+
 int Blast::makeCrater(const sr::Vec3& position, float radius) {
     if (!sr::World::hasCurrent()) return 0;
     // The receivers may despawn their objects (and spawn replacements), but colliders stay
@@ -39,5 +54,6 @@ int Blast::makeCrater(const sr::Vec3& position, float radius) {
             if (chunk->CreateCrater(position, craterRadius)) ++BattleStats::cratersDug;
         }
     }
+    rumbleNearAircraft(sr::World::current(), position, radius);
     return enemiesHit;
 }

@@ -124,8 +124,7 @@ void EnemyAircraft::onTriggerEnter(sr::Collider& other) {
         gm->playSlot(3);
         gm->UpdateMoney(kReward);
     }
-    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, kReward);
-    ++BattleStats::targetsDestroyed;
+    BattleStats::targetDestroyed(sr::PlayerStats::Event::AircraftDestroyed, kReward);
     if (gm && gm->pickups.size() > 5) {
         const int last = static_cast<int>(std::min<std::size_t>(gm->pickups.size(), 8));
         if (sr::TemplateRef pickup = gm->pickups[static_cast<std::size_t>(sr::Random::range(5, last))])

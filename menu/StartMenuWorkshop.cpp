@@ -18,6 +18,7 @@
 #include "core/World.h"
 #include "menu/BackgroundMusic.h"
 #include "progress/ProgressStore.h"
+#include "stats/PlayerStats.h"
 
 using sr::GameObject;
 
@@ -276,11 +277,14 @@ bool StartMenuWorkshop::buyUpgrade(ProgressData& record, int index) {
 void StartMenuWorkshop::ChooseThePlane() {
     ProgressData record = ProgressStore::read();
     const int b = browsed_;
+    const int before = record.TotalMoney;
     const bool owned = b <= record.totalPlanesUnlocked;
     const bool bought = chooseAircraft(record, ts, b) && !owned;
+    if (record.TotalMoney < before) sr::StatsBook::note(sr::PlayerStats::Event::MoneySpent, before - record.TotalMoney);
     if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
     if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
     ProgressStore::write(record);
+    sr::StatsBook::save();
     updateUpgrade(record.SelectedPlane);
     if (bought && onPurchase) onPurchase(kAircraftBought);
 }
@@ -288,9 +292,12 @@ void StartMenuWorkshop::ChooseThePlane() {
 void StartMenuWorkshop::Upgrade(int index) {
     if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return;
     ProgressData record = ProgressStore::read();
+    const int before = record.TotalMoney;
     if (buyUpgrade(record, index)) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
         ProgressStore::write(record);
+        sr::StatsBook::note(sr::PlayerStats::Event::MoneySpent, before - record.TotalMoney);
+        sr::StatsBook::save();
         updateUpgrade(record.SelectedPlane);
         if (onPurchase) onPurchase(index);
         return;

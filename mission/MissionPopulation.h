@@ -73,6 +73,11 @@ public:
     /// then `interval` seconds.
     sr::Sequence ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval);
 
+    /// The population BattleState::replacement calls on, to be put back as it was after a
+    /// replay's battle ran beside this one.
+    static sr::Ref<MissionPopulation> offering() { return offered_; }
+    static void setOffering(sr::Ref<MissionPopulation> p) { offered_ = p; }
+
 private:
     ChunkGrid* grid() const;
     /// The chunk whose ground covers world point p (x, z): `chunk` itself, or another of the

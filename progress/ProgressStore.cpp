@@ -63,6 +63,13 @@ bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 ProgressData ProgressStore::read() {
     const std::string path = recordPath();
     LastRead& last = lastRead();
+    // A replay reads the record from its in-memory copy, which the file system knows nothing
+    // of: read every time then, and keep nothing for the player's own file to be mistaken for.
+    if (sr::Files::sandboxed()) {
+        last.valid = false;
+        ++readCount();
+        return ProgressRecord::load(path, defaultRecord());
+    }
     // Taken before the read: should the read repair the file, the next one sees the change
     // and reads the repaired file once more, never the other way round.
     struct stat st{};

@@ -14,7 +14,8 @@ public:
     /// (see ProgressRecord::load). The caller owns the returned copy. The file is read and
     /// parsed only when it changed since the last read (another file in its place, another
     /// size, time or mode); otherwise the copy kept from that read is handed on, so the
-    /// battle's many readers (every bomb, every missile) cost a file status each.
+    /// battle's many readers (every bomb, every missile) cost a file status each. While a
+    /// replay plays on its copy of the files (Files::openSandbox), every read reads that copy.
     static ProgressData read();
     /// Replaces the record file with `record` atomically, keeping the previous file as the backup.
     static void write(const ProgressData& record);

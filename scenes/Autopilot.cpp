@@ -19,6 +19,7 @@
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
 #include "scenes/AutopilotWorkshop.h"
+#include "scenes/BattleReplay.h"
 #include "scenes/TargetContent.h"
 #include "scenes/ThreatHud.h"
 #include "scenes/TutorialGuide.h"
@@ -190,7 +191,7 @@ void pressResultButton(World& world) {
     if (Autopilot::persona == Autopilot::Persona::Human && !gResult.visitedBeforeFirst && frame >= 1 &&
         BattleManager::instance.get()) {
         gResult.visitedBeforeFirst = true;
-        AutopilotWorkshop::visit();
+        visitWorkshop(world);
     }
     const int mode = BattleManager::CurrentPlayMode;
     if (mode != 2 && mode != 3) {
@@ -201,10 +202,10 @@ void pressResultButton(World& world) {
     if (gResult.pressed) return;
     if (gResult.endedAt < 0) gResult.endedAt = frame;
     if (Autopilot::persona == Autopilot::Persona::Human && frame - gResult.endedAt == kResultFrames - kShopFrames)
-        AutopilotWorkshop::visit();
+        visitWorkshop(world);
     if (frame - gResult.endedAt < kResultFrames) return;
-    if (BattleManager* gm = BattleManager::instance.get()) {
-        gm->runCommand(mode == 3 ? "NextLevel" : "Restart");
+    if (BattleManager::instance.get()) {
+        giveCommand(world, mode == 3 ? "NextLevel" : "Restart");
         gResult.pressed = true;
     }
 }
@@ -253,7 +254,7 @@ void flaresAgainstMissiles(World& world, const GameObject* plane) {
     const long long frame = world.clock().frameCount;
     if (frame - gDefence.lastSalvo < Autopilot::kSalvoFrames) return;
     if (secondsToNearestImpact(world, *plane) > Autopilot::kFlareSeconds) return;
-    gm->runCommand("DeployFlares");
+    giveCommand(world, "DeployFlares");
     gDefence.lastSalvo = frame;
 }
 
@@ -268,7 +269,7 @@ void repairWhenHurt(World& world, const GameObject* plane) {
     // A repair runs for up to 10 s; the next kit waits until it would have finished.
     if (frame - gDefence.lastRepair < Autopilot::kRepairFrames) return;
     if (PlaneController::Health >= Autopilot::kRepairBelow * maximum) return;
-    gm->runCommand("fixPlane");
+    giveCommand(world, "fixPlane");
     gDefence.lastRepair = frame;
 }
 
@@ -350,13 +351,13 @@ void humanDefence(World& world, const GameObject* plane) {
     }
     if (Autopilot::useFlares &&
         Autopilot::humanDropsFlares(gHuman.warnedFrames, seen, BattleManager::flareSalvos, frame - gHuman.lastSalvo)) {
-        gm->runCommand("DeployFlares");
+        giveCommand(world, "DeployFlares");
         gHuman.lastSalvo = frame;
     }
     const PlaneController* pc = plane->getComponent<PlaneController>();
     if (Autopilot::humanRepairs(PlaneController::Health, pc ? pc->maxHealth() : 100.0f, BattleManager::repairKits,
                                 frame - gHuman.lastRepair)) {
-        gm->runCommand("fixPlane");
+        giveCommand(world, "fixPlane");
         gHuman.lastRepair = frame;
     }
 

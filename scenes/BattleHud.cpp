@@ -10,8 +10,12 @@
 #include "core/Prefs.h"
 #include "core/Settings.h"
 #include "mission/BattleManager.h"
+#include "replay/Replay.h"
+#include "scenes/BattleReplay.h"
+#include "scenes/Glyphs.h"
 #include "scenes/ThreatHud.h"
 #include "scenes/UiBuild.h"
+#include "stats/PlayerStats.h"
 
 namespace sr::scenes {
 
@@ -147,30 +151,43 @@ UIText* keyCap(World& world, GameObject* button, const std::string& key, Vec2 an
 // ---- keyboard and controller ----------------------------------------------------------------
 
 // Every HUD command without touch. In play: Escape (controller Start) pauses, R repairs,
-// G fires a flare salvo, 1 and 2 drop the nuclear and the split bomb. On a pause, defeat
-// or victory panel: the arrow keys (or the controller's stick and d-pad) move the focus,
-// Enter (or the controller's A) presses the focused button, and each button's own key
+// G fires a flare salvo, 1 and 2 drop the nuclear and the split bomb; on a pad the bound
+// buttons do the same (Y nuke, X split, LB flares, RB repair by default), and a pad pulled
+// out in the middle of play pauses the battle. On a pause, defeat or victory panel: the
+// arrow keys (or the controller's stick and d-pad) move the focus, Enter (or the
+// controller's A) presses the focused button, and each button's own key or pad button
 // presses it directly. Keys follow the panel on show, as touches do: a panel's keys do
-// nothing while it is hidden.
+// nothing while it is hidden. Every caption naming a key shows the pad's button instead
+// while a pad is what the player used last.
 class BattleHotkeys final : public Behaviour {
 public:
     struct PanelButton {
         ObjectRef button;
         ObjectRef focusFrame;
         std::string key;  ///< its own key, lower case ("" for none)
+        PadButton pad = PadButton::Back;
+        bool hasPad = false;
+    };
+    /// A caption that names what presses a control: the key's text or the pad's button(s).
+    struct Caption {
+        Ref<UIText> text;
+        std::function<std::string()> key;
+        std::function<std::string()> pad;  ///< nothing: the key's text on a pad too
     };
     std::vector<ObjectRef> panels;                     ///< play, pause, defeat, victory
     std::vector<std::vector<PanelButton>> buttons;     ///< per panel, top to bottom
     std::vector<Ref<UIText>> retryLabels;              ///< texts that show the retries left
-    Ref<UIText> bombKey;                               ///< the bomb button's key, which the player may rebind
-    /// The item buttons' key hints and empty-stock flashes, 1 nuclear, 2 split, 3 flares, 4 repair.
+    /// The item buttons, 1 nuclear, 2 split, 3 flares, 4 repair: the command each key (or pad
+    /// button) gives, its key hint and its empty-stock flash.
     struct ItemKey {
         Settings::Action action;
+        PadButton Input::PadBindings::*pad = nullptr;
         Ref<UIText> hint;
         Ref<EmptyItemFlash> flash;
     };
     std::vector<ItemKey> items;
     ObjectRef itemsCaption;  ///< "ITEMS", shown while any item button is (the tutorial hides them)
+    std::vector<Caption> captions;
 
     void update() override {
         const Input& in = world().input();
@@ -186,20 +203,17 @@ public:
         const bool wentAway = away && !wasAway_;
         wasAway_ = away;
 
+        // A pad that was in the player's hands and is gone now: the battle waits for it.
+        const bool padLost = in.padsConnected < padsWere_ && in.lastDevice == InputDevice::Pad;
+        padsWere_ = in.padsConnected;
+
         BattleManager* gm = BattleManager::instance.get();
         refreshRetries(gm);
-        if (UIText* t = bombKey.get()) {
-            std::string key = Settings::keyCaption(Settings::Action::Bomb);
-            if (key != "SPACE") key += " / SPACE";
-            if (t->text != key) t->text = key;
-        }
+        refreshCaptions(in);
         bool anyItem = false;
         for (const ItemKey& item : items)
-            if (UIText* t = item.hint.get()) {
-                const std::string key = Settings::keyCaption(item.action);
-                if (t->text != key) t->text = key;
+            if (const UIText* t = item.hint.get())
                 if (const Transform* button = t->transform().parent()) anyItem = anyItem || button->gameObject().activeSelf();
-            }
         if (GameObject* caption = itemsCaption.get(); caption && caption->activeSelf() != anyItem) caption->setActive(anyItem);
         const int shown = shownPanel();
         if (shown != focusedPanel_) {
@@ -222,16 +236,19 @@ public:
         if (shown > 0 && world().clock().realtime - shownAt_ < kPanelKeyDelay) return;
 
         if (shown == 0) {
-            if (in.getKeyDown("escape") || startPressed || wentAway) {
+            if (in.getKeyDown("escape") || startPressed || wentAway || padLost) {
                 gm->runCommand("Pause");
                 return;
             }
-            // The player's keys (R, G, 1 and 2 unless rebound), the first one down wins. An
-            // item's key works while its button is on show: the tutorial reveals them one by
-            // one, and a key must not use what the player has not been shown yet.
-            for (std::size_t k = 0; k < items.size(); ++k)
-                if (in.getKeyDown(Settings::key(items[k].action)) && itemOnShow(*gm, k + 1))
-                    return pressItem(static_cast<int>(k) + 1, items[k].flash);
+            // The player's keys (R, G, 1 and 2 unless rebound) or pad buttons, the first one down
+            // wins. An item's key works while its button is on show: the tutorial reveals them
+            // one by one, and a key must not use what the player has not been shown yet.
+            const Input::PadBindings& pad = Input::padBindings();
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const bool pressed = in.getKeyDown(Settings::key(items[k].action)) ||
+                                     (items[k].pad && in.getPadButtonDown(pad.*items[k].pad));
+                if (pressed && itemOnShow(*gm, k + 1)) return pressItem(static_cast<int>(k) + 1, items[k].flash);
+            }
             return;
         }
 
@@ -244,7 +261,7 @@ public:
             showFocus();
         }
         for (PanelButton& b : list)
-            if (!b.key.empty() && in.getKeyDown(b.key)) return press(b);
+            if ((!b.key.empty() && in.getKeyDown(b.key)) || (b.hasPad && in.getPadButtonDown(b.pad))) return press(b);
         if (in.getKeyDown("return") || in.getKeyDown("keypad enter") || aPressed)
             press(list[static_cast<std::size_t>(focus_)]);
     }
@@ -265,6 +282,16 @@ private:
     void press(PanelButton& b) {
         if (GameObject* go = b.button.get())
             if (auto* button = go->getComponent<UIButton>(); button && button->interactable) button->click();
+    }
+
+    void refreshCaptions(const Input& in) {
+        const bool pad = padInUse(in);
+        for (Caption& c : captions) {
+            UIText* t = c.text.get();
+            if (!t) continue;
+            std::string text = pad && c.pad ? c.pad() : c.key ? c.key() : std::string();
+            if (t->text != text) t->text = std::move(text);
+        }
     }
 
     void showFocus() {
@@ -302,6 +329,7 @@ private:
     bool startWasDown_ = false;
     bool aWasDown_ = false;
     bool aArmed_ = false;
+    int padsWere_ = 0;
 };
 
 GameObject* resultPanel(World& world, const std::string& name, const std::string& title, Vec4 titleColor) {
@@ -385,11 +413,22 @@ Hud buildHud(World& world) {
     addText(uiObject(world, hud.retries, "chanceIndicator Count", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "3x",
             22.0f, TextAlign::Right);
 
+    // Captions that name keys, handed to the keys' object once it exists.
+    std::vector<BattleHotkeys::Caption> captions;
+    auto caption = [&captions](UIText* t, std::function<std::string()> key, std::function<std::string()> pad) {
+        captions.push_back({t, std::move(key), std::move(pad)});
+    };
+    auto fixed = [](std::string text) { return [text] { return text; }; };
+    auto padOf = [](PadButton Input::PadBindings::*bound) {
+        return [bound] { return std::string(padButtonName(Input::padBindings().*bound)); };
+    };
+
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
     // Under the button, clear of its bottom edge and of its drop shadow.
     GameObject* esc = uiObject(world, pause, "Pause Key", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {90, 20});
-    addText(esc, "ESC", 14.0f, TextAlign::Center, Vec4(0.85f, 0.92f, 1.0f, 0.95f));
+    caption(addText(esc, "ESC", 14.0f, TextAlign::Center, Vec4(0.85f, 0.92f, 1.0f, 0.95f)), fixed("ESC"),
+            padOf(&Input::PadBindings::pause));
 
 
     // Special items down the right edge: 0 is a caption over them (not a button: it does
@@ -398,12 +437,13 @@ Hud buildHud(World& world) {
         const char* name;
         const char* caption;
         Settings::Action key;
+        PadButton Input::PadBindings::*pad;
     };
-    const Item items[] = {{"Items", "ITEMS", Settings::Action::Bomb},
-                          {"NuclearBomb", "NUKE", Settings::Action::NuclearBomb},
-                          {"SplitBomb", "SPLIT", Settings::Action::SplitBomb},
-                          {"DeployFlares", "FLARES", Settings::Action::Flares},
-                          {"fixPlane", "REPAIR", Settings::Action::Repair}};
+    const Item items[] = {{"Items", "ITEMS", Settings::Action::Bomb, nullptr},
+                          {"NuclearBomb", "NUKE", Settings::Action::NuclearBomb, &Input::PadBindings::nuke},
+                          {"SplitBomb", "SPLIT", Settings::Action::SplitBomb, &Input::PadBindings::split},
+                          {"DeployFlares", "FLARES", Settings::Action::Flares, &Input::PadBindings::flares},
+                          {"fixPlane", "REPAIR", Settings::Action::Repair, &Input::PadBindings::repair}};
     std::vector<BattleHotkeys::ItemKey> itemKeys;
     for (int k = 0; k < 5; ++k) {
         const Item& it = items[k];
@@ -425,13 +465,15 @@ Hud buildHud(World& world) {
         b->fontSize = 20.0f;
         UIText* count = addText(uiObject(world, go, name + " Count", {1, 1}, {1, 1}, {1, 1}, {-6, -2}, {60, 24}), "0x",
                                 16.0f, TextAlign::Right, EmptyItemFlash::kCountColour);
-        UIText* hint = keyCap(world, go, Settings::keyCaption(it.key), {0, 0}, {6, 2}, TextAlign::Left);
+        const Settings::Action action = it.key;
+        UIText* hint = keyCap(world, go, Settings::keyCaption(action), {0, 0}, {6, 2}, TextAlign::Left);
+        caption(hint, [action] { return Settings::keyCaption(action); }, padOf(it.pad));
         auto* empty = go->addComponent<EmptyItemFlash>();
         empty->count = count;
         Ref<EmptyItemFlash> flashRef = empty;
         b->onClick = [k, flashRef] { pressItem(k, flashRef); };
         b->argument = k <= 2 ? std::to_string(k) : std::string(k == 3 ? "DeployFlares" : "fixPlane");
-        itemKeys.push_back({it.key, hint, flashRef});
+        itemKeys.push_back({action, it.pad, hint, flashRef});
         hud.lucky.push_back(go);
     }
 
@@ -463,14 +505,20 @@ Hud buildHud(World& world) {
     GameObject* b0 = tall(uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190}),
                           {-170, -240}, {190, 190});
     b0->addComponent<UIHoldButton>();
-    UIText* bombKey = keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f);
+    // The bomb key may be rebound; Space, and on a pad the right trigger, always work beside it.
+    caption(keyCap(world, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f),
+            [] {
+                const std::string key = Settings::keyCaption(Settings::Action::Bomb);
+                return key == "SPACE" ? key : key + " / SPACE";
+            },
+            [] { return std::string(padButtonName(Input::padBindings().bomb)) + " / RT"; });
 
     // ---- panels 1..3: pause, defeat, victory. Each button shows its key; the focused one
     // (keyboard arrows, controller stick) wears a frame and takes Enter or A.
     auto* keys = world.create("BattleHotkeys")->addComponent<BattleHotkeys>();
+    keys->captions = std::move(captions);
     keys->panels.push_back(play);
     keys->buttons.emplace_back();
-    keys->bombKey = bombKey;
     keys->items = std::move(itemKeys);
     keys->itemsCaption = hud.lucky.front();
     const Vec4 go{0.2f, 0.62f, 0.32f, 0.95f}, neutral{0.15f, 0.45f, 0.85f, 0.92f}, leave{0.5f, 0.2f, 0.2f, 0.95f};
@@ -479,7 +527,10 @@ Hud buildHud(World& world) {
         const char* caption;
         const char* key;  // shown, lower case is what is read
         Vec4 color;
+        PadButton pad;
+        bool playerOnly = false;  // built for a player at a window only
     };
+    const bool player = world.presented;
     auto panel = [&](const std::string& name, const std::string& title, Vec4 titleColor,
                      std::initializer_list<Entry> entries) {
         GameObject* root = resultPanel(world, name, title, titleColor);
@@ -487,19 +538,27 @@ Hud buildHud(World& world) {
         std::vector<BattleHotkeys::PanelButton> list;
         float y = 150.0f;
         for (const Entry& e : entries) {
+            if (e.playerOnly && !player) continue;
             // The frame comes first, so that the button draws over it.
             GameObject* frame = uiObject(world, box, std::string(e.word) + " Focus", {0.5f, 0}, {0.5f, 0},
                                          {0.5f, 0.5f}, {0, y + 2}, {336, 86});
             auto* ring = frame->addComponent<UIImage>();
             ring->color = Vec4(1.0f, 0.95f, 0.6f, 0.9f);
             ring->cornerRadius = 18.0f;
-            addText(uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f}, {0, 0.5f}, {1, 0.5f},
-                             {-8, 0}, {90, 22}),
-                    "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f));
+            keys->captions.push_back({addText(uiObject(world, frame, std::string(e.word) + " Focus Key", {0, 0.5f},
+                                                       {0, 0.5f}, {1, 0.5f}, {-8, 0}, {90, 22}),
+                                              "ENTER", 15.0f, TextAlign::Right, Vec4(1.0f, 0.95f, 0.6f, 0.95f)),
+                                      fixed("ENTER"), fixed("A")});
             frame->setActive(false);
             GameObject* b = commandButton(world, box, e.word, e.caption, {0.5f, 0}, {0, y}, {320, 70}, e.color);
+            if (std::string_view(e.word) == "WatchReplay") {
+                // Not a manager's command: the replay is opened beside the battle.
+                b->getComponent<UIButton>()->onClick = [] { watchReplay(World::current()); };
+            }
             std::string key = e.key;
-            keyCap(world, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f);
+            const PadButton pad = e.pad;
+            keys->captions.push_back({keyCap(world, b, key, {1, 0.5f}, {-12, 0}, TextAlign::Right, 16.0f), fixed(key),
+                                      [pad] { return std::string(padButtonName(pad)); }});
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (key == "esc") key = "escape";
             if (std::string_view(e.word) == "Restart") {
@@ -509,19 +568,27 @@ Hud buildHud(World& world) {
                 keys->retryLabels.push_back(retries);
                 y += 30.0f;
             }
-            list.push_back({b, frame, key});
+            list.push_back({b, frame, key, e.pad, true});
             y += 96.0f;
         }
         keys->panels.push_back(root);
         keys->buttons.push_back(std::move(list));
         hud.panels.push_back(root);
     };
+    const Vec4 watch{0.42f, 0.3f, 0.7f, 0.95f};
     panel("PausePanel", "PAUSED", Vec4(1.0f),
-          {{"Continue", "CONTINUE", "ESC", go}, {"Restart", "RESTART", "R", neutral}, {"Exit", "MAIN MENU", "M", leave}});
+          {{"Continue", "CONTINUE", "ESC", go, PadButton::Start},
+           {"Restart", "RESTART", "R", neutral, PadButton::X},
+           {"Exit", "MAIN MENU", "M", leave, PadButton::Back}});
     panel("DefeatPanel", "MISSION FAILED", Vec4(1.0f, 0.45f, 0.4f, 1.0f),
-          {{"Restart", "RETRY", "R", go}, {"Exit", "MAIN MENU", "M", leave}});
+          {{"Restart", "RETRY", "R", go, PadButton::X},
+           {"WatchReplay", "WATCH REPLAY", "V", watch, PadButton::Y, true},
+           {"Exit", "MAIN MENU", "M", leave, PadButton::Back}});
     panel("VictoryPanel", "MISSION COMPLETE", Vec4(1.0f, 0.9f, 0.4f, 1.0f),
-          {{"NextLevel", "NEXT LEVEL", "N", go}, {"Restart", "PLAY AGAIN", "R", neutral}, {"Exit", "MAIN MENU", "M", leave}});
+          {{"NextLevel", "NEXT LEVEL", "N", go, PadButton::Start},
+           {"Restart", "PLAY AGAIN", "R", neutral, PadButton::X},
+           {"WatchReplay", "WATCH REPLAY", "V", watch, PadButton::Y, true},
+           {"Exit", "MAIN MENU", "M", leave, PadButton::Back}});
 
     // As authored: the in-play HUD shows, the others wait for their play mode.
     for (std::size_t i = 1; i < hud.panels.size(); ++i) hud.panels[i]->setActive(false);

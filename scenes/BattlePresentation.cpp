@@ -67,7 +67,10 @@ void buildBattlePresentation(World& world, const Hud& hud) {
         if (auto* image = hud.damage->getComponent<UIImage>()) image->texture = damageVignette();
     if (hud.health) hud.health->gameObject().addComponent<HealthBlink>();
     for (std::size_t i = 2; i < 4 && i < hud.panels.size(); ++i)
-        if (Transform* box = hud.panels[i]->transform().child(0)) buildResultsCard(world, box->gameObject(), i == 3);
+        if (Transform* box = hud.panels[i]->transform().child(0)) {
+            buildResultsCard(world, box->gameObject(), i == 3);
+            buildRecordsLine(world, box->gameObject());
+        }
 
     GameObject* stage = world.create("BattlePresentation");
     stage->setActive(false);

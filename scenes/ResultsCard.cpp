@@ -1,5 +1,6 @@
 #include "scenes/ResultsCard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -132,8 +133,13 @@ void ResultsCard::update() {
 }
 
 ResultsCard* buildResultsCard(World& w, GameObject& box, bool victoryPanel) {
-    // Below the panel's last button: the box grows downwards to hold the card.
-    const float top = victoryPanel ? 420.0f : 326.0f;
+    // Below the panel's last button (a player's panel has one more, WATCH REPLAY): the box
+    // grows downwards to hold the card.
+    float lowest = 0.0f;
+    for (Transform* child : box.transform().children())
+        if (const UIRect* cr = child->gameObject().getComponent<UIRect>(); cr && cr->anchorMin.y == 0.0f)
+            lowest = std::max(lowest, cr->anchoredPosition.y + cr->sizeDelta.y * (1.0f - cr->pivot.y));
+    const float top = std::max(victoryPanel ? 420.0f : 326.0f, lowest + 13.0f);
     const float height = 118.0f;
     if (auto* r = box.getComponent<UIRect>()) {
         // It grows about its middle; the defeat panel's box sits a little lower, clear of the
@@ -167,6 +173,35 @@ ResultsCard* buildResultsCard(World& w, GameObject& box, bool victoryPanel) {
         if (child->gameObject().name() == box.name().substr(0, box.name().size() - 4) + " Title")
             results->title = child->gameObject().getComponent<UIText>();
     return results;
+}
+
+std::string RecordsLine::text(const PlayerStats& records, int level, int bestLevelBefore) {
+    std::string line;
+    // A level beyond every one of this kind before (not the first battle ever).
+    if (bestLevelBefore > 0 && level > bestLevelBefore) line = "NEW BEST LEVEL  ·  ";
+    line += "RECORDS  attack level " + std::to_string(records.bestAttackLevel) + "  ·  defend level " +
+            std::to_string(records.bestDefendLevel) + ", held " + clockText(records.longestDefendSeconds) + "  ·  " +
+            percent(records.bombsOnTarget, records.bombsDropped) + " on target";
+    return line;
+}
+
+void RecordsLine::update() {
+    auto* t = gameObject().getComponent<UIText>();
+    if (!t) return;
+    const int level = BattleStats::battles.empty() ? Prefs::getInt("Level", 0) : BattleStats::battles.back().level;
+    std::string line = text(StatsBook::current(), level, BattleStats::bestLevelBefore);
+    if (t->text != line) t->text = std::move(line);
+}
+
+void buildRecordsLine(World& w, GameObject& box) {
+    auto* r = box.getComponent<UIRect>();
+    if (!r) return;
+    const float at = r->sizeDelta.y - 8.0f;
+    r->sizeDelta.y += 30.0f;
+    GameObject* line = uiObject(w, &box, box.name() + " Records", Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f),
+                                Vec2(0.0f, at), Vec2(560.0f, 26.0f));
+    addText(line, "", 14.0f, TextAlign::Center, kGold);
+    line->addComponent<RecordsLine>();
 }
 
 }  // namespace sr::scenes

@@ -13,6 +13,7 @@
 #include "core/Handle.h"
 #include "core/World.h"
 #include "scenes/BestRuns.h"
+#include "stats/PlayerStats.h"
 
 namespace sr {
 class UIText;
@@ -72,5 +73,16 @@ private:
 
 /// Adds the card (and the cause line) to an end panel's box; grows the box to hold it.
 ResultsCard* buildResultsCard(World& world, GameObject& panelBox, bool victoryPanel);
+
+/// The player's records over every battle, one line at the foot of an end panel's box (under
+/// its card; the box grows to hold it): the best level of each battle kind, the longest
+/// defend battle and the bombs on target, with a word when this battle beat the level.
+class RecordsLine final : public Behaviour {
+public:
+    void update() override;
+    /// The line's words for records as they stand and the battle that just ended.
+    static std::string text(const PlayerStats& records, int level, int bestLevelBefore);
+};
+void buildRecordsLine(World& world, GameObject& panelBox);
 
 }  // namespace sr::scenes

@@ -21,9 +21,11 @@
 #include "menu/BackgroundMusic.h"
 #include "menu/StartMenuWorkshop.h"
 #include "progress/ProgressStore.h"
+#include "replay/Replay.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/UiBuild.h"
 #include "scenes/WorkshopView.h"
+#include "stats/PlayerStats.h"
 
 namespace sr::scenes {
 
@@ -219,13 +221,18 @@ public:
         const Rect r = rect->screenRect(w, h);
         const float margin = 8.0f * s;
         float x = (left + right) * 0.5f;
-        const float y = std::min(bottom + gap * s, static_cast<float>(h) - r.h - margin);
+        float y = std::min(bottom + gap * s, static_cast<float>(h) - r.h - margin);
         if (const GameObject* a = avoid.get(); a && a->activeInHierarchy())
             if (const auto* ar = a->getComponent<UIRect>()) {
                 const Rect keepOut = ar->screenRect(w, h);
                 const bool across = y < keepOut.y + keepOut.h && y + r.h > keepOut.y;
-                if (across && x - r.w * 0.5f < keepOut.x + keepOut.w + margin && x + r.w * 0.5f > keepOut.x)
-                    x = keepOut.x + keepOut.w + margin + r.w * 0.5f;
+                if (across && x - r.w * 0.5f < keepOut.x + keepOut.w + margin && x + r.w * 0.5f > keepOut.x) {
+                    // Right of the buttons where there is room; over them where they span the
+                    // screen (upright, with the records page's button a row taller).
+                    const float beside = keepOut.x + keepOut.w + margin + r.w * 0.5f;
+                    if (beside + r.w * 0.5f + margin <= static_cast<float>(w)) x = beside;
+                    else y = std::max(margin, keepOut.y - r.h - margin);
+                }
             }
         x = std::clamp(x, r.w * 0.5f + margin, static_cast<float>(w) - r.w * 0.5f - margin);
         rect->placePivotAt(Vec2(x, y), w, h);
@@ -282,6 +289,62 @@ public:
 
 private:
     bool armed_ = false;
+};
+
+// A pad-binding button: pressed, it waits for the next pad button and binds it (B, Escape
+// or a button that cannot be bound cancels).
+class PadRebinder final : public Behaviour {
+public:
+    Settings::PadAction action = Settings::PadAction::Bomb;
+    bool waiting = false;
+    Ref<UINavigation> navigation;  // left alone while a button is awaited
+    void listen() {
+        waiting = true;
+        armed_ = false;
+        if (UINavigation* n = navigation.get()) n->suspended = true;
+    }
+    void update() override {
+        auto* button = gameObject().getComponent<UIButton>();
+        if (!button) return;
+        // Not the press that started the wait (A on the pad, or Enter).
+        if (waiting && !armed_) {
+            armed_ = true;
+        } else if (waiting) {
+            const Input& in = world().input();
+            const std::uint32_t pressed = in.padButtons & ~in.padButtonsBefore;
+            if (in.getKeyDown("escape")) waiting = false;
+            for (int b = 0; b < kPadButtons && waiting; ++b)
+                if (pressed & padBit(static_cast<PadButton>(b))) {
+                    Settings::bindPad(action, static_cast<PadButton>(b));
+                    waiting = false;
+                }
+            if (!waiting)
+                if (UINavigation* n = navigation.get()) n->suspended = false;
+        }
+        button->label = std::string(Settings::padActionLabel(action)) + ":  " +
+                        (waiting ? std::string("press a pad button") : std::string(padButtonName(Settings::padButton(action))));
+    }
+
+private:
+    bool armed_ = false;
+};
+
+// The player's records, read afresh while the page is open.
+class RecordsPage final : public Behaviour {
+public:
+    struct Row {
+        Ref<UIText> value;
+        std::function<std::string(const PlayerStats&)> show;
+    };
+    std::vector<Row> rows;
+    void update() override {
+        const PlayerStats& s = StatsBook::current();
+        for (Row& r : rows)
+            if (UIText* t = r.value.get()) {
+                std::string text = r.show(s);
+                if (t->text != text) t->text = std::move(text);
+            }
+    }
 };
 
 // A battle-kind or difficulty button shows whether it is the one chosen by its own fill as
@@ -603,33 +666,40 @@ void buildStartMenuScene(World& world) {
     UIText* spent = addText(uiObject(world, moneyBox, "MoneySpent", {1, 1}, {1, 1}, {1, 0}, {-16, 4}, {200, 30}), "",
                             24.0f, TextAlign::Right, Vec4(1.0f, 0.5f, 0.4f, 0.0f));
 
-    // Main buttons, down the left; held upright, in a block at the bottom.
+    // Main buttons, down the left; held upright, in a block at the bottom. A player at a
+    // window also has the records page (STATS), under SETTINGS: one row more upright.
+    const bool player = world.presented;
     GameObject* column = uiObject(world, root, "MainButtons", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {44, 40}, {300, 420});
-    tall(column, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -28}, {672, 236});
+    tall(column, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -28}, {672, player ? 320.0f : 236.0f});
     struct Main {
         const char* name;
         const char* caption;
         Vec4 color;
     };
-    const Main mains[] = {{"Play", "PLAY", kMenuGreen},
-                          {"Upgrade", "WORKSHOP", kMenuBlue},
-                          {"Tutorial", "TUTORIAL", kMenuBlue},
-                          {"Settings", "SETTINGS", kMenuBlue},
-                          {"Quit", "QUIT", kMenuRed}};
+    std::vector<Main> mains = {{"Play", "PLAY", kMenuGreen},
+                               {"Upgrade", "WORKSHOP", kMenuBlue},
+                               {"Tutorial", "TUTORIAL", kMenuBlue},
+                               {"Settings", "SETTINGS", kMenuBlue},
+                               {"Quit", "QUIT", kMenuRed}};
+    if (player) mains.insert(mains.begin() + 4, Main{"Stats", "STATS", kMenuBlue});
     Ref<SceneLauncher> launcher = root->addComponent<SceneLauncher>();
-    for (int i = 0; i < 5; ++i) {
+    UIButton* statsButton = nullptr;  // opens the records page, made further down
+    const float step = player ? 74.0f : 84.0f;
+    for (std::size_t i = 0; i < mains.size(); ++i) {
         const Main& b = mains[i];
         std::function<void()> click = command(b.name);
         if (std::string(b.name) == "Tutorial")
             click = [launcher] {
                 if (SceneLauncher* l = launcher.get()) l->startSequence(l->launch(kTutorialScene));
             };
-        UIButton* main = button(world, column, std::string("Menu ") + b.name, b.caption, {0, 0}, {0, 0}, {0, 84.0f * i},
-                                {i == 0 ? 300.0f : 270.0f, 68}, b.color, click, i == 0 ? 32.0f : 26.0f);
+        UIButton* made = button(world, column, std::string("Menu ") + b.name, b.caption, {0, 0}, {0, 0},
+                                {0, step * static_cast<float>(i)}, {i == 0 ? 300.0f : 270.0f, player ? 62.0f : 68.0f},
+                                b.color, click, i == 0 ? 32.0f : 26.0f);
+        if (std::string(b.name) == "Stats") statsButton = made;
         // Upright: PLAY across the top of the block, the others two by two under it.
         const float col = i == 0 ? 0.0f : static_cast<float>((i - 1) % 2);
         const float rowY = i == 0 ? 0.0f : 84.0f * static_cast<float>(1 + (i - 1) / 2);
-        tall(&main->gameObject(), {344.0f * col, rowY}, {i == 0 ? 672.0f : 328.0f, 68});
+        tall(&made->gameObject(), {344.0f * col, rowY}, {i == 0 ? 672.0f : 328.0f, 68});
     }
 
     // The aircraft browser, centred under the stand (StandCaption keeps it there).
@@ -763,6 +833,11 @@ void buildStartMenuScene(World& world) {
                                  settingsCall([](StartMenuWorkshop& w, bool on) { w.invertYAxis(on); }));
     UIToggle* shake = toggleRow(world, game, "CameraShake", "Camera shake", [](bool on) { Settings::setCameraShake(on); });
     shake->isOn = Settings::cameraShake();
+    if (player) {
+        // The pad's rumble: its own switch, and camera shake off stills it too.
+        UIToggle* rumble = toggleRow(world, game, "Rumble", "Pad rumble", [](bool on) { Settings::setRumble(on); });
+        rumble->isOn = Settings::rumble();
+    }
 
     left.y += 22.0f;  // upright, a gap before the display settings under the game's
     headRow(world, display, "DISPLAY", 24.0f);
@@ -793,6 +868,8 @@ void buildStartMenuScene(World& world) {
     UIButton* reset = centredButton(world, sBox, "Keys Reset", "RESET", {keys.wide.x + 120, keys.wide.y}, {120, 32},
                                     kMenuRed, [] { Settings::resetKeys(); }, 16.0f);
     tall(&reset->gameObject(), {right.x + 105, right.y}, {120, 32});
+    // The head's place, for the pad's button beside RESET further down.
+    const Cursor keysHead = keys.wide, keysHeadTall = right;
     headRow(world, keys, "KEYS", 30.0f);
     for (int i = 0; i < Settings::kActions; ++i) {
         GameObject* go = rowPart(world, keys, "Key " + std::to_string(i),
@@ -811,6 +888,96 @@ void buildStartMenuScene(World& world) {
     }
     addText(rowPart(world, keys, "Keys Note", [](const Cursor& c) { return Spot{{c.x, c.y + 10}, {c.width, 24}}; }),
             "Arrow keys and Space always work too.", 15.0f, TextAlign::Left, Vec4(0.7f, 0.78f, 0.9f, 1.0f));
+
+    // The pad's buttons, on a panel of their own over the settings (a player at a window).
+    GameObject* pad = nullptr;
+    if (player) {
+        pad = modal(world, "padUi", {640, 640}, "CONTROLLER");
+        GameObject* pBox = boxOf(pad);
+        float y = -220.0f;
+        for (int i = 0; i < Settings::kPadActions; ++i) {
+            GameObject* go = centred(world, pBox, "Pad " + std::to_string(i), {0, y}, {480, 52});
+            auto* b = go->addComponent<UIButton>();
+            b->color = kMenuGrey;
+            b->fontSize = 20.0f;
+            auto* rebind = go->addComponent<PadRebinder>();
+            rebind->action = static_cast<Settings::PadAction>(i);
+            rebind->navigation = navigation;
+            Ref<PadRebinder> r = rebind;
+            b->onClick = [r] {
+                if (PadRebinder* k = r.get()) k->listen();
+            };
+            y += 62.0f;
+        }
+        label(world, pBox, "Pad Note",
+              "The left stick and the d-pad steer, the right trigger drops bombs too, B goes back.", {0, y + 4},
+              {560, 24}, 15.0f, TextAlign::Center, Vec4(0.7f, 0.78f, 0.9f, 1.0f));
+        ObjectRef padRef = pad;
+        centredButton(world, pBox, "Pad Reset", "RESET PAD", {-130, 262}, {220, 62}, kMenuRed, [] { Settings::resetPad(); },
+                      20.0f);
+        centredButton(world, pBox, "PadClose", "DONE", {130, 262}, {220, 62}, kMenuGreen, [padRef] {
+            if (GameObject* p = padRef.get()) p->setActive(false);
+        });
+        // In the keys' head, left of RESET: the bottom row belongs to the panel's own buttons.
+        UIButton* padButton = centredButton(world, sBox, "Keys Pad", "CONTROLLER", {keysHead.x - 22, keysHead.y},
+                                            {140, 32}, kMenuBlue,
+                                            [padRef] {
+                                                if (GameObject* p = padRef.get()) p->setActive(true);
+                                            },
+                                            16.0f);
+        tall(&padButton->gameObject(), {keysHeadTall.x - 33, keysHeadTall.y}, {130, 32});
+        pad->setActive(false);
+    }
+
+    // The records page (a player at a window).
+    GameObject* records = nullptr;
+    if (player) {
+        records = modal(world, "recordsUi", {900, 620}, "STATS");
+        GameObject* rBox = boxOf(records);
+        auto* page = records->addComponent<RecordsPage>();
+        using Show = std::function<std::string(const PlayerStats&)>;
+        auto count = [](auto field) { return Show([field](const PlayerStats& s) { return std::to_string(s.*field); }); };
+        const std::vector<std::pair<const char*, Show>> rows = {
+            {"Battles", count(&PlayerStats::battles)},
+            {"Won", count(&PlayerStats::wins)},
+            {"Lost", count(&PlayerStats::defeats)},
+            {"Buildings destroyed", count(&PlayerStats::buildingsDestroyed)},
+            {"Vehicles destroyed", count(&PlayerStats::vehiclesDestroyed)},
+            {"Aircraft shot down", count(&PlayerStats::aircraftDestroyed)},
+            {"Bombs dropped", count(&PlayerStats::bombsDropped)},
+            {"Bombs on target",
+             [](const PlayerStats& s) {
+                 return std::to_string(static_cast<int>(std::lround(100.0 * s.accuracy()))) + " %";
+             }},
+            {"Missiles dodged", count(&PlayerStats::missilesDodged)},
+            {"Flares used", count(&PlayerStats::flaresUsed)},
+            {"Money earned", count(&PlayerStats::moneyEarned)},
+            {"Money spent", count(&PlayerStats::moneySpent)},
+            {"Best level, defend", count(&PlayerStats::bestDefendLevel)},
+            {"Best level, attack", count(&PlayerStats::bestAttackLevel)},
+            {"Longest defend battle", [](const PlayerStats& s) { return replay::clockText(s.longestDefendSeconds); }},
+            {"Time flown", [](const PlayerStats& s) { return replay::clockText(s.secondsFlown); }},
+        };
+        const std::size_t half = (rows.size() + 1) / 2;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const float x = i < half ? -220.0f : 220.0f;
+            const float y = -190.0f + 50.0f * static_cast<float>(i % half);
+            label(world, rBox, std::string("Stat ") + rows[i].first, rows[i].first, {x - 40, y}, {300, 30}, 20.0f,
+                  TextAlign::Left, Vec4(0.8f, 0.86f, 0.96f, 1.0f));
+            UIText* value = label(world, rBox, std::string("Stat ") + rows[i].first + " Value", "", {x + 150, y},
+                                  {120, 30}, 22.0f, TextAlign::Right, kMenuGold);
+            page->rows.push_back({value, rows[i].second});
+        }
+        ObjectRef recordsRef = records;
+        centredButton(world, rBox, "RecordsClose", "BACK", {0, 250}, {220, 62}, kMenuGreen, [recordsRef] {
+            if (GameObject* p = recordsRef.get()) p->setActive(false);
+        });
+        if (statsButton)
+            statsButton->onClick = [recordsRef] {
+                if (GameObject* p = recordsRef.get()) p->setActive(true);
+            };
+        records->setActive(false);
+    }
 
     const char* links[] = {"Reddit", "Rate", "Discord", "Twitter"};
     for (int i = 0; i < 4; ++i) {
@@ -869,6 +1036,12 @@ void buildStartMenuScene(World& world) {
     back->closers.push_back(closeIfOpen(offer, [offerRef] {
         Prefs::setInt("TutorialOffered", 1);
         if (GameObject* o = offerRef.get()) o->setActive(false);
+    }));
+    if (pad) back->closers.push_back(closeIfOpen(pad, [padRef = ObjectRef(pad)] {
+        if (GameObject* p = padRef.get()) p->setActive(false);
+    }));
+    if (records) back->closers.push_back(closeIfOpen(records, [recordsRef = ObjectRef(records)] {
+        if (GameObject* p = recordsRef.get()) p->setActive(false);
     }));
     back->closers.push_back(closeIfOpen(settings, command("SettingsClose")));
     back->closers.push_back(closeIfOpen(play, command("close")));

@@ -86,6 +86,8 @@ void ThreatHud::update() {
     const double now = w.clock().realtime;
     if (tone && now >= nextTone_) {
         tone->play();
+        // A short tick in the hands with every chirp: the warning reaches a player looking away.
+        w.input().rumble(0.25f, 0.1f);
         nextTone_ = now + std::clamp(best / 120.0f, 0.25f, 1.2f);
     }
 

@@ -166,7 +166,10 @@ void buildTutorialScene(World& world) {
     // A first flight: an attack battle at the first level, whose end the script decides.
     Prefs::setInt("Playmode", 1);
     Prefs::setInt("Level", 1);
+    // A lesson is no battle of the player's records.
+    BattleState::countNextInRecords = false;
     buildBattleScene(world);
+    BattleState::countNextInRecords = true;
     if (BattleManager* gm = BattleManager::instance.get()) {
         gm->endsByVictoryCheck = false;
         // A restart of the lessons starts them over, in a fresh scene.

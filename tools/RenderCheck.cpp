@@ -23,19 +23,26 @@
 #include "core/Random.h"
 #include "core/Render.h"
 #include "core/UI.h"
+#include "core/Random.h"
 #include "core/World.h"
 #include "menu/StartMenuWorkshop.h"
 #include "mission/BattleManager.h"
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "progress/ProgressStore.h"
+#include "replay/Recorder.h"
+#include "replay/Viewer.h"
+#include "scenes/Autopilot.h"
 #include "scenes/BattleHud.h"
+#include "scenes/BattleReplay.h"
 #include "scenes/BattleScene.h"
 #include "scenes/ScreenPoint.h"
 #include "scenes/TargetGuidance.h"
 #include "scenes/DemoScene.h"
 #include "scenes/Gallery.h"
+#include "scenes/ReplayControls.h"
 #include "scenes/StartMenuScene.h"
+#include "stats/PlayerStats.h"
 
 namespace {
 
@@ -295,6 +302,11 @@ public:
         if (buying && frame == 3) sr::UISystem::click(world(), "ChooseThePlane");
         // And answered: the aircraft is bought, with its banner and its burst of gold.
         if (scene == "bought" && frame == 32) sr::UISystem::click(world(), "PurchaseConfirm Buy");
+        if (scene == "stats" && frame == 2) sr::UISystem::click(world(), "Menu Stats");
+        if (scene == "controller" && frame == 2) {
+            menu->StartMenuButton("Settings");
+            sr::UISystem::click(world(), "Keys Pad");
+        }
     }
 };
 
@@ -318,6 +330,7 @@ int workshopMoney() {
 int confirmMoney() { return sr::content::defaultRecord().aircraft[1].price + 1000; }
 
 void buildMenu(sr::World& world, const std::string& scene) {
+    world.presented = true;  // as a window builds it: the records page and the pad's settings
     sr::Files::setDataDir(privateDataDir());
     sr::Prefs::reload();
     sr::Prefs::setInt("TutorialOffered", 1);
@@ -327,9 +340,185 @@ void buildMenu(sr::World& world, const std::string& scene) {
     // armour's next level, which is not enough (an upgrade needs more than its price).
     record.TotalMoney = scene == "workshop" ? workshopMoney() : scene == "confirm" || scene == "bought" ? confirmMoney() : 1250;
     ProgressStore::write(record);
+    if (scene == "stats") {
+        // Some battles behind the player, so that the page has figures to show.
+        sr::PlayerStats s;
+        s.battles = 14;
+        s.wins = 9;
+        s.defeats = 5;
+        s.buildingsDestroyed = 212;
+        s.bombsDropped = 1400;
+        s.bombsOnTarget = 610;
+        s.bestAttackLevel = 11;
+        s.longestDefendSeconds = 383.0;
+        s.secondsFlown = 5000.0;
+        sr::StatsBook::setState({s, true, ""});
+    }
+    if (scene == "controller") world.input().lastDevice = sr::InputDevice::Pad;
     world.registerScene(0, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
     world.loadSceneNow(0);
     world.create("MenuDriver")->addComponent<MenuDriver>()->scene = scene;
+}
+
+long countPixels(const Image& img, const sr::Rect& r, const std::function<bool(const Color&)>& pred);
+
+// ---- a battle for a player at a window --------------------------------------------------------
+
+// A battle that is won a second in, with a pad as the last device used: the victory panel
+// shows its WATCH REPLAY and the pad's buttons.
+class WinSoon final : public sr::Behaviour {
+public:
+    int frame = 0;
+    void update() override {
+        if (++frame == 20)
+            if (BattleManager* gm = BattleManager::instance.get()) gm->ChangePlayMode(3);
+        world().input().lastDevice = sr::InputDevice::Pad;
+    }
+};
+
+struct BattleRun {
+    std::unique_ptr<sr::replay::Recorder> recorder;
+    sr::replay::Replay kept;
+};
+
+void buildVictory(sr::World& world, BattleRun& run, sr::BulletPhysics& physics) {
+    sr::Files::setDataDir(privateDataDir());
+    sr::Prefs::reload();
+    sr::content::registerGameContent();
+    sr::scenes::connectReplays();
+    ProgressStore::write(sr::content::defaultRecord());
+    sr::Prefs::setInt("Level", 4);
+    sr::Prefs::setInt("Playmode", 1);
+    world.presented = true;
+    physics.attach(world);
+    sr::replay::Recorder::Config config;
+    config.battleCount = sr::scenes::battlesSoFar;
+    config.battle = sr::scenes::describeBattle;
+    run.recorder = std::make_unique<sr::replay::Recorder>(config);
+    world.setTap(run.recorder.get());
+    world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
+    world.loadSceneNow(1);
+    world.create("WinSoon")->addComponent<WinSoon>();
+}
+
+void checkVictory(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const sr::Rect watch = rectOf(world, "WatchReplay", W, H);
+    expect(watch.w > 0, "the victory panel has WATCH REPLAY", {watch.x, watch.y, watch.w});
+    const Color purple = pixelAt(img, watch.x + watch.w * 0.1f, watch.y + watch.h * 0.75f);
+    expect(purple.b > 120 && purple.r > 70 && purple.g < purple.b - 40, "WATCH REPLAY is purple", purple);
+    const sr::Rect figures = rectOf(world, "VictoryPanel Box Records", W, H);
+    const long gold = countPixels(img, figures, [](const Color& c) { return c.r > 200 && c.g > 160 && c.b < 140; });
+    expect(gold > 150, "the records are written under the results (" + std::to_string(gold) + " gold pixels)", {0, 0, 0});
+    sr::GameObject* cap = world.find("WatchReplay Key");
+    const auto* t = cap ? cap->getComponent<sr::UIText>() : nullptr;
+    expect(t && t->text == "Y", "with a pad in hand its caption names the pad's Y", {0, 0, 0});
+    sr::GameObject* menu = world.find("Exit Key");
+    const auto* mt = menu ? menu->getComponent<sr::UIText>() : nullptr;
+    expect(mt && mt->text == "BACK", "and MAIN MENU's the pad's BACK", {0, 0, 0});
+}
+
+void checkStats(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const sr::Rect box = rectOf(world, "recordsUi Box", W, H);
+    expect(box.w > 0, "the STATS page is open", {box.x, box.y, box.w});
+    const Color panel = pixelAt(img, box.x + box.w * 0.985f, box.y + box.h * 0.5f, 1);
+    expect(panel.r < 40 && panel.g < 45 && panel.b < 60, "on its dark panel", panel);
+    sr::GameObject* wins = world.find("Stat Won Value");
+    const auto* t = wins ? wins->getComponent<sr::UIText>() : nullptr;
+    expect(t && t->text == "9", "the battles won are shown", {0, 0, 0});
+    const sr::Rect accuracy = rectOf(world, "Stat Bombs on target Value", W, H);
+    const long gold = countPixels(img, accuracy, [](const Color& c) { return c.r > 200 && c.g > 150 && c.b < 120; });
+    expect(gold > 60, "the accuracy is written (" + std::to_string(gold) + " gold pixels)", {0, 0, 0});
+}
+
+void checkController(sr::World& world, const Image& img) {
+    const int W = img.w, H = img.h;
+    const sr::Rect box = rectOf(world, "padUi Box", W, H);
+    expect(box.w > 0, "the controller panel is open", {box.x, box.y, box.w});
+    sr::GameObject* row = world.find("Pad 3");
+    const auto* b = row ? row->getComponent<sr::UIButton>() : nullptr;
+    expect(b && b->label == "Flares:  LB", "each command shows its pad button", {0, 0, 0});
+    const sr::Rect first = rectOf(world, "Pad 0", W, H);
+    const long text = countPixels(img, first, [](const Color& c) { return c.r > 235 && c.g > 235 && c.b > 235; });
+    expect(text > 60, "the rows are written (" + std::to_string(text) + " white pixels)", {0, 0, 0});
+}
+
+// ---- a replay watched in the window ---------------------------------------------------------
+
+std::unique_ptr<sr::replay::Viewer> openReplay(const std::string& scene) {
+    sr::Files::setDataDir(privateDataDir());
+    sr::Prefs::reload();
+    sr::content::registerGameContent();
+    sr::scenes::connectReplays();
+    ProgressStore::write(sr::content::defaultRecord());
+    sr::Prefs::setInt("Level", 3);
+    sr::Prefs::setInt("Playmode", 1);
+    // Twenty seconds of an attack battle, flown by the autopilot and recorded.
+    auto replay = std::make_shared<sr::replay::Replay>();
+    {
+        sr::replay::Recorder::Config config;
+        config.battleCount = sr::scenes::battlesSoFar;
+        config.battle = sr::scenes::describeBattle;
+        config.keep = [&replay](const sr::replay::Replay& r, bool) { *replay = r; };
+        sr::replay::Recorder recorder(config);
+        sr::Random::initState(9);
+        sr::BulletPhysics physics;
+        sr::World world;
+        world.presented = true;  // as a window builds it
+        physics.attach(world);
+        world.setTap(&recorder);
+        world.registerScene(1, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
+        world.loadSceneNow(1);
+        for (int i = 0; i < 1200; ++i) {
+            world.input().beginFrame();
+            world.processInput();
+            sr::scenes::Autopilot::drive(world);
+            world.frame(1.0f / 60.0f);
+        }
+        recorder.finish();
+    }
+    sr::replay::Viewer::Setup s;
+    s.replay = replay;
+    s.startFrame = 600;  // ten seconds in, bombs on their way
+    s.registerScenes = [](sr::World& w) { w.registerScene(1, [](sr::World& b) { sr::scenes::buildBattleScene(b); }); };
+    s.attachPhysics = [](sr::World& w) {
+        auto physics = std::make_shared<sr::BulletPhysics>();
+        physics->attach(w);
+        return std::static_pointer_cast<void>(physics);
+    };
+    s.buildControls = [](sr::World& w, sr::replay::Viewer& v) { sr::scenes::buildReplayControls(w, v); };
+    auto viewer = std::make_unique<sr::replay::Viewer>(std::move(s));
+    viewer->nextView();  // orbit
+    if (scene == "replay-bombs") {
+        viewer->nextView();
+        viewer->nextView();
+    }
+    viewer->faster();  // 2x
+    return viewer;
+}
+
+void checkReplay(sr::replay::Viewer& viewer, const std::string& scene, const Image& img) {
+    const int W = img.w, H = img.h;
+    sr::World& controls = viewer.controlsWorld();
+    const sr::Rect bar = rectOf(controls, "ReplayBar", W, H);
+    const Color barColour = pixelAt(img, bar.x + bar.w * 0.98f, bar.y + bar.h * 0.1f, 1);
+    expect(barColour.r < 60 && barColour.g < 60 && barColour.b < 80, "the replay's bar lies along the bottom", barColour);
+    const sr::Rect exit = rectOf(controls, "ReplayExit", W, H);
+    const Color red = pixelAt(img, exit.x + exit.w * 0.1f, exit.y + exit.h * 0.75f);
+    expect(red.r > 100 && red.r > red.g + 40, "EXIT is red", red);
+    expect(viewer.position() > 12.0, "the replay plays on at twice the speed (" + std::to_string(viewer.position()) + " s)",
+           {viewer.position(), 0, 0});
+    // A free camera: the battle's own HUD (its health bar, top left) is not drawn.
+    const Color corner = mean(img, W * 10 / 100, H * 3 / 100, W * 25 / 100, H * 5 / 100);
+    expect(!near(corner, 0.30 * 255, 0.85 * 255, 0.35 * 255, 40.0), "the battle's HUD is hidden", corner);
+    if (scene == "replay") {
+        // The orbit looks at the aircraft: its yellow paint is in the middle of the picture.
+        const sr::Rect middle{W * 0.3f, H * 0.2f, W * 0.4f, H * 0.45f};
+        const long paint = countPixels(img, middle, [](const Color& c) { return c.r > 170 && c.g > 120 && c.b < 90 && c.r > c.b + 100; });
+        expect(paint > 150, "the orbit keeps the aircraft in view (" + std::to_string(paint) + " painted pixels)", {0, 0, 0});
+    }
+    expect(!viewer.player().divergence().has_value(), "the replay keeps to the recording", {0, 0, 0});
 }
 
 long countPixels(const Image& img, const sr::Rect& r, const std::function<bool(const Color&)>& pred) {
@@ -710,7 +899,7 @@ void checkBattleHud(sr::World& world, const Image& img) {
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|hud|menu|workshop|settings|battlekind|browse|confirm|bought|battle|defeat [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|hud|menu|workshop|settings|battlekind|browse|confirm|bought|battle|defeat|stats|controller|victory|replay|replay-bombs [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
 }
 
 }  // namespace
@@ -733,9 +922,12 @@ int main(int argc, char** argv) {
         } else { usage(); return 2; }
     }
     const bool menuScene = scene == "menu" || scene == "workshop" || scene == "settings" || scene == "battlekind" ||
-                           scene == "browse" || scene == "confirm" || scene == "bought";
+                           scene == "browse" || scene == "confirm" || scene == "bought" || scene == "stats" ||
+                           scene == "controller";
     const bool battleScene = scene == "battle" || scene == "defeat";
-    if (scene != "demo" && scene != "gallery" && scene != "widgets" && scene != "hud" && !menuScene && !battleScene) {
+    const bool replayScene = scene == "replay" || scene == "replay-bombs";
+    if (scene != "demo" && scene != "gallery" && scene != "widgets" && scene != "hud" && scene != "victory" &&
+        !menuScene && !battleScene && !replayScene) {
         usage();
         return 2;
     }
@@ -748,12 +940,17 @@ int main(int argc, char** argv) {
     options.fixedFrameSeconds = 1.0f / 30.0f;
     options.title = "skyrain render check";
 
+    sr::BulletPhysics physics;  // the victory's battle: outlives the world
+    BattleRun battle;
+    std::unique_ptr<sr::replay::Viewer> viewer;
     sr::World world;
     if (scene == "demo") sr::scenes::buildDemoScene(world);
     else if (scene == "hud") buildBattleHud(world);
     else if (scene == "gallery") sr::scenes::buildGallery(world);
     else if (menuScene) buildMenu(world, scene);
     else if (battleScene) buildBattleCheck(world, scene);
+    else if (scene == "victory") buildVictory(world, battle, physics);
+    else if (replayScene) viewer = openReplay(scene);
     else buildWidgets(world);
     // A quality below full scale draws the scene small and stretches it over the window:
     // the same checks then hold for that path.
@@ -787,11 +984,15 @@ int main(int argc, char** argv) {
     for (int f = 0; f < frames; ++f) {
         if (f == 10) cpuStart = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        if (!platform.beginFrame(world)) break;
         const auto s0 = std::chrono::steady_clock::now();
-        world.frame(platform.frameSeconds());
+        if (viewer) {
+            if (viewer->frame(platform) != sr::replay::Viewer::Outcome::Watching) break;
+        } else {
+            if (!platform.beginFrame(world)) break;
+            world.frame(platform.frameSeconds());
+        }
         const auto s1 = std::chrono::steady_clock::now();
-        platform.endFrame(world);
+        if (!viewer) platform.endFrame(world);
         if (f >= 10) {
             sim += std::chrono::duration<double, std::milli>(s1 - s0).count();
             ui += platform.stats().uiMs;
@@ -848,6 +1049,14 @@ int main(int argc, char** argv) {
         checkBought(world, img);
     } else if (scene == "hud") {
         checkBattleHud(world, img);
+    } else if (scene == "stats") {
+        checkStats(world, img);
+    } else if (scene == "controller") {
+        checkController(world, img);
+    } else if (scene == "victory") {
+        checkVictory(world, img);
+    } else if (replayScene) {
+        checkReplay(*viewer, scene, img);
     } else if (frames < 45 || beforeFade.rgb.empty()) {
         std::fprintf(stderr, "the widgets check needs its 45 frames\n");
         return 1;

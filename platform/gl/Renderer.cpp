@@ -391,12 +391,19 @@ void Renderer::render(World& world, int width, int height) {
     }
     Vec3 camPos = cam->transform().position();
     Quat camRot = cam->transform().rotation();
-    if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
+    float fieldOfView = cam->fieldOfView;
+    if (const World::Presentation& show = world.presentation; show.viewOverride) {
+        // A replay's free camera: the scene's own camera still sets the sky and the clip.
+        camPos = show.viewPosition;
+        camRot = show.viewRotation;
+        fieldOfView = show.viewFieldOfView;
+    } else if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
         camPos += camRot * shake->offset();
         camRot = camRot * euler(shake->angleOffset());
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float fov = cam->drawnFieldOfView(aspect);
+    // A replay's free camera brings its own angle; the scene's camera widens on narrow screens.
+    const float fov = world.presentation.viewOverride ? fieldOfView : cam->drawnFieldOfView(aspect);
     view_ = makeView(camPos, camRot, fov, cam->nearClip, cam->farClip, aspect);
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);

@@ -228,6 +228,12 @@ struct SdlPlatform::Impl {
             dpi = 96.0f;
     }
 
+    // A pad in the player's hands answers the game's blows; not while the window is away.
+    void rumble(World& world) {
+        const Input::RumbleRequest r = world.input().takeRumble();
+        if (r.strength > 0.0f && focused && !minimised) input.rumble(r.strength, r.seconds);
+    }
+
     // Sound mutes while the window is in the background or minimised.
     void feedAudio(World& world) {
         if (!audioOpen) return;
@@ -532,7 +538,7 @@ bool SdlPlatform::beginFrame(World& world) {
     if (want.vsync != m.seen.vsync) SDL_GL_SetSwapInterval(want.vsync ? 1 : 0);
     m.seen = want;
     in.setScreenSize(m.windowW, m.windowH, m.dpi);
-    UISystem::process(world);
+    world.processInput();
 
     const Uint64 now = SDL_GetPerformanceCounter();
     if (m.options.fixedFrameSeconds > 0.0f) {
@@ -557,6 +563,7 @@ void SdlPlatform::endFrame(World& world) {
     if (m.minimised) {
         // Nothing to see: no drawing (and the next frame waits for events), only silence.
         m.feedAudio(world);
+        m.rumble(world);
         return;
     }
     SDL_GL_MakeCurrent(m.window, m.context);
@@ -596,7 +603,12 @@ void SdlPlatform::endFrame(World& world) {
     m.sceneW = scaledDown ? sw : w;
     m.sceneH = scaledDown ? sh : h;
     const auto u0 = std::chrono::steady_clock::now();
-    m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (world.presentation.drawUi)
+        m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (World* over = world.presentation.overlay) {
+        World::CurrentWorld current(*over);
+        m.ui->render(*over, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    }
     const auto u1 = std::chrono::steady_clock::now();
 
     if (!direct) {
@@ -624,6 +636,7 @@ void SdlPlatform::endFrame(World& world) {
     m.stats.uiMs = std::chrono::duration<double, std::milli>(u1 - u0).count();
 
     m.feedAudio(world);
+    m.rumble(world);
     m.capFrameRate();
 }
 

@@ -4,6 +4,9 @@
 
 #include "battle/BattleStats.h"
 #include "content/DefaultRecord.h"
+#include "replay/Recorder.h"
+#include "replay/Viewer.h"
+#include "scenes/BattleReplay.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
 #include "core/UI.h"
@@ -58,6 +61,25 @@ protected:
         in.controllerStick = Vec2(0.0f, stickY);
         in.controllerPause = start;
         w.frame(tw.frameSeconds);
+    }
+    // One frame with these pad buttons held, then one with them let go.
+    void pad(std::initializer_list<PadButton> buttons) {
+        Input& in = w.input();
+        in.beginFrame();
+        for (PadButton b : buttons) in.padButtons |= padBit(b);
+        w.frame(tw.frameSeconds);
+        in.beginFrame();
+        in.padButtons = 0;
+        w.frame(tw.frameSeconds);
+    }
+    // The text of the first live caption named `name`.
+    std::string caption(const std::string& name) {
+        std::string out = "?";
+        w.forEachObject([&](GameObject& go) {
+            if (out == "?" && go.name() == name)
+                if (auto* t = go.getComponent<UIText>()) out = t->text;
+        });
+        return out;
     }
     // The panel button that wears the focus frame, by its command word, or "".
     std::string focused(int panel) const {
@@ -300,5 +322,117 @@ INSTANTIATE_TEST_SUITE_P(Panels, BattleHudDoublePressTest,
                                            DoublePress{"NextLevelClicked", 3, "NextLevel", nullptr, 2, 4},
                                            DoublePress{"NextLevelKey", 3, "NextLevel", "n", 2, 4}),
                          [](const ::testing::TestParamInfo<DoublePress>& i) { return std::string(i.param.name); });
+
+TEST_F(BattleHudKeysTest, ThePadsBoundButtonsRunEveryCommandAndFollowARebinding) {
+    Prefs::setInt("Level", 2);
+    build();
+    BattleManager::repairKits = 1;
+    BattleManager::flareSalvos = 2;
+    BattleManager::splitBombs = 1;
+    PlaneController::Health = 50.0f;
+    pad({PadButton::RightShoulder});
+    EXPECT_EQ(BattleManager::repairKits, 0);
+    pad({PadButton::LeftShoulder});
+    EXPECT_EQ(BattleManager::flareSalvos, 1);
+    pad({PadButton::X});
+    EXPECT_EQ(BattleManager::splitBombs, 0);
+    // Flares moved to Y: LB does nothing now, Y fires (and the nuke moved to LB).
+    ASSERT_TRUE(Settings::bindPad(Settings::PadAction::Flares, PadButton::Y));
+    EXPECT_EQ(Settings::padButton(Settings::PadAction::Nuke), PadButton::LeftShoulder);
+    pad({PadButton::LeftShoulder});
+    EXPECT_EQ(BattleManager::flareSalvos, 1);
+    pad({PadButton::Y});
+    EXPECT_EQ(BattleManager::flareSalvos, 0);
+    Settings::resetPad();
+}
+
+TEST_F(BattleHudKeysTest, CaptionsNameTheKeysOrThePadsButtonsByTheDeviceUsedLast) {
+    build();
+    const struct {
+        InputDevice device;
+        const char* flares;
+        const char* bomb;
+        const char* pause;
+    } cases[] = {
+        {InputDevice::Keyboard, "G", "F / SPACE", "ESC"},
+        {InputDevice::Pad, "LB", "A / RT", "START"},
+        {InputDevice::Mouse, "G", "F / SPACE", "ESC"},
+        {InputDevice::Touch, "G", "F / SPACE", "ESC"},
+        {InputDevice::Pad, "LB", "A / RT", "START"},
+        {InputDevice::Keyboard, "G", "F / SPACE", "ESC"},
+    };
+    for (const auto& c : cases) {
+        w.input().lastDevice = c.device;
+        tw.frames(1);
+        SCOPED_TRACE(static_cast<int>(c.device));
+        EXPECT_EQ(caption("someLuckyButtons DeployFlares Key"), c.flares);
+        EXPECT_EQ(caption("B0 Key"), c.bomb);
+        EXPECT_EQ(caption("Pause Key"), c.pause);
+    }
+    // A rebound bomb key or pad button shows at once.
+    ASSERT_TRUE(Settings::bindKey(Settings::Action::Bomb, "b"));
+    ASSERT_TRUE(Settings::bindPad(Settings::PadAction::Bomb, PadButton::RightShoulder));
+    tw.frames(1);
+    EXPECT_EQ(caption("B0 Key"), "B / SPACE");
+    w.input().lastDevice = InputDevice::Pad;
+    tw.frames(1);
+    EXPECT_EQ(caption("B0 Key"), "RB / RT");
+    Settings::resetKeys();
+    Settings::resetPad();
+}
+
+TEST_F(BattleHudKeysTest, APadPulledOutInPlayPausesTheBattle) {
+    build();
+    Input& in = w.input();
+    in.padsConnected = 1;
+    in.lastDevice = InputDevice::Keyboard;
+    tw.frames(1);
+    in.padsConnected = 0;  // a pad nobody was using: nothing happens
+    tw.frames(1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 0);
+    in.padsConnected = 1;
+    in.lastDevice = InputDevice::Pad;
+    tw.frames(1);
+    in.padsConnected = 0;  // the one in the player's hands
+    tw.frames(1);
+    EXPECT_EQ(BattleManager::CurrentPlayMode, 1);
+}
+
+TEST_F(BattleHudKeysTest, HeadlessEndPanelsHoldWhatTheyAlwaysHeld) {
+    // Headless, the panels hold what they always held.
+    build();
+    EXPECT_EQ(w.find("WatchReplay"), nullptr);
+    gm->ChangePlayMode(3);
+    tw.frames(1);
+    EXPECT_FALSE(UISystem::click(w, "WatchReplay"));
+}
+
+TEST_F(BattleHudKeysTest, WatchReplayAsksForTheRecordingFromTheLatestBattle) {
+    w.presented = true;
+    replay::Recorder::Config config;
+    config.battleCount = scenes::battlesSoFar;
+    config.battle = scenes::describeBattle;
+    replay::Recorder recorder(config);
+    w.setTap(&recorder);
+    recorder.sceneBuilding(w, 1);
+    build();
+    for (int i = 0; i < 30; ++i) {
+        w.input().beginFrame();
+        w.processInput();
+        w.frame(tw.frameSeconds);
+    }
+    gm->runCommand("Restart");  // a second battle of the session
+    tw.seconds(2.5);
+    gm->ChangePlayMode(2);
+    tw.frames(1);
+    ASSERT_TRUE(UISystem::click(w, "WatchReplay"));
+    const auto asked = replay::Viewer::takeRequest();
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_EQ(asked->replay->chapters.size(), 2u);
+    EXPECT_EQ(asked->startFrame, asked->replay->chapters.back().frame);
+    EXPECT_GT(asked->startFrame, 0u);
+    EXPECT_EQ(asked->replay->chapters.back().outcome, "defeat");
+    EXPECT_FALSE(replay::Viewer::takeRequest().has_value()) << "asked once";
+}
 
 }  // namespace
