@@ -10,7 +10,7 @@ DETERMINISM_SECONDS ?= 300
 # cmake --build runs make inside make; its "Entering directory" lines are noise here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench build deps deps-clang build-clang check-clang clean sanitize fuzz stress soak determinism package web serve-web web-test
+.PHONY: run test bench build deps deps-clang build-clang check-clang clean sanitize fuzz stress soak determinism package web serve-web web-test balance balance-quick
 
 deps:
 	@bash scripts/install-deps.sh
@@ -57,6 +57,21 @@ check-clang: build-clang
 
 bench: build
 	@$(BUILD)/bench/skyrain_bench $(BENCH_ARGS)
+
+# The balance table: the human autopilot over levels 1-15, both battle kinds and BALANCE_SEEDS
+# seeds, single battles and BALANCE_SECONDS campaigns with the workshop, BALANCE_JOBS at a time
+# (half the cores by default). BALANCE_ARGS adds options (scripts/balance.py --help), e.g.
+# BALANCE_ARGS="--persona expert". balance-quick: 5 seeds and 1-hour campaigns, for iteration.
+BALANCE_SEEDS ?= 20
+BALANCE_SECONDS ?= 7200
+BALANCE_JOBS ?= $(shell echo $$(( $$(nproc) / 2 > 0 ? $$(nproc) / 2 : 1 )))
+balance: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
+	@python3 scripts/balance.py --binary $(BUILD)/app/skyrain --seeds $(BALANCE_SEEDS) --campaign-seconds $(BALANCE_SECONDS) --jobs $(BALANCE_JOBS) $(BALANCE_ARGS)
+
+balance-quick: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target skyrain
+	@python3 scripts/balance.py --binary $(BUILD)/app/skyrain --seeds 5 --campaign-seconds 3600 --jobs $(BALANCE_JOBS) $(BALANCE_ARGS)
 
 # The unit tests once more under AddressSanitizer and UBSan (slower; not part of `make test`).
 sanitize: deps

@@ -1,5 +1,6 @@
 #include "aircraft/PlaneController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -157,6 +158,8 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
     const float before = Health;
     if (BattleState::currentPowerUp != 2) Health -= Damage;
     BattleStats::healthLost += before - Health;
+    // A hit is felt in the hands, a heavier one harder; the force field still gives a knock.
+    if (Damage > 0.0f) world().input().rumble(std::clamp(0.35f + Damage / 40.0f, 0.35f, 1.0f), 0.25f);
 
     startSequence(showHud());
 
@@ -166,7 +169,7 @@ void PlaneController::DecrementHealth(float Damage, std::string_view cause) {
 
     BattleState* gm = BattleState::current.get();
     if (gm) {
-        gm->UpdateMoney(sr::saturatingAdd(0, -2LL * sr::saturatingInt(Damage)));
+        if (!gm->practice) gm->UpdateMoney(sr::saturatingAdd(0, -2LL * sr::saturatingInt(Damage)));
         if (gm->HealthIndicator) gm->HealthIndicator->setFraction(Health / maximum);
     }
 
@@ -197,9 +200,12 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     // Two contacts of one physics step, or a hit in the frame of a crash, must not lose the
     // aircraft twice (two explosions, two record writes).
     if (gameObject().destroyPending()) return;
-    if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
-
+    world().input().rumble(1.0f, 0.8f);
     BattleState* gm = BattleState::current.get();
+    if (gm && gm->practice) return startOver(*gm, cause);
+    if (BattleStats::causeOfLoss.empty()) BattleStats::causeOfLoss = std::string(cause);
+    BattleState::showLost(gameObject(), BattleStats::causeOfLoss, planeRB ? planeRB->velocity() : sr::vec3::zero);
+
     if (gm && gm->tempBuildingExplode)
         world().instantiate(*gm->tempBuildingExplode, transform().position(), sr::identityQuat());
     if (gm) gm->playSlot(3);
@@ -213,6 +219,18 @@ void PlaneController::destroyAircraft(std::string_view cause) {
     if (planeRB) planeRB->setUseGravity(true);
     shakeCamera(0.3f);
     world().destroy(&gameObject());
+}
+
+void PlaneController::startOver(BattleState& gm, std::string_view cause) {
+    // The crash shows where it happened; then the flight goes on from the start point as a
+    // restart would begin it, with no defeat, no record written and nothing paid.
+    if (gm.tempBuildingExplode)
+        world().instantiate(*gm.tempBuildingExplode, transform().position(), sr::identityQuat());
+    gm.playSlot(3);
+    shakeCamera(0.3f);
+    if (planeRB) planeRB->setVelocity(sr::vec3::zero);
+    StartPlane();
+    if (gm.onPracticeCrash) gm.onPracticeCrash(cause);
 }
 
 void PlaneController::onTriggerEnter(sr::Collider& other) {
@@ -244,7 +262,8 @@ sr::Sequence PlaneController::drainFuel() {
         DecrementHealth(2.0f, "fuel");
         if (BattleState::CurrentPlayMode != 0) co_await sr::NextFrame{};
     }
-    if (BattleState::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
+    // Only a tank run dry: a practice flight's crash in the reserve refills it on the way.
+    if (fuel < 0.0f && BattleState::CurrentPlayMode == 0) DecrementHealth(100.0f, "fuel");
 }
 
 // ---- bomb bay ------------------------------------------------------------------------------
@@ -257,7 +276,7 @@ sr::GameObject* PlaneController::releaseBomb(int index) {
     sr::GameObject* b = world().instantiate(*bombs[static_cast<std::size_t>(index)], at, std::nullopt);
     if (auto* rb = b->getComponent<sr::RigidBody>())
         rb->setVelocity((planeRB ? planeRB->velocity() : sr::vec3::zero) / 1.2f);
-    ++BattleStats::bombsDropped;
+    BattleStats::bombDropped();
     return b;
 }
 
@@ -313,7 +332,7 @@ void PlaneController::DropABomb(int index) { releaseBomb(index); }
 sr::Sequence PlaneController::DeployFlares() {
     // Runs on the manager: `this` is touched only while the handle says the aircraft lives.
     const sr::Ref<PlaneController> self(this);
-    ++BattleStats::flaresUsed;
+    BattleStats::flareSalvo();
     for (int i = 0; i < kFlaresPerSalvo; ++i) {
         PlaneController* plane = self.get();
         if (!plane || plane->gameObject().destroyPending()) co_return;

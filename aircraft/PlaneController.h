@@ -16,6 +16,8 @@
 #include "core/Template.h"
 #include "progress/ProgressRecord.h"
 
+class BattleState;
+
 namespace sr {
 class GameObject;
 class SoundEmitter;
@@ -76,7 +78,8 @@ public:
     /// ("missile", "bullet", "fuel", "floor"...) should the hit lose the aircraft.
     void DecrementHealth(float Damage, std::string_view cause = "damage") override;
     /// Loses the aircraft: explosion, defeat, record written, destroyed at the end of the
-    /// frame. A second call in the same frame does nothing.
+    /// frame. A second call in the same frame does nothing. In a practice flight the
+    /// aircraft is not lost: the explosion shows and it starts over (StartPlane).
     void destroyAircraft(std::string_view cause = "damage");
     /// Drops one special bomb (1 nuclear, 2 split) with no count, power-up or mark.
     void DropABomb(int index);
@@ -111,6 +114,8 @@ public:
     static constexpr int kFlaresPerSalvo = 20;
 
 private:
+    /// A practice flight's crash: the explosion, then StartPlane and the battle's hook.
+    void startOver(BattleState& gm, std::string_view cause);
     /// Copies bombs[index] at the bay with the aircraft's velocity / 1.2; nullptr when the
     /// aircraft has no such template.
     sr::GameObject* releaseBomb(int index);

@@ -41,6 +41,7 @@ struct Flag {
     const char* help;
     const char* expects;  // what a good value looks like, for the error message
     std::function<bool(Options&, const std::string&)> apply;
+    bool inlineValueOnly = false;  // a flag that may carry a value after "=", and no other way
 };
 
 std::string range(long long lo, long long hi) {
@@ -74,7 +75,16 @@ const std::vector<std::pair<std::string, Flag>>& flags() {
                         [](Options& o, const std::string& v) { int n; return wholeIn(v, 0, 1, n) && (o.playmode = n, true); }}},
         {"--seed", {"S", "seed of the random generator (same seed, same battle)", "a whole number that fits 32 bits",
                     [](Options& o, const std::string& v) { int n; return parseNumber(v, n) && (o.seed = n, true); }}},
-        {"--autopilot", {nullptr, "let the autopilot fly", "", [](Options& o, const std::string&) { return o.autopilot = true; }}},
+        {"--autopilot", {"[=expert|human]", "let the autopilot fly: the expert (the default) or a human-like player",
+                         "expert or human",
+                         [](Options& o, const std::string& v) {
+                             if (!v.empty() && v != "expert" && v != "human") return false;
+                             o.autopilotPersona = v.empty() ? "expert" : v;
+                             return o.autopilot = true;
+                         },
+                         true}},
+        {"--battles", {"N", "stop once N battles have ended (won or lost)", "a whole number from 1 to 100000",
+                       [](Options& o, const std::string& v) { int n; return wholeIn(v, 1, 100000, n) && (o.battles = n, true); }}},
         {"--report", {"FILE", "write a JSON report of the run to FILE (- for standard output)", "a file name",
                       [](Options& o, const std::string& v) { return !v.empty() && (o.report = v, true); }}},
         {"--screenshot", {"FILE", "write a PNG of the last frame to FILE (with --frames)", "a file name",
@@ -91,6 +101,8 @@ const std::vector<std::pair<std::string, Flag>>& flags() {
                            int n;
                            return wholeIn(v, 0, static_cast<int>(kQualityLevels.size()) - 1, n) && (o.quality = n, true);
                        }}},
+        {"--replay", {"FILE", "play the replay in FILE (headless: play it through and write its --report)", "a file name",
+                      [](Options& o, const std::string& v) { return !v.empty() && (o.replay = v, true); }}},
         {"--fullscreen", {nullptr, "start in fullscreen (F11 toggles)", "", [](Options& o, const std::string&) { return o.fullscreen = true; }}},
         {"--window", {"WxH", "window size in pixels, e.g. 1600x900", "WxH with W from 160 to 16384 and H from 120 to 16384",
                       [](Options& o, const std::string& v) {
@@ -136,8 +148,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = "unknown argument: " + args[i];
             return std::nullopt;
         }
-        const bool takesValue = flag->value != nullptr;
-        if (takesValue && !inlineValue) {
+        const bool takesValue = flag->value != nullptr && !flag->inlineValueOnly;
+        if (flag->inlineValueOnly && inlineValue && value.empty()) {
+            error = name + " needs a value after '=': " + flag->expects;
+            return std::nullopt;
+        }
+        if (flag->inlineValueOnly) {
+            // "--autopilot" alone or "--autopilot=human": never the next argument.
+        } else if (takesValue && !inlineValue) {
             if (i + 1 >= args.size() || looksLikeFlag(args[i + 1])) {
                 error = name + " needs a value: " + flag->expects;
                 return std::nullopt;
@@ -156,6 +174,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--frames and --seconds both set a length; use one";
         return std::nullopt;
     }
+    if (o.replay) {
+        // A replay brings its own battle: what would choose another is refused, not ignored.
+        const std::pair<bool, const char*> clashes[] = {
+            {o.battle, "--battle"},   {o.tutorial, "--tutorial"}, {o.gallery, "--gallery"},
+            {o.autopilot, "--autopilot"}, {o.level.has_value(), "--level"}, {o.playmode.has_value(), "--playmode"},
+            {o.seed.has_value(), "--seed"}, {o.quality.has_value(), "--quality"}};
+        for (const auto& [set, name] : clashes)
+            if (set) {
+                error = std::string(name) + " does not go with --replay: the replay holds its own battle";
+                return std::nullopt;
+            }
+    }
     return o;
 }
 
@@ -163,7 +193,7 @@ std::string usage() {
     std::string s = "usage: skyrain [options]\n\nFly a bomber over generated land, bomb targets, dodge missiles.\n\noptions:\n";
     for (const auto& [name, flag] : flags()) {
         std::string left = "  " + name;
-        if (flag.value) left.append(" ").append(flag.value);
+        if (flag.value) left.append(flag.inlineValueOnly ? "" : " ").append(flag.value);
         left.append(left.size() < 24 ? 24 - left.size() : 2, ' ');
         s.append(left).append(flag.help).append("\n");
     }

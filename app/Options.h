@@ -19,6 +19,8 @@ struct Options {
     std::optional<int> playmode;
     std::optional<int> seed;
     bool autopilot = false;
+    std::string autopilotPersona = "expert";  // --autopilot=human or =expert
+    std::optional<int> battles;               // stop once this many battles have ended
     std::optional<std::string> report;
     std::optional<std::string> screenshot;
     bool gallery = false;
@@ -27,6 +29,7 @@ struct Options {
     int windowHeight = 720;
     std::optional<double> statsEvery;  // seconds of game time between object and memory lines
     std::optional<int> quality;        // display quality level (core/Quality.h) for this run
+    std::optional<std::string> replay; // a replay file to play (in a window) or check (headless)
 };
 
 /// Limits of the numeric flags, named in the message for a value outside them.

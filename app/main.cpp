@@ -31,6 +31,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "content/TextureLibrary.h"
 #include "core/App.h"
 #include "core/Files.h"
+#include "core/HitStop.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -40,9 +41,17 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/bullet/BulletPhysics.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "progress/ProgressStore.h"
+#include "battle/BattleStats.h"
+#include "replay/Player.h"
+#include "replay/Recorder.h"
+#include "replay/ReplayStore.h"
+#include "replay/Viewer.h"
+#include "stats/PlayerStats.h"
 #include "scenes/Autopilot.h"
+#include "scenes/BattleReplay.h"
 #include "scenes/BattleReport.h"
 #include "scenes/BattleScene.h"
+#include "scenes/ReplayControls.h"
 #include "scenes/StartMenuScene.h"
 #include "scenes/TutorialScene.h"
 #if SKYRAIN_WITH_WINDOW
@@ -104,6 +113,8 @@ bool writeReport(const std::string& where, const std::string& text) {
 // The page's world, for the page's own questions (skyrain_ui_json): it lives as long as the
 // page, since the browser loop never returns from run().
 sr::World* gPageWorld = nullptr;
+// The replay viewer while one is open: its controls are what the screen shows then.
+const std::unique_ptr<sr::replay::Viewer>* gPageViewer = nullptr;
 int gPageFrames = 0;  // frames run, for measuring the frame rate from the page
 
 // In a page the browser hands out the frames (requestAnimationFrame): the loop is handed over
@@ -174,20 +185,36 @@ std::vector<std::future<void>> prepareContent(const sr::Options& opt) {
 
 int run(const sr::Options& opt) {
     sr::App::startupMark("run");
+    // A replay is read before anything else: a file that cannot be played is said at once.
+    std::shared_ptr<const sr::replay::Replay> replay;
+    if (opt.replay) {
+        auto read = sr::replay::readReplayFile(*opt.replay);
+        if (!read.replay) {
+            std::fprintf(stderr, "skyrain: the replay %s %s\n", opt.replay->c_str(), read.error.c_str());
+            return 1;
+        }
+        replay = std::make_shared<const sr::replay::Replay>(std::move(*read.replay));
+    }
     const auto contentWork = prepareContent(opt);
     if (opt.dataDir) sr::Files::setDataDir(*opt.dataDir);
     // Temporaries of a writer killed mid-write (a crash, a power cut) are of no use to anyone.
     sr::Files::sweepTemporaries(sr::Files::dataDir());
     sr::Prefs::reload();
     sr::content::registerGameContent();
+    sr::scenes::connectReplays();
     // A battle the app was ended in (a page closed in the background, a crash) left what it
-    // had earned beside the record: it goes into the record now.
-    ProgressStore::settleInFlight();
+    // had earned beside the record: it goes into the record now. Not in a replay's run,
+    // which never changes the player's record or preferences.
+    if (!replay) ProgressStore::settleInFlight();
 
     // The battle reads the record at start. Opened directly, it finds it written here when
     // missing (restored from the backup where there is one), as the start menu writes it on
     // its first visit.
     if (opt.battle || opt.tutorial) ProgressStore::createIfMissing(ProgressStore::defaultRecord());
+    // A replay plays on in-memory copies of the files it was recorded with: nothing of the
+    // player's changes, whatever it plays. (In a window the viewer keeps a stage of its own.)
+    std::optional<sr::replay::Stage> stage;
+    if (replay && opt.headless) stage.emplace(replay->start);
     if (opt.level) sr::Prefs::setInt("Level", *opt.level);
     if (opt.playmode) sr::Prefs::setInt("Playmode", *opt.playmode);
 
@@ -198,13 +225,44 @@ int run(const sr::Options& opt) {
     sr::Settings::load(world);
     // For this run only: the stored setting stays as the player chose it.
     if (opt.quality) world.qualityLevel = *opt.quality;
+    world.presented = !opt.headless;
 
     sr::App::startupMark("world ready");
-    const int seed = opt.seed ? *opt.seed
+    const int seed = replay ? replay->start.seed
+                     : opt.seed ? *opt.seed
                               : (opt.headless ? 12345
                                               : static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
     sr::Random::initState(seed);
+    // Before the first battle is built: who flies is part of what its replay starts from.
+    if (opt.autopilot) sr::scenes::Autopilot::personaFromName(opt.autopilotPersona, sr::scenes::Autopilot::persona);
+    // Every battle is recorded as it is played (the replays/ folder of the data directory).
+    sr::replay::RecordingKeeper keeper;
+    sr::replay::Recorder::Config recording;
+    recording.scenes = {kBattleScene, sr::scenes::kTutorialScene};
+    recording.seed = seed;
+    recording.build = sr::replay::buildName();
+    recording.keep = [&keeper](const sr::replay::Replay& r, bool done) { keeper(r, done); };
+    recording.battleCount = sr::scenes::battlesSoFar;
+    recording.battle = sr::scenes::describeBattle;
+    sr::replay::Recorder recorder(std::move(recording));
+    sr::replay::Player player(replay ? replay : std::make_shared<const sr::replay::Replay>());
+    if (!replay) world.setTap(&recorder);
+    auto registerGameScenes = [](sr::World& w) {
+        w.registerScene(kMenuScene, [](sr::World& s) { sr::scenes::buildStartMenuScene(s); });
+        w.registerScene(kBattleScene, [](sr::World& s) { sr::scenes::buildBattleScene(s); });
+        w.registerScene(sr::scenes::kTutorialScene, [](sr::World& s) { sr::scenes::buildTutorialScene(s); });
+    };
     auto buildScene = [&] {
+        if (replay) {
+            // Headless, the app's world plays the replay; in a window the viewer opens it
+            // in a world of its own.
+            if (opt.headless) {
+                registerGameScenes(world);
+                player.begin(world);
+            }
+            sr::App::startupMark("scene built");
+            return;
+        }
 #if SKYRAIN_WITH_WINDOW
         if (opt.gallery) {
             world.registerScene(0, [](sr::World& w) { sr::scenes::buildGallery(w); });
@@ -212,9 +270,7 @@ int run(const sr::Options& opt) {
             return;
         }
 #endif
-        world.registerScene(kMenuScene, [](sr::World& w) { sr::scenes::buildStartMenuScene(w); });
-        world.registerScene(kBattleScene, [](sr::World& w) { sr::scenes::buildBattleScene(w); });
-        world.registerScene(sr::scenes::kTutorialScene, [](sr::World& w) { sr::scenes::buildTutorialScene(w); });
+        registerGameScenes(world);
         world.loadSceneNow(opt.battle ? kBattleScene : opt.tutorial ? sr::scenes::kTutorialScene : kMenuScene);
         sr::App::startupMark("scene built");
     };
@@ -293,6 +349,24 @@ int run(const sr::Options& opt) {
     sr::App::startupMark("platform open");
     if (!sceneBuilt) buildScene();
 
+    // A replay watched in the window: from the command line at once, or when the game asks
+    // (the end panels' WATCH REPLAY); its frames stand in for the game's until it is left.
+    std::unique_ptr<sr::replay::Viewer> viewer;
+    auto openViewer = [&](std::shared_ptr<const sr::replay::Replay> r, std::uint32_t startFrame) {
+        sr::replay::Viewer::Setup s;
+        s.replay = std::move(r);
+        s.startFrame = startFrame;
+        s.registerScenes = registerGameScenes;
+        s.attachPhysics = [](sr::World& w) {
+            auto physics = std::make_shared<sr::BulletPhysics>();
+            physics->attach(w);
+            return std::static_pointer_cast<void>(physics);
+        };
+        s.buildControls = [](sr::World& w, sr::replay::Viewer& v) { sr::scenes::buildReplayControls(w, v); };
+        viewer = std::make_unique<sr::replay::Viewer>(std::move(s));
+    };
+    if (replay && !opt.headless) openViewer(replay, 0);
+
     long long frames = 0;
     // Headless frames are 1/60 s of game time each, so there seconds count frames and a run
     // is repeatable; in a window --seconds is the wall clock.
@@ -301,13 +375,38 @@ int run(const sr::Options& opt) {
                                  : opt.seconds && !countSeconds ? std::llround(*opt.seconds * 60.0)
                                                                 : -1;
     const auto started = std::chrono::steady_clock::now();
+    // --battles: the run ends with the frame in which that many battles have an outcome.
+    auto battlesOver = [&] {
+        if (!opt.battles) return false;
+        int ended = 0;
+        for (const BattleStats::Battle& b : BattleStats::battles) ended += b.outcome == "victory" || b.outcome == "defeat";
+        return ended >= *opt.battles;
+    };
     auto timeUp = [&] {
+        if (battlesOver()) return true;
         if (frameLimit >= 0) return frames >= frameLimit;
         return countSeconds &&
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= *opt.seconds;
     };
     double nextStats = 0.0;
     auto step = [&]() -> bool {
+        if (viewer) {
+            if (timeUp()) return false;
+            const auto outcome = viewer->frame(*platform);
+            ++frames;
+            if (outcome == sr::replay::Viewer::Outcome::Watching) return true;
+            viewer.reset();
+            // What was held when the replay began was let go while it played.
+            world.input().releaseAll();
+            // Left from the command line, the replay was all there was to do.
+            return outcome != sr::replay::Viewer::Outcome::Quit && !replay;
+        }
+        if (replay && opt.headless) {
+            // The recorded frames stand in for the platform's: input, frame time, commands.
+            if (timeUp() || sr::App::quitRequested() || sr::StopSignals::received() || !player.step(world)) return false;
+            ++frames;
+            return true;
+        }
         if (timeUp() || sr::StopSignals::received() || !platform->beginFrame(world)) return false;
         if (opt.statsEvery && world.clock().time >= nextStats) {
             std::fprintf(sr::Log::console(), "skyrain stats: time %.0f level %d objects %zu heap %zu\n",
@@ -316,7 +415,9 @@ int run(const sr::Options& opt) {
         }
         if (opt.autopilot) sr::scenes::Autopilot::drive(world);
         [[maybe_unused]] const int sceneBefore = world.activeScene();
-        world.frame(platform->frameSeconds());
+        // A hit-stop slows what a window's frames stand for; headless frames stay fixed.
+        const float wall = platform->frameSeconds();
+        world.frame(opt.headless ? wall : sr::HitStop::stretch(wall));
 #if defined(__GLIBC__)
         // What the content workers freed stays in their own heap arena, where the first
         // frame's allocations (shader compiles, uploads) cannot reuse it: handed back first,
@@ -325,6 +426,7 @@ int run(const sr::Options& opt) {
         if (frames == 0 || world.activeScene() != sceneBefore) malloc_trim(0);
 #endif
         platform->endFrame(world);
+        if (auto asked = sr::replay::Viewer::takeRequest(); asked && !opt.headless) openViewer(asked->replay, asked->startFrame);
         sr::Prefs::flush();
         if (frames == 0) {
             sr::App::startupMark("first frame");
@@ -344,16 +446,28 @@ int run(const sr::Options& opt) {
 #ifdef __EMSCRIPTEN__
     if (!opt.headless) {
         gPageWorld = &world;
+        gPageViewer = &viewer;
         browserLoop(step);
     }
 #endif
     while (step()) {
     }
     sr::StopSignals::loopEnded();
+    recorder.finish();
+    sr::StatsBook::save();
     sr::Prefs::flush(/*force=*/true);
     sr::App::startupMark("loop done");
 
     int status = 0;
+    if (replay) {
+        if (const auto& d = player.divergence()) {
+            std::fprintf(stderr, "skyrain: %s\n", sr::replay::divergenceText(*replay, *d).c_str());
+            status = 1;
+        } else if (opt.headless && player.played() < player.frames() && !opt.frames && !opt.seconds) {
+            std::fprintf(stderr, "skyrain: the replay stopped after %u of its %u frames\n", player.played(), player.frames());
+            status = 1;
+        }
+    }
     if (opt.screenshot && !platform->screenshot(*opt.screenshot)) {
         std::fprintf(stderr, "skyrain: could not write the screenshot %s%s\n", opt.screenshot->c_str(),
                      opt.headless ? " (headless runs draw nothing)" : (": " + sr::Files::lastError()).c_str());
@@ -409,7 +523,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int skyrain_frames() { return gPageFrames; }
 // looks at the controls' places and sizes the way a player's finger meets them.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* skyrain_ui_json() {
     static std::string text;
-    text = gPageWorld ? sr::UISystem::describe(*gPageWorld) : "[]";
+    sr::World* shown = gPageViewer && *gPageViewer ? &(*gPageViewer)->controlsWorld() : gPageWorld;
+    text = shown ? sr::UISystem::describe(*shown) : "[]";
     return text.c_str();
 }
 #endif

@@ -1,5 +1,6 @@
 #include "battle/BattleState.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/BattleStats.h"
@@ -28,6 +29,51 @@ void BattleState::setViewDistance(float distance) {
 
 void BattleState::requestReplacement() {
     if (replacement) replacement();
+}
+
+// ---- what the presentation is shown -------------------------------------------------------
+
+float BattleState::drawnSize(const sr::GameObject& go) {
+    float widest = 1.0f;
+    for (const sr::MeshRenderer* mr : go.getComponentsInChildren<sr::MeshRenderer>()) {
+        if (!mr->mesh) continue;
+        const sr::Vec3 extents = mr->mesh->bounds.extents * glm::abs(mr->transform().lossyScale());
+        widest = std::max({widest, 2.0f * extents.x, 2.0f * extents.y, 2.0f * extents.z});
+    }
+    return widest;
+}
+
+void BattleState::showDestroyed(Spectacle::Kind kind, const sr::GameObject& what, int reward) {
+    if (!spectacleListener) return;
+    Spectacle s;
+    s.kind = kind;
+    s.position = what.transform().position();
+    s.size = drawnSize(what);
+    s.reward = reward;
+    s.enemy = what.compareTag("Enemy");
+    spectacleListener(s);
+}
+
+void BattleState::showBurst(const sr::Vec3& position, float radius) {
+    if (!spectacleListener) return;
+    Spectacle s;
+    s.kind = Spectacle::Kind::BombBurst;
+    s.position = position;
+    s.size = radius;
+    s.enemy = false;
+    spectacleListener(s);
+}
+
+void BattleState::showLost(const sr::GameObject& aircraft, const std::string& cause, const sr::Vec3& velocity) {
+    if (!spectacleListener) return;
+    Spectacle s;
+    s.kind = Spectacle::Kind::PlayerLost;
+    s.position = aircraft.transform().position();
+    s.size = drawnSize(aircraft);
+    s.enemy = false;
+    s.cause = cause;
+    s.velocity = velocity;
+    spectacleListener(s);
 }
 
 std::size_t BattleState::planeIndexFor(const ProgressData& record) const { return planeIndex(record, &Planes); }
@@ -100,6 +146,18 @@ void BattleState::ChangePlayMode(int mode) {
     }
 }
 
+namespace {
+
+void copyCounters(BattleStats::Battle& b) {
+    b.healthLost = BattleStats::healthLost;
+    b.missilesLaunched = BattleStats::missilesLaunched;
+    b.missilesDodged = BattleStats::missilesDodged;
+    b.flaresUsed = BattleStats::flaresUsed;
+    b.flaresOffered = BattleStats::flaresOffered;
+}
+
+}  // namespace
+
 void BattleState::openBattle() {
     BattleStats::resetScene();
     BattleStats::Battle b;
@@ -111,6 +169,23 @@ void BattleState::openBattle() {
     battleStart_ = world().clock().time;
     battleMoney_ = progress.TotalMoney;
     battleEnded_ = false;
+    recordedOutcome_ = 0;
+    if (countsForRecords) {
+        const sr::PlayerStats& best = sr::StatsBook::current();
+        BattleStats::bestLevelBefore = b.kind == 0 ? best.bestDefendLevel : best.bestAttackLevel;
+        sr::StatsBook::note(sr::PlayerStats::Event::BattleStarted, 1.0, b.level, b.kind);
+    }
+}
+
+void BattleState::recordEnd(const BattleStats::Battle& b, int outcome) {
+    if (!countsForRecords) return;
+    using E = sr::PlayerStats::Event;
+    if (outcome == 1 && recordedOutcome_ == 0) sr::StatsBook::note(E::Victory);
+    if (outcome == 2 && recordedOutcome_ == 0) sr::StatsBook::note(E::Defeat);
+    if (outcome == 2 && recordedOutcome_ == 1) sr::StatsBook::note(E::VictoryLost);
+    if (outcome != 0) recordedOutcome_ = outcome;
+    if (b.kind == 0) sr::StatsBook::note(E::DefendHeld, b.gameSeconds);
+    sr::StatsBook::save();
 }
 
 void BattleState::endBattle(const char* outcome, const std::string& cause) {
@@ -120,7 +195,14 @@ void BattleState::endBattle(const char* outcome, const std::string& cause) {
     b.cause = cause;
     b.gameSeconds = world().clock().time - battleStart_;
     b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
+    copyCounters(b);
     battleEnded_ = true;
+    const std::string_view o = outcome;
+    recordEnd(b, o == "victory" ? 1 : o == "defeat" ? 2 : 0);
+}
+
+void BattleState::restartMoneyCount() {
+    if (!battleEnded_) battleMoney_ = progress.TotalMoney;
 }
 
 void BattleState::closeBattle(const char* outcome) {
@@ -130,6 +212,8 @@ void BattleState::closeBattle(const char* outcome) {
         b.outcome = outcome;
         b.gameSeconds = world().clock().time - battleStart_;
         b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
+        copyCounters(b);
+        recordEnd(b, 0);
     }
     battleIndex_ = -1;
 }
@@ -137,10 +221,13 @@ void BattleState::closeBattle(const char* outcome) {
 void BattleState::update() {
     if (battleIndex_ < 0 || static_cast<std::size_t>(battleIndex_) >= BattleStats::battles.size()) return;
     BattleStats::Battle& b = BattleStats::battles[static_cast<std::size_t>(battleIndex_)];
+    if (CurrentPlayMode == 0 && countsForRecords)
+        sr::StatsBook::note(sr::PlayerStats::Event::SecondsFlown, world().clock().deltaTime);
     if (!battleEnded_) {
         // A run may stop in the middle of a battle: its entry is always up to date.
         b.gameSeconds = world().clock().time - battleStart_;
         b.moneyChange = sr::saturatingSub(progress.TotalMoney, battleMoney_);
+        copyCounters(b);
     } else if (b.outcome == "defeat" && b.cause.empty() && !BattleStats::causeOfLoss.empty()) {
         // The aircraft's loss may name its cause only after it switched the play mode.
         b.cause = BattleStats::causeOfLoss;

@@ -11,15 +11,18 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/BattleStats.h"
 #include "core/Behaviour.h"
 #include "core/Handle.h"
+#include "core/Math.h"
 #include "core/Template.h"
 #include "progress/ProgressRecord.h"
 
 namespace sr {
+class GameObject;
 class SoundEmitter;
 class UIFillBar;
 class UIText;
@@ -44,6 +47,40 @@ public:
     /// Set by the mission population while it lives: places a replacement after a target is
     /// destroyed. Entities call requestReplacement, which does nothing without one.
     static inline std::function<void()> replacement;
+
+    /// Something the player should see go up. Only the presentation listens (a window's
+    /// effects, pop-ups and crash camera); without a listener nothing is even measured, so a
+    /// headless battle plays out the same with or without one.
+    struct Spectacle {
+        enum class Kind {
+            BuildingDestroyed,
+            VehicleDestroyed,
+            AircraftDowned,  ///< an enemy aircraft's wreck hit the ground
+            BombBurst,
+            PlayerLost,      ///< the player's aircraft, with its cause
+        };
+        Kind kind = Kind::BuildingDestroyed;
+        sr::Vec3 position{0.0f};
+        /// World units across what blew up; a bomb's blast radius.
+        float size = 1.0f;
+        /// Money it paid (0 for a burst or the aircraft).
+        int reward = 0;
+        /// An "Enemy" target; false for a friendly one lost.
+        bool enemy = true;
+        /// The aircraft's cause of loss ("terrain", "water", "missile", "bullet", "fuel", ...).
+        std::string cause;
+        /// The aircraft's velocity as it was lost.
+        sr::Vec3 velocity{0.0f};
+    };
+    static inline std::function<void(const Spectacle&)> spectacleListener;
+    /// A building, vehicle or enemy aircraft gone: `what` is measured for the listener.
+    static void showDestroyed(Spectacle::Kind kind, const sr::GameObject& what, int reward);
+    /// A bomb's burst of `radius` at `position`.
+    static void showBurst(const sr::Vec3& position, float radius);
+    /// The player's aircraft lost.
+    static void showLost(const sr::GameObject& aircraft, const std::string& cause, const sr::Vec3& velocity);
+    /// World units across the meshes drawn under `go` (their bounds' widest extent), at least 1.
+    static float drawnSize(const sr::GameObject& go);
 
     // ---- set by the scene --------------------------------------------------------------
     /// In-play HUD, pause panel, defeat panel, victory panel (further entries stay hidden).
@@ -81,6 +118,15 @@ public:
     std::vector<sr::TemplateRef> Planes;
     /// The aircraft copied into the scene at start-up.
     sr::ObjectRef ActivePlane;
+    /// A practice flight (the tutorial's lessons): hits cost no money, a restart spends no
+    /// retry, and the aircraft is never lost. Where it would be, it starts over from the
+    /// level's start point, whole, and onPracticeCrash (when set) is told the cause.
+    bool practice = false;
+    std::function<void(std::string_view cause)> onPracticeCrash;
+    /// Whether the battles count in the player's records (the tutorial's flight does not):
+    /// taken, as the manager is made, from countNextInRecords.
+    bool countsForRecords = countNextInRecords;
+    static inline bool countNextInRecords = true;
 
     /// Adds fValue to the record's money and shows the new total.
     void UpdateMoney(int fValue);
@@ -120,6 +166,11 @@ protected:
     /// Writes `text` on the first text below `ref` (never its own: a button or a counter may
     /// carry a caption of its own beside the number).
     static void setChildLabel(const sr::ObjectRef& ref, const std::string& text);
+    /// The battle copy's money changed outside the battle (the workshop, before the
+    /// hand-over): a running battle's money change counts from the new total.
+    void restartMoneyCount();
+    /// True once the current battle has an outcome (victory or defeat).
+    bool battleEnded() const { return battleEnded_; }
 
 private:
     // The current entry of BattleStats::battles, and where it started.
@@ -127,4 +178,8 @@ private:
     double battleStart_ = 0.0;
     int battleMoney_ = 0;
     bool battleEnded_ = false;
+    // How the player's records have this battle so far: 0 not ended, 1 won, 2 lost.
+    int recordedOutcome_ = 0;
+    /// Puts a battle's end (or its leaving) into the player's records and writes them.
+    void recordEnd(const BattleStats::Battle& b, int outcome);
 };

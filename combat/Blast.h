@@ -12,6 +12,7 @@ public:
     /// (GroundVehicle, "Enemy") takes decrementHealth, an enemy aircraft (EnemyAircraft) takes
     /// TakeDamage, an enemy building (GroundTarget, "Enemy") takes DoDamage, a tree ("tree")
     /// falls, a chunk (TerrainChunk) gets CreateCrater(position, radius truncated), and each
-    /// crater that lowered the ground counts in BattleStats::cratersDug.
-    static void makeCrater(const sr::Vec3& position, float radius);
+    /// crater that lowered the ground counts in BattleStats::cratersDug. A blast near the
+    /// player's aircraft rumbles the pad. Returns the number of enemy targets it damaged.
+    static int makeCrater(const sr::Vec3& position, float radius);
 };

@@ -53,7 +53,8 @@ void Bomb::explode() {
     gone_ = true;
     sr::World& w = world();
     const sr::Vec3 here = transform().position();
-    Blast::makeCrater(here, static_cast<float>(m_blastRadius));
+    if (Blast::makeCrater(here, static_cast<float>(m_blastRadius)) > 0) BattleStats::bombOnTarget();
+    BattleState::showBurst(here, static_cast<float>(m_blastRadius));
 
     if (sr::GameObject* camera = w.find("Main Camera"))
         if (auto* shake = camera->getComponent<sr::CameraShake>()) shake->addTrauma(0.1f);

@@ -20,7 +20,7 @@ void CarpetBomb::spawns() {
     const float h = sr::Time::fixedDeltaTime();
     for (int i = 0; i < NoOfBomb && bombToSpawn; ++i) {
         sr::GameObject* sub = w.instantiate(*bombToSpawn, here, sr::identityQuat());
-        ++BattleStats::bombsDropped;
+        BattleStats::bombDropped();
         // −5 … 4 on both axes: the spray leans a little toward −x and −z.
         const int gx = sr::Random::range(-5, 5);
         const int gz = sr::Random::range(-5, 5);

@@ -34,6 +34,18 @@ void EnemyAircraft::start() {
 }
 
 void EnemyAircraft::update() {
+    if (!alive && !crashed_ && restingOn_.id()) {
+        // The building or vehicle under the wreck was destroyed (or went back to its pool):
+        // nothing holds it up any more, and it falls on to whatever is below.
+        const sr::GameObject* support = restingOn_.get();
+        if (!support || support->destroyPending() || !support->activeInHierarchy()) {
+            restingOn_ = sr::ObjectRef();
+            if (sr::RigidBody* rb = m_rb.get()) {
+                rb->setKinematic(false);
+                rb->setUseGravity(true);
+            }
+        }
+    }
     const sr::GameObject* target = pl.get();
     if (target && target->destroyPending()) target = nullptr;  // lost this frame: gone
     const sr::Vec3 here = transform().position();
@@ -83,12 +95,14 @@ void EnemyAircraft::onTriggerEnter(sr::Collider& other) {
     if (alive || crashed_) return;
     if (!other.gameObject().compareTag("terrain")) {
         // Its collider is a trigger, so it would sink through what it falls on: a wreck that
-        // comes down on a building or in the water stays lying there, unexploded and unpaid.
+        // comes down on a building or in the water stays lying there, unexploded and unpaid,
+        // for as long as what it lies on stands.
         if (!other.isTrigger())
             if (sr::RigidBody* rb = m_rb.get()) {
                 rb->setUseGravity(false);
                 rb->setVelocity(sr::vec3::zero);
                 rb->setKinematic(true);
+                restingOn_ = &other.gameObject();
             }
         return;
     }
@@ -110,12 +124,12 @@ void EnemyAircraft::onTriggerEnter(sr::Collider& other) {
         gm->playSlot(3);
         gm->UpdateMoney(kReward);
     }
-    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, kReward);
-    ++BattleStats::targetsDestroyed;
+    BattleStats::targetDestroyed(sr::PlayerStats::Event::AircraftDestroyed, kReward);
     if (gm && gm->pickups.size() > 5) {
         const int last = static_cast<int>(std::min<std::size_t>(gm->pickups.size(), 8));
         if (sr::TemplateRef pickup = gm->pickups[static_cast<std::size_t>(sr::Random::range(5, last))])
             w.instantiate(*pickup, here, sr::identityQuat());
     }
+    BattleState::showDestroyed(BattleState::Spectacle::Kind::AircraftDowned, gameObject(), kReward);
     w.destroy(&gameObject());
 }

@@ -40,4 +40,6 @@ private:
     void takeStartingHealth();
     bool healthTaken_ = false;
     bool crashed_ = false;
+    /// What a wreck lies on (a building, a vehicle, the water); when it goes, the wreck falls on.
+    sr::ObjectRef restingOn_;
 };

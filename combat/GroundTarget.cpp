@@ -74,11 +74,12 @@ void GroundTarget::DoDamage(float dam) {
     }
     const int reward = sr::saturatingInt(MyReward);
     if (gm) gm->UpdateMoney(reward);
-    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, reward);
-    if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
+    if (gameObject().compareTag("Enemy")) BattleStats::targetDestroyed(sr::PlayerStats::Event::BuildingDestroyed, reward);
+    else BattleStats::rewardPaid(reward);
 
     if (sr::Prefs::getInt("Playmode", 0) != 1)
         BattleState::requestReplacement();
 
+    BattleState::showDestroyed(BattleState::Spectacle::Kind::BuildingDestroyed, gameObject(), reward);
     w.despawn(&gameObject());
 }

@@ -150,8 +150,8 @@ void GroundVehicle::decrementHealth(float damage) {
 
     const int reward = sr::saturatingInt(myReward);
     if (gm) gm->UpdateMoney(reward);
-    BattleStats::moneyEarned = sr::saturatingAdd(BattleStats::moneyEarned, reward);
-    if (gameObject().compareTag("Enemy")) ++BattleStats::targetsDestroyed;
+    if (gameObject().compareTag("Enemy")) BattleStats::targetDestroyed(sr::PlayerStats::Event::VehicleDestroyed, reward);
+    else BattleStats::rewardPaid(reward);
 
     if (sr::Prefs::getInt("Playmode", 0) != 1)
         BattleState::requestReplacement();
@@ -163,5 +163,6 @@ void GroundVehicle::decrementHealth(float damage) {
             w.instantiate(*pickup, here, sr::identityQuat());
     }
 
+    BattleState::showDestroyed(BattleState::Spectacle::Kind::VehicleDestroyed, gameObject(), reward);
     w.despawn(&gameObject());
 }

@@ -1,5 +1,7 @@
 #include "combat/HealthBar.h"
 
+#include <algorithm>
+
 #include "battle/BattleState.h"
 #include "core/GameObject.h"
 #include "core/Render.h"
@@ -34,8 +36,17 @@ void tint(sr::GameObject* bar, const sr::Vec4& colour) {
 
 void faceCamera(sr::GameObject* bar, const sr::GameObject* camera) {
     if (!bar || !camera) return;
-    bar->transform().lookAt(camera->transform().position(), sr::vec3::up);
+    const sr::Vec3 eye = camera->transform().position();
+    // Rolled with the camera, not with the world: seen from high above (the bombing view) a
+    // bar off the middle of the view would otherwise stand at a slant.
+    bar->transform().lookAt(eye, camera->transform().up());
     bar->transform().rotate(sr::Vec3(0.0f, 180.0f, 0.0f), sr::Space::Self);
+    // Scaled against its owner's scale, so the bar's own size is what the distance asks for.
+    const float distance = glm::distance(eye, bar->transform().position());
+    const float grow = std::max(1.0f, distance / kFullSizeDistance);
+    const sr::Transform* owner = bar->transform().parent();
+    const sr::Vec3 ownerScale = owner ? glm::max(glm::abs(owner->lossyScale()), sr::Vec3(1e-4f)) : sr::Vec3(1.0f);
+    bar->transform().setLocalScale(sr::Vec3(grow) / ownerScale);
 }
 
 void setFill(sr::GameObject* bar, float fraction) {

@@ -14,8 +14,13 @@ namespace healthbar {
 sr::GameObject* attach(sr::GameObject& owner, bool pooled = true);
 /// Colours the fill's sprite, if the bar and its fill are there.
 void tint(sr::GameObject* bar, const sr::Vec4& colour);
-/// Turns the bar to face `camera` (its front is its back, hence the half turn); either may be null.
+/// Turns the bar to face `camera`, level with the camera's own up (its front is its back,
+/// hence the half turn), and grows it
+/// with the distance beyond kFullSizeDistance, so that it keeps a readable size on screen
+/// seen from high above; either may be null.
 void faceCamera(sr::GameObject* bar, const sr::GameObject* camera);
+/// Up to this distance from the camera a bar has its own size.
+inline constexpr float kFullSizeDistance = 140.0f;
 /// Shows `fraction` of full health on the fill.
 void setFill(sr::GameObject* bar, float fraction);
 

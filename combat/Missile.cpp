@@ -89,7 +89,7 @@ void Missile::boom() {
     // step of a hit, must not blow it up twice.
     if (gone_) return;
     gone_ = true;
-    if (!hitPlayer_) ++BattleStats::missilesDodged;
+    if (!hitPlayer_) BattleStats::missileDodged();
 
     projectile::burst(gameObject(), &BattleState::tempMissileBlast, 1);
     Blast::makeCrater(transform().position(), kBlastRadius);

@@ -36,7 +36,13 @@ int Pickup::stockButton(std::string_view kind) {
     return 0;
 }
 
+void Pickup::onEnable() { world().registerLive(this); }
+void Pickup::onDisable() { world().unregisterLive(this); }
+
+const std::vector<Pickup*>& Pickup::waiting(sr::World& world) { return world.registry<Pickup>(); }
+
 void Pickup::start() {
+    if (WhoAmI == "Flares") ++BattleStats::flaresOffered;
     invoke([this] { DestroyPowerUp(); }, destroyIn);
 }
 

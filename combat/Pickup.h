@@ -4,6 +4,7 @@
 // three timed power-ups (only one at a time) or one more of four special-item stocks.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Behaviour.h"
 #include "core/Template.h"
@@ -14,7 +15,11 @@ public:
     sr::TemplateRef PowerUpParticle = nullptr;  ///< effect on the aircraft while a timed kind lasts (tag "PowerUpEffect")
     float destroyIn = 10.0f;                    ///< seconds of game time before it vanishes
 
+    void onEnable() override;
+    void onDisable() override;
     void start() override;
+    /// Every pickup waiting in `world` (live and enabled), in no particular order.
+    static const std::vector<Pickup*>& waiting(sr::World& world);
     void onTriggerEnter(sr::Collider& other) override;
     /// Lets an uncollected pickup vanish with the PowerUpSD effect.
     void DestroyPowerUp();

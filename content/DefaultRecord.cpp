@@ -27,50 +27,53 @@ struct Aircraft {
 // - A level-5 attack battle has 4 buildings and up to 15 vehicles, paying twice (buildings)
 //   or 1.6 times (vehicles) their starting health: about 1,500 to 3,000 when won. The first
 //   aircraft's first levels cost 500 to 800, so a won battle buys two or three upgrades;
-//   each level costs half a first price more than the one before.
+//   each level costs a whole first price more than the one before, so that the tenth is
+//   a saving of several battles and the money goes as far later as early.
 // - Later aircraft start stronger in their own direction and cost about two to eight won
-//   battles each.
+//   battles each. Each starts about where the one before it stands half upgraded (armour,
+//   blast, fuel, bay), so that buying it with the money at hand is a step up, not down to a
+//   bare airframe that a well-kept older one outflies.
 constexpr std::array<Aircraft, 4> kAircraft{{
     // plane_light: the all-rounder the player starts with.
     {0,
-     {{{10, 50, 500, 250},
-       {1, 12, 600, 300},
-       {5, 110, 500, 250},
-       {10, 100, 700, 350},
-       {1, 6, 800, 400},
-       {10, 100, 500, 250},
-       {2, 20, 600, 300}}}},
+     {{{10, 50, 500, 500},
+       {1, 12, 600, 600},
+       {5, 110, 500, 500},
+       {10, 100, 700, 700},
+       {1, 8, 800, 800},
+       {10, 100, 500, 500},
+       {2, 20, 600, 600}}}},
     // plane_twin: tougher, longer-legged, a bigger bay.
-    {6000,
-     {{{10, 60, 700, 350},
-       {1, 12, 700, 350},
-       {5, 120, 600, 300},
-       {15, 140, 800, 400},
-       {1, 7, 900, 450},
-       {10, 130, 600, 300},
-       {2, 26, 700, 350}}}},
-    // plane_jet: fast and nimble, light on armour.
-    {14000,
-     {{{15, 90, 900, 450},
-       {2, 16, 900, 450},
-       {6, 130, 800, 400},
-       {10, 110, 900, 450},
-       {1, 6, 1000, 500},
-       {10, 120, 700, 350},
-       {2, 20, 800, 400}}}},
+    {9000,
+     {{{10, 60, 700, 700},
+       {1, 12, 700, 700},
+       {5, 120, 600, 600},
+       {15, 140, 800, 800},
+       {1, 7, 900, 900},
+       {10, 130, 600, 600},
+       {2, 26, 700, 700}}}},
+    // plane_jet: fast and nimble, lighter on armour than its bombs.
+    {21000,
+     {{{15, 90, 900, 900},
+       {2, 16, 900, 900},
+       {6, 130, 800, 800},
+       {15, 180, 900, 900},
+       {1, 9, 1000, 1000},
+       {10, 160, 700, 700},
+       {2, 28, 800, 800}}}},
     // plane_heavy: slow and heavily armed.
-    {26000,
-     {{{10, 50, 1100, 550},
-       {1, 10, 1100, 550},
-       {5, 120, 1000, 500},
-       {20, 200, 1200, 600},
-       {2, 9, 1300, 650},
-       {15, 160, 1000, 500},
-       {3, 32, 1200, 600}}}},
+    {39000,
+     {{{10, 50, 1100, 1100},
+       {1, 15, 1100, 1100},
+       {5, 120, 1000, 1000},
+       {20, 260, 1200, 1200},
+       {2, 12, 1300, 1300},
+       {15, 200, 1000, 1000},
+       {3, 40, 1200, 1200}}}},
 }};
 
 // Bar scales: about the best level-10 value of each kind on the stand.
-constexpr std::array<int, ProgressRecord::kUpgradeKinds> kMaxValues{250, 40, 200, 400, 30, 320, 64};
+constexpr std::array<int, ProgressRecord::kUpgradeKinds> kMaxValues{250, 40, 200, 460, 32, 350, 70};
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <filesystem>
 #include <cstring>
+#include <atomic>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -162,7 +164,103 @@ int openTemporary(const std::string& path, std::string& tmp, mode_t mode) {
     return -1;
 }
 
+// The sandbox of a replay: the data directory as it was when the sandbox opened, and the
+// files that stand in for it, by name relative to it.
+// Only the thread that opened it sees the sandbox: a worker writing the player's own files
+// (a replay being kept) goes to the disk whatever the game's thread is playing.
+struct Sandbox {
+    std::atomic<bool> open{false};
+    std::thread::id owner;
+    std::string root;
+    std::map<std::string, std::string> files;
+};
+
+Sandbox& sandbox() {
+    static Sandbox box;
+    return box;
+}
+
+// The sandbox name of path, or nullopt when no sandbox is open or path lies outside it.
+// "" is the directory itself.
+std::optional<std::string> boxed(const std::string& path) {
+    const Sandbox& box = sandbox();
+    if (!box.open.load(std::memory_order_acquire) || box.owner != std::this_thread::get_id()) return std::nullopt;
+    if (path == box.root) return std::string();
+    if (path.size() > box.root.size() && path.compare(0, box.root.size(), box.root) == 0 && path[box.root.size()] == '/')
+        return path.substr(box.root.size() + 1);
+    return std::nullopt;
+}
+
+bool boxedDirectory(const std::string& name) {
+    if (name.empty()) return true;
+    const std::string prefix = name + "/";
+    const auto& files = sandbox().files;
+    const auto it = files.lower_bound(prefix);
+    return it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 } // namespace
+
+void Files::openSandbox(std::map<std::string, std::string> files) {
+    Sandbox& box = sandbox();
+    box.open.store(false, std::memory_order_release);
+    box.owner = std::this_thread::get_id();
+    box.root = resolveDataDir();
+    box.files = std::move(files);
+    box.open.store(true, std::memory_order_release);
+}
+
+void Files::closeSandbox() {
+    Sandbox& box = sandbox();
+    box.open.store(false, std::memory_order_release);
+    box.files.clear();
+}
+
+bool Files::sandboxed() { return boxed(sandbox().root).has_value(); }
+
+std::map<std::string, std::string> Files::sandboxFiles() {
+    return sandboxed() ? sandbox().files : std::map<std::string, std::string>{};
+}
+
+std::string Files::dataDirOverride() { return explicitDataDir(); }
+
+std::vector<Files::Entry> Files::list(const std::string& dir) {
+    std::vector<Entry> out;
+    if (const auto name = boxed(dir)) {
+        const std::string prefix = name->empty() ? std::string() : *name + "/";
+        for (const auto& [file, bytes] : sandbox().files) {
+            if (file.compare(0, prefix.size(), prefix) != 0) continue;
+            const std::string rest = file.substr(prefix.size());
+            const auto slash = rest.find('/');
+            Entry e;
+            e.name = rest.substr(0, slash);
+            e.directory = slash != std::string::npos;
+            e.size = e.directory ? 0 : bytes.size();
+            if (out.empty() || out.back().name != e.name) out.push_back(e);
+        }
+        return out;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        failWith(errno);
+        return out;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st{};
+        if (::lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        Entry entry;
+        entry.name = name;
+        entry.directory = S_ISDIR(st.st_mode);
+        entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        entry.modified = static_cast<std::int64_t>(st.st_mtime);
+        out.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return out;
+}
 
 std::string Files::dataDir() {
     const std::string dir = resolveDataDir();
@@ -171,6 +269,7 @@ std::string Files::dataDir() {
 }
 
 bool Files::makePrivateDirs(const std::string& dir) {
+    if (boxed(dir)) return true;
     struct stat st{};
     if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || failWith(ENOTDIR);
     // Parents first; each one we create is private, as the XDG base directories ask.
@@ -200,6 +299,14 @@ std::optional<std::string> Files::readText(const std::string& path, std::size_t 
         return std::nullopt;
     };
     if (why) *why = ReadFailure::None;
+    if (const auto name = boxed(path)) {
+        const auto& files = sandbox().files;
+        const auto it = files.find(*name);
+        if (it == files.end())
+            return boxedDirectory(*name) ? fail(ReadFailure::NotRegular, EISDIR) : fail(ReadFailure::Missing, ENOENT);
+        if (it->second.size() > maxBytes) return fail(ReadFailure::TooLarge, EFBIG, "larger than a file of this kind can be");
+        return it->second;
+    }
     // Non-blocking, so that a FIFO in the file's place opens at once and is refused below
     // instead of waiting for a writer that never comes.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -242,6 +349,11 @@ std::optional<std::string> Files::readText(const std::string& path, std::size_t 
 }
 
 bool Files::writeTextAtomic(const std::string& path, std::string_view text) {
+    if (const auto name = boxed(path)) {
+        if (name->empty() || boxedDirectory(*name)) return failWith(EISDIR);
+        sandbox().files[*name] = std::string(text);
+        return true;
+    }
     // Always the player's alone. Taking the old file's mode over would carry a world-writable
     // one (through a symbolic link, say) to the new file, or a mode the game cannot read,
     // which would make every later start lose the progress written now.
@@ -299,15 +411,31 @@ int Files::lastErrno() {
 }
 
 bool Files::exists(const std::string& path) {
+    if (const auto name = boxed(path)) return sandbox().files.count(*name) > 0 || boxedDirectory(*name);
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0;
 }
 
 bool Files::remove(const std::string& path) {
+    if (const auto name = boxed(path)) {
+        sandbox().files.erase(*name);
+        return true;
+    }
     return ::unlink(path.c_str()) == 0 || errno == ENOENT || failWith(errno);
 }
 
 bool Files::rename(const std::string& from, const std::string& to) {
+    const auto a = boxed(from), b = boxed(to);
+    if (a || b) {
+        auto& files = sandbox().files;
+        if (!a || !b) return failWith(EXDEV);
+        const auto it = files.find(*a);
+        if (it == files.end()) return failWith(ENOENT);
+        std::string bytes = std::move(it->second);
+        files.erase(it);
+        files[*b] = std::move(bytes);
+        return true;
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) return failWith(errno);
     syncDir(parentDir(to));
     return true;
@@ -331,6 +459,7 @@ bool linkable(const std::string& path) {
 }  // namespace
 
 bool Files::linkOver(const std::string& from, const std::string& to) {
+    if (boxed(from) || boxed(to)) return copy(from, to);
     if (!linkable(from)) return failWith(EPERM, "not a private file of this user");
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string tmp = nextTemporary(to);
@@ -350,6 +479,7 @@ bool Files::linkOver(const std::string& from, const std::string& to) {
 }
 
 int Files::sweepTemporaries(const std::string& dir) {
+    if (boxed(dir)) return 0;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
     const long self = static_cast<long>(::getpid());
@@ -381,6 +511,15 @@ std::string asideName(const std::string& path, std::string_view tag, int n) {
 }  // namespace
 
 std::optional<std::string> Files::keepAside(const std::string& path, std::string_view tag) {
+    if (boxed(path)) {
+        if (!exists(path)) return std::nullopt;
+        for (int n = 1; n < 1000; ++n) {
+            const std::string candidate = asideName(path, tag, n);
+            if (exists(candidate)) continue;
+            return copy(path, candidate) ? std::optional<std::string>(candidate) : std::nullopt;
+        }
+        return std::nullopt;
+    }
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     const bool link = linkable(path);
@@ -408,6 +547,14 @@ std::optional<std::string> Files::keepAside(const std::string& path, std::string
 }
 
 std::optional<std::string> Files::moveAside(const std::string& path, std::string_view tag) {
+    if (boxed(path)) {
+        for (int n = 1; n < 1000; ++n) {
+            const std::string candidate = asideName(path, tag, n);
+            if (exists(candidate)) continue;
+            return rename(path, candidate) ? std::optional<std::string>(candidate) : std::nullopt;
+        }
+        return std::nullopt;
+    }
     for (int n = 1; n < 1000; ++n) {
         const std::string candidate = asideName(path, tag, n);
 #ifdef RENAME_NOREPLACE

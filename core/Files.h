@@ -11,9 +11,12 @@
 // reading, so a FIFO or device in the place of a file never blocks. Main thread only; nothing
 // here throws.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sr {
 
@@ -27,6 +30,8 @@ public:
     static std::string dataDir();
     /// Overrides the data directory (made absolute against the current directory now); "" removes the override.
     static void setDataDir(const std::string& path);
+    /// The override setDataDir() holds, "" for none.
+    static std::string dataDirOverride();
     /// dataDir() + "/" + name.
     static std::string dataPath(std::string_view name);
     /// Creates dir and any missing parents with mode 0700; true when it is a directory afterwards.
@@ -69,6 +74,31 @@ public:
     /// for what cannot be copied (a file the game may not read, a FIFO, a directory) but must
     /// not be replaced either. Returns the new path, nullopt when it could not be moved.
     static std::optional<std::string> moveAside(const std::string& path, std::string_view tag);
+    /// One entry of a directory listing.
+    struct Entry {
+        std::string name;
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;  ///< seconds since the epoch
+        bool directory = false;
+    };
+    /// The regular files and directories directly inside dir, in no particular order; empty
+    /// when dir cannot be read. Symbolic links and special files are left out.
+    static std::vector<Entry> list(const std::string& dir);
+
+    /// While a sandbox is open, every operation on a path inside the data directory (as it
+    /// resolved at the open) acts on in-memory files instead, named relative to it: nothing
+    /// on disk there is read or written. A replay plays on a copy of the player's record and
+    /// settings this way. Paths outside the directory, and what writeWhole writes (the
+    /// outputs the player names: a report, a screenshot), reach the disk as usual, and so does
+    /// every thread but the one that opened it (a worker keeping a replay). Opening one while
+    /// another is open replaces it.
+    static void openSandbox(std::map<std::string, std::string> files);
+    /// Ends the sandbox; whatever was written into it is dropped.
+    static void closeSandbox();
+    static bool sandboxed();
+    /// The sandbox's files now, name to bytes (empty when none is open).
+    static std::map<std::string, std::string> sandboxFiles();
+
     /// Removes the temporaries ("<name>.tmp-<pid>-<n>") that writers killed mid-write left in
     /// dir: those of processes that no longer run, of this process (nothing of ours is in
     /// flight when this is called), and any older than an hour. Returns how many went.

@@ -25,6 +25,7 @@ Vec2 clampStick(const Vec2& v) { return {clampAxis(v.x), clampAxis(v.y)}; }
 }  // namespace
 
 void Input::beginFrame() {
+    padButtonsBefore = padButtons;
     pressed_.clear();
     released_.clear();
     mousePressed_.fill(false);
@@ -87,6 +88,122 @@ float Input::getAxis(std::string_view name) const {
 Input::KeyBindings& Input::keyBindings() {
     static KeyBindings bindings;
     return bindings;
+}
+
+Input::PadBindings& Input::padBindings() {
+    static PadBindings bindings;
+    return bindings;
+}
+
+const char* padButtonName(PadButton b) {
+    static constexpr const char* kNames[kPadButtons] = {"A",  "B",  "X",  "Y",    "BACK", "START", "L3", "R3",
+                                                        "LB", "RB", "UP", "DOWN", "LEFT", "RIGHT", "LT", "RT"};
+    const auto i = static_cast<std::size_t>(b);
+    return i < kPadButtons ? kNames[i] : "?";
+}
+
+void Input::rumble(float strength, float seconds) {
+    if (!rumbleEnabled || !std::isfinite(strength) || !std::isfinite(seconds) || strength <= 0.0f || seconds <= 0.0f)
+        return;
+    strength = std::min(strength, 1.0f);
+    if (strength > rumble_.strength) rumble_.strength = strength;
+    rumble_.seconds = std::max(rumble_.seconds, std::min(seconds, 2.0f));
+}
+
+Input::RumbleRequest Input::takeRumble() {
+    const RumbleRequest r = rumble_;
+    rumble_ = RumbleRequest{};
+    return r;
+}
+
+namespace {
+
+std::vector<std::string> sorted(const std::unordered_set<std::string>& keys) {
+    std::vector<std::string> v(keys.begin(), keys.end());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::uint8_t bits(const std::array<bool, 3>& b) {
+    return static_cast<std::uint8_t>((b[0] ? 1 : 0) | (b[1] ? 2 : 0) | (b[2] ? 4 : 0));
+}
+
+void unpack(std::array<bool, 3>& b, std::uint8_t v) {
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = (v >> i) & 1u;
+}
+
+}  // namespace
+
+bool Input::Raw::operator==(const Raw&) const = default;
+
+Input::Raw Input::raw() const {
+    Raw r;
+    r.held = sorted(held_);
+    r.pressed = sorted(pressed_);
+    r.released = sorted(released_);
+    r.mouseHeld = bits(mouseHeld_);
+    r.mousePressed = bits(mousePressed_);
+    r.mouseReleased = bits(mouseReleased_);
+    r.mouse = mouse_;
+    r.mouseDelta = mouseDelta_;
+    r.mouseKnown = mouseKnown_;
+    r.touches = touches_;
+    r.controllerStick = controllerStick;
+    r.controllerB0 = controllerB0;
+    r.controllerPause = controllerPause;
+    r.controllerBack = controllerBack;
+    r.padButtons = padButtons;
+    r.padButtonsBefore = padButtonsBefore;
+    r.padsConnected = padsConnected;
+    r.lastDevice = lastDevice;
+    r.windowFocused = windowFocused;
+    r.windowMinimised = windowMinimised;
+    r.touchFirst = touchFirst;
+    r.width = width_;
+    r.height = height_;
+    r.dpi = dpi_;
+    return r;
+}
+
+void Input::setRaw(const Raw& r) {
+    held_ = {r.held.begin(), r.held.end()};
+    pressed_ = {r.pressed.begin(), r.pressed.end()};
+    released_ = {r.released.begin(), r.released.end()};
+    unpack(mouseHeld_, r.mouseHeld);
+    unpack(mousePressed_, r.mousePressed);
+    unpack(mouseReleased_, r.mouseReleased);
+    mouse_ = r.mouse;
+    mouseDelta_ = r.mouseDelta;
+    mouseKnown_ = r.mouseKnown;
+    touches_ = r.touches;
+    controllerStick = r.controllerStick;
+    controllerB0 = r.controllerB0;
+    controllerPause = r.controllerPause;
+    controllerBack = r.controllerBack;
+    padButtons = r.padButtons;
+    padButtonsBefore = r.padButtonsBefore;
+    padsConnected = r.padsConnected;
+    lastDevice = r.lastDevice;
+    windowFocused = r.windowFocused;
+    windowMinimised = r.windowMinimised;
+    touchFirst = r.touchFirst;
+    setScreenSize(r.width, r.height, r.dpi);
+}
+
+void Input::releaseAll() {
+    held_.clear();
+    pressed_.clear();
+    released_.clear();
+    mouseHeld_.fill(false);
+    mousePressed_.fill(false);
+    mouseReleased_.fill(false);
+    mouseDelta_ = Vec2(0.0f);
+    touches_.clear();
+    controllerStick = Vec2(0.0f);
+    controllerB0 = controllerPause = controllerBack = false;
+    padButtons = padButtonsBefore = 0;
+    screenStick = Vec2(0.0f);
+    screenB0 = false;
 }
 
 bool Input::getButton(std::string_view name) const {

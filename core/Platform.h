@@ -11,7 +11,8 @@ class World;
 class Platform {
 public:
     virtual ~Platform() = default;
-    /// Reads input for the next frame into world.input(); false when the app should quit.
+    /// Reads input for the next frame into world.input() and runs world.processInput();
+    /// false when the app should quit.
     virtual bool beginFrame(World& world) = 0;
     /// Real seconds the coming frame stands for.
     virtual float frameSeconds() = 0;

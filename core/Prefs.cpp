@@ -49,6 +49,8 @@ Store& store() {
     return s;
 }
 
+void readValues(Store& s, const nlohmann::json& doc);
+
 void loadFrom(Store& s, const std::string& path) {
     s.values.clear();
     s.dirty = false;
@@ -75,6 +77,10 @@ void loadFrom(Store& s, const std::string& path) {
                      aside ? aside->c_str() : "");
         return;
     }
+    readValues(s, doc);
+}
+
+void readValues(Store& s, const nlohmann::json& doc) {
     constexpr auto kIntMax = std::numeric_limits<int>::max();
     constexpr auto kIntMin = std::numeric_limits<int>::min();
     for (const auto& [key, v] : doc.items()) {
@@ -275,6 +281,29 @@ bool Prefs::flush(bool force) {
 
 std::string Prefs::serialized() {
     return toDocument(loaded()).dump();
+}
+
+Prefs::Saved Prefs::save() {
+    const Store& s = store();
+    Saved saved;
+    saved.loaded = s.loaded;
+    saved.dirty = s.dirty;
+    saved.path = s.path;
+    saved.unreadable = s.unreadable;
+    if (s.loaded) saved.text = toDocument(s).dump();
+    return saved;
+}
+
+void Prefs::restore(const Saved& saved) {
+    reload();
+    Store& s = store();
+    if (!saved.loaded) return;
+    const nlohmann::json doc = nlohmann::json::parse(saved.text, nullptr, false);
+    if (doc.is_object()) readValues(s, doc);
+    s.path = saved.path;
+    s.unreadable = saved.unreadable;
+    s.loaded = true;
+    s.dirty = saved.dirty;
 }
 
 void Prefs::reload() {

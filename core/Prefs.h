@@ -52,6 +52,19 @@ public:
     static std::string serialized();
     /// Drops the values in memory, unsaved changes included; the next access reads the then-current data directory.
     static void reload();
+
+    /// The store as it stands: its values, whether they are written yet and where they
+    /// belong. restore() puts exactly that back (a replay plays on a copy of the player's
+    /// settings and hands the real ones back untouched, unsaved changes included).
+    struct Saved {
+        std::string text;
+        std::string path;
+        bool loaded = false;
+        bool dirty = false;
+        std::string unreadable;  ///< why the file could not be read, when it could not
+    };
+    static Saved save();
+    static void restore(const Saved& saved);
 };
 
 } // namespace sr

@@ -34,6 +34,13 @@ std::uint32_t Random::next() {
     return result;
 }
 
+Random::State Random::state() { return {s[0], s[1], s[2], s[3]}; }
+
+void Random::setState(const State& st) {
+    if ((st[0] | st[1] | st[2] | st[3]) == 0) return;
+    for (std::size_t i = 0; i < 4; ++i) s[i] = st[i];
+}
+
 float Random::value() { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
 
 int Random::range(int minInclusive, int maxExclusive) {

@@ -30,6 +30,20 @@ Material& MeshRenderer::material() {
 void MeshRenderer::onActivated() { world().registerLive(this); }
 void MeshRenderer::onDeactivated() { world().unregisterLive(this); }
 void Camera::onActivated() { world().registerLive(this); }
+
+float Camera::drawnFieldOfView(float aspect) const {
+    if (keepsWidthOf <= 0.0f || !(aspect > 0.0f) || aspect >= keepsWidthOf) return fieldOfView;
+    const float halfTan = std::tan(0.5f * fieldOfView * kDeg2Rad) * keepsWidthOf / aspect;
+    const float widened = 2.0f * std::atan(halfTan) * kRad2Deg;
+    return std::max(fieldOfView, std::min(widened, maxFieldOfView));
+}
+
+Vec3 Camera::viewportPoint(const Vec3& world, float aspect) const {
+    const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    if (local.z <= 1e-4f || !(aspect > 0.0f)) return Vec3(0.0f, 0.0f, local.z);
+    const float t = std::tan(0.5f * drawnFieldOfView(aspect) * kDeg2Rad);
+    return Vec3(local.x / (local.z * t * aspect), local.y / (local.z * t), local.z);
+}
 void Camera::onDeactivated() { world().unregisterLive(this); }
 void Light::onActivated() { world().registerLive(this); }
 void Light::onDeactivated() { world().unregisterLive(this); }

@@ -78,6 +78,17 @@ private:
 class Camera final : public Component {
 public:
     float fieldOfView = 60.0f;  ///< vertical, degrees
+    /// On a screen narrower than this shape (width / height), the view opens up so that it
+    /// keeps as much to the sides as this shape shows, up to `maxFieldOfView`: held upright,
+    /// the world still shows around the aircraft. 0: the vertical angle holds on every shape.
+    float keepsWidthOf = 0.0f;
+    float maxFieldOfView = 75.0f;  ///< vertical, degrees; a wider view never narrows to it
+    /// The vertical angle, in degrees, that the view is drawn with on a screen of this shape.
+    float drawnFieldOfView(float aspect) const;
+    /// Where a world point falls in this camera's view on a screen of this shape: x and y
+    /// from -1 to 1 across the view (y up), z its distance in front of the camera (0 or less:
+    /// beside or behind it, where x and y mean nothing). The camera's shake is left out.
+    Vec3 viewportPoint(const Vec3& world, float aspect) const;
     float nearClip = 0.5f;
     float farClip = 1000.0f;    ///< also where the fog fades into the sky
     Vec4 skyTop{0.35f, 0.58f, 0.90f, 1.0f};

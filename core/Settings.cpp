@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/Input.h"
@@ -23,9 +24,16 @@ constexpr const char* kUiScale = "UIScale";
 constexpr const char* kCameraShake = "CameraShake";
 constexpr const char* kQuality = "QualityLevel";
 constexpr const char* kKeyPrefs[Settings::kActions] = {"KeyPitchUp", "KeyPitchDown", "KeyBankLeft", "KeyBankRight",
-                                                       "KeyBomb"};
-constexpr const char* kDefaultKeys[Settings::kActions] = {"w", "s", "a", "d", "f"};
-constexpr const char* kLabels[Settings::kActions] = {"Pitch up", "Pitch down", "Bank left", "Bank right", "Drop bombs"};
+                                                       "KeyBomb",    "KeyFlares",    "KeyRepair",   "KeyNuke",
+                                                       "KeySplit"};
+constexpr const char* kDefaultKeys[Settings::kActions] = {"w", "s", "a", "d", "f", "g", "r", "1", "2"};
+constexpr const char* kLabels[Settings::kActions] = {"Pitch up",   "Pitch down", "Bank left",    "Bank right", "Drop bombs",
+                                                     "Fire flares", "Repair",    "Nuclear bomb", "Split bomb"};
+constexpr const char* kRumble = "Rumble";
+constexpr const char* kPadPrefs[Settings::kPadActions] = {"PadBomb", "PadNuke", "PadSplit", "PadFlares", "PadRepair",
+                                                          "PadPause"};
+constexpr const char* kPadLabels[Settings::kPadActions] = {"Drop bombs", "Nuclear bomb", "Split bomb", "Flares",
+                                                           "Repair kit", "Pause"};
 
 // Keys are stored by their place in this list, since the store holds numbers only. New names
 // go at the end: the stored numbers must keep meaning the same key.
@@ -59,9 +67,32 @@ std::string* slot(Settings::Action a) {
         case Settings::Action::BankLeft: return &b.left;
         case Settings::Action::BankRight: return &b.right;
         case Settings::Action::Bomb: return &b.bomb;
+        case Settings::Action::Flares: return &b.flares;
+        case Settings::Action::Repair: return &b.repair;
+        case Settings::Action::NuclearBomb: return &b.nuke;
+        case Settings::Action::SplitBomb: return &b.split;
     }
     return &b.bomb;
 }
+
+PadButton* padSlot(Settings::PadAction a) {
+    Input::PadBindings& b = Input::padBindings();
+    switch (a) {
+        case Settings::PadAction::Bomb: return &b.bomb;
+        case Settings::PadAction::Nuke: return &b.nuke;
+        case Settings::PadAction::Split: return &b.split;
+        case Settings::PadAction::Flares: return &b.flares;
+        case Settings::PadAction::Repair: return &b.repair;
+        case Settings::PadAction::Pause: return &b.pause;
+    }
+    return &b.bomb;
+}
+
+int padIndex(Settings::PadAction a) { return std::clamp(static_cast<int>(a), 0, Settings::kPadActions - 1); }
+
+constexpr PadButton kDefaultPad[Settings::kPadActions] = {PadButton::A, PadButton::Y, PadButton::X,
+                                                          PadButton::LeftShoulder, PadButton::RightShoulder,
+                                                          PadButton::Start};
 
 int index(Settings::Action a) { return std::clamp(static_cast<int>(a), 0, Settings::kActions - 1); }
 
@@ -82,6 +113,12 @@ void Settings::load(World& world) {
         const auto& names = bindableNames();
         *slot(a) = k >= 0 && k < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(k)] : kDefaultKeys[i];
     }
+    for (int i = 0; i < kPadActions; ++i) {
+        const int b = Prefs::getInt(kPadPrefs[i], -1);
+        const auto button = static_cast<PadButton>(b);
+        *padSlot(static_cast<PadAction>(i)) = b >= 0 && b < kPadButtons && padBindable(button) ? button : kDefaultPad[i];
+    }
+    Input::rumbleEnabled = rumble() && cameraShake();
     world.qualityLevel = qualityLevel();
 }
 
@@ -110,6 +147,13 @@ bool Settings::cameraShake() { return Prefs::getInt(kCameraShake, 1) != 0; }
 void Settings::setCameraShake(bool on) {
     Prefs::setInt(kCameraShake, on ? 1 : 0);
     CameraShake::enabled = on;
+    Input::rumbleEnabled = on && rumble();
+}
+
+bool Settings::rumble() { return Prefs::getInt(kRumble, 1) != 0; }
+void Settings::setRumble(bool on) {
+    Prefs::setInt(kRumble, on ? 1 : 0);
+    Input::rumbleEnabled = on && cameraShake();
 }
 
 namespace {
@@ -150,6 +194,11 @@ const std::vector<std::string>& Settings::qualityDescriptions() {
 }
 
 std::string Settings::key(Action a) { return *slot(a); }
+std::string Settings::keyCaption(Action a) {
+    std::string k = *slot(a);
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
 std::string Settings::defaultKey(Action a) { return kDefaultKeys[index(a)]; }
 const char* Settings::actionLabel(Action a) { return kLabels[index(a)]; }
 bool Settings::bindable(std::string_view keyName) { return keyIndex(keyName) >= 0; }
@@ -157,12 +206,21 @@ bool Settings::bindable(std::string_view keyName) { return keyIndex(keyName) >= 
 bool Settings::bindKey(Action a, std::string_view keyName) {
     const int k = keyIndex(keyName);
     if (k < 0) return false;
+    // The arrow keys and Space always steer and bomb: an item on one of them would go off
+    // with every turn or every bomb.
+    auto steersOrBombs = [](std::string_view key) {
+        return key == "space" || key == "up" || key == "down" || key == "left" || key == "right";
+    };
+    auto isItem = [](Action action) { return index(action) >= static_cast<int>(Action::Flares); };
+    if (isItem(a) && steersOrBombs(keyName)) return false;
     const std::string old = *slot(a);
     for (int i = 0; i < kActions; ++i) {
         const auto other = static_cast<Action>(i);
         if (other != a && *slot(other) == keyName) {
-            *slot(other) = old;
-            Prefs::setInt(kKeyPrefs[i], keyIndex(old));
+            // It takes this one's old key, unless that is one an item must not have.
+            const std::string given = isItem(other) && steersOrBombs(old) ? std::string(kDefaultKeys[i]) : old;
+            *slot(other) = given;
+            Prefs::setInt(kKeyPrefs[i], keyIndex(given));
         }
     }
     *slot(a) = std::string(keyName);
@@ -174,6 +232,48 @@ void Settings::resetKeys() {
     for (int i = 0; i < kActions; ++i) {
         *slot(static_cast<Action>(i)) = kDefaultKeys[i];
         Prefs::deleteKey(kKeyPrefs[i]);
+    }
+}
+
+}  // namespace sr
+
+namespace sr {
+
+PadButton Settings::padButton(PadAction a) { return *padSlot(a); }
+PadButton Settings::defaultPadButton(PadAction a) { return kDefaultPad[padIndex(a)]; }
+const char* Settings::padActionLabel(PadAction a) { return kPadLabels[padIndex(a)]; }
+
+bool Settings::padBindable(PadButton b) {
+    switch (b) {
+        case PadButton::B:
+        case PadButton::RightTrigger:
+        case PadButton::DpadUp:
+        case PadButton::DpadDown:
+        case PadButton::DpadLeft:
+        case PadButton::DpadRight: return false;
+        default: return static_cast<int>(b) < kPadButtons;
+    }
+}
+
+bool Settings::bindPad(PadAction a, PadButton b) {
+    if (!padBindable(b)) return false;
+    const PadButton old = *padSlot(a);
+    for (int i = 0; i < kPadActions; ++i) {
+        const auto other = static_cast<PadAction>(i);
+        if (other != a && *padSlot(other) == b) {
+            *padSlot(other) = old;
+            Prefs::setInt(kPadPrefs[i], static_cast<int>(old));
+        }
+    }
+    *padSlot(a) = b;
+    Prefs::setInt(kPadPrefs[padIndex(a)], static_cast<int>(b));
+    return true;
+}
+
+void Settings::resetPad() {
+    for (int i = 0; i < kPadActions; ++i) {
+        *padSlot(static_cast<PadAction>(i)) = kDefaultPad[i];
+        Prefs::deleteKey(kPadPrefs[i]);
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The player's display and control settings beyond the game's own preference keys: window or
 // fullscreen, vsync, the frame-rate cap, render scale, UI scale, camera shake, quality level and
-// the key bindings. They live in the preferences store and take effect at once: setters store
+// the key and pad bindings and rumble. They live in the preferences store and take effect at once: setters store
 // the value and update the engine state they drive (UI scale, camera shake, key bindings,
 // quality), and the window platform reads the rest every frame. Main thread only.
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/Input.h"
 
 namespace sr {
 
@@ -23,9 +25,10 @@ struct DisplaySettings {
 
 class Settings {
 public:
-    /// Rebindable actions; the arrow keys and Space keep working beside the bound keys.
-    enum class Action { PitchUp, PitchDown, BankLeft, BankRight, Bomb };
-    static constexpr int kActions = 5;
+    /// Rebindable actions; the arrow keys and Space keep working beside the bound keys of the
+    /// stick and the bombs. The last four are the battle's item commands.
+    enum class Action { PitchUp, PitchDown, BankLeft, BankRight, Bomb, Flares, Repair, NuclearBomb, SplitBomb };
+    static constexpr int kActions = 9;
     /// Frame caps offered (0 = off).
     static constexpr std::array<int, 4> kFrameCaps{30, 60, 120, 0};
 
@@ -46,6 +49,9 @@ public:
     static void setUiScale(float scale);
     static bool cameraShake();
     static void setCameraShake(bool on);
+    /// The pad's rumble. It runs only while camera shake is on too: either switch stills it.
+    static bool rumble();
+    static void setRumble(bool on);
     /// An index of the renderer's quality table (core/Quality.h), clamped. Stored and applied to `world`.
     static void setQualityLevel(World& world, int level);
     static int qualityLevel();
@@ -55,15 +61,32 @@ public:
 
     /// The key bound to an action (lower-case key name).
     static std::string key(Action a);
+    /// The same in capitals, as key hints show it ("SPACE", "G").
+    static std::string keyCaption(Action a);
     /// Binds a key; false (nothing changes) for a key that cannot be bound (Escape, F11,
-    /// unnamed keys). A key bound to another action moves: that action gets this one's old key.
+    /// unnamed keys, and for an item command the arrow keys and Space, which always steer and
+    /// bomb). A key bound to another action moves: that action gets this one's old key.
     static bool bindKey(Action a, std::string_view keyName);
-    /// The default bindings: W, S, A, D and F.
+    /// The default bindings: W, S, A, D, F, then G, R, 1 and 2.
     static void resetKeys();
     static std::string defaultKey(Action a);
     static const char* actionLabel(Action a);
     /// True for a key name that bindKey accepts.
     static bool bindable(std::string_view keyName);
+
+    /// Battle commands a pad button can be bound to. The right trigger always drops bombs
+    /// too, B always goes back and the d-pad steers, so those three are never bound.
+    enum class PadAction { Bomb, Nuke, Split, Flares, Repair, Pause };
+    static constexpr int kPadActions = 6;
+    static PadButton padButton(PadAction a);
+    /// Binds a button; false (nothing changes) for one that cannot be bound. A button bound
+    /// to another action moves: that action gets this one's old button.
+    static bool bindPad(PadAction a, PadButton b);
+    /// The default pad: A bombs, Y nuke, X split, LB flares, RB repair, Start pauses.
+    static void resetPad();
+    static PadButton defaultPadButton(PadAction a);
+    static const char* padActionLabel(PadAction a);
+    static bool padBindable(PadButton b);
 };
 
 }  // namespace sr

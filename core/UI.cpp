@@ -45,7 +45,54 @@ float UIRect::scaleFor(int screenW, int screenH) {
     return gUserScale > 1.0f ? std::min(s, fitH) : s;
 }
 
+float UIRect::tallScaleFor(int screenW, int screenH) {
+    if (screenW <= 0 || screenH <= 0) return gUserScale;
+    const float fit = std::min(static_cast<float>(screenW) / kTallReferenceWidth,
+                               static_cast<float>(screenH) / kTallReferenceHeight);
+    // A tall layout fills the width already: a UI scale above 1 would push its rows into
+    // each other, so only a smaller one applies.
+    return fit * std::min(gUserScale, 1.0f);
+}
+
+bool UIRect::usesTallLayout(int screenW, int screenH) const {
+    if (!tallScreen(screenW, screenH)) return false;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const auto* r = t->gameObject().getComponent<UIRect>(); r && r->tall) return true;
+    return false;
+}
+
+bool UIRect::textOutlined() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const auto* r = t->gameObject().getComponent<UIRect>(); r && r->outlinesText) return true;
+    return false;
+}
+
+UIRect& UIRect::tallAt(Vec2 pos, Vec2 size) { return tallAt(anchorMin, anchorMax, pivot, pos, size); }
+
+UIRect& UIRect::tallAt(Vec2 mn, Vec2 mx, Vec2 pv, Vec2 pos, Vec2 size) {
+    tall = Placement{mn, mx, pv, pos, size};
+    return *this;
+}
+
+UIRect::Placement UIRect::placement(int screenW, int screenH) const {
+    if (tall && tallScreen(screenW, screenH)) return *tall;
+    return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+}
+
+void UIRect::placePivotAt(Vec2 point, int screenW, int screenH) {
+    const bool useTall = tall && tallScreen(screenW, screenH);
+    Vec2& pos = useTall ? tall->anchoredPosition : anchoredPosition;
+    const Vec2 pv = useTall ? tall->pivot : pivot;
+    pos = Vec2(0.0f);
+    const Rect r = screenRect(screenW, screenH);
+    const float s = scale(screenW, screenH);
+    if (s <= 0.0f) return;
+    pos = (point - Vec2(r.x + pv.x * r.w, r.y + pv.y * r.h)) / s;
+}
+
 float UIRect::scale(int screenW, int screenH) const {
+    const bool tallRef = usesTallLayout(screenW, screenH);
+    if (tallRef) return tallScaleFor(screenW, screenH);
     const float s = scaleFor(screenW, screenH);
     if (gUserScale <= 1.0f) return s;
     for (const Transform* t = &transform(); t; t = t->parent())
@@ -76,16 +123,17 @@ Rect UIRect::screenRect(int screenW, int screenH) const {
         parent.h = std::max(0.0f, parent.h - gSafeTop - gSafeBottom);
     }
     const float s = scale(screenW, screenH);
-    const float minX = parent.x + anchorMin.x * parent.w, maxX = parent.x + anchorMax.x * parent.w;
-    const float minY = parent.y + anchorMin.y * parent.h, maxY = parent.y + anchorMax.y * parent.h;
+    const Placement p = placement(screenW, screenH);
+    const float minX = parent.x + p.anchorMin.x * parent.w, maxX = parent.x + p.anchorMax.x * parent.w;
+    const float minY = parent.y + p.anchorMin.y * parent.h, maxY = parent.y + p.anchorMax.y * parent.h;
     Rect r;
-    r.w = (maxX - minX) + sizeDelta.x * s;
-    r.h = (maxY - minY) + sizeDelta.y * s;
+    r.w = (maxX - minX) + p.sizeDelta.x * s;
+    r.h = (maxY - minY) + p.sizeDelta.y * s;
     // The pivot sits at the same fraction of the anchor span, moved by anchoredPosition.
-    const float px = minX + (maxX - minX) * pivot.x + anchoredPosition.x * s;
-    const float py = minY + (maxY - minY) * pivot.y + anchoredPosition.y * s;
-    r.x = px - pivot.x * r.w;
-    r.y = py - pivot.y * r.h;
+    const float px = minX + (maxX - minX) * p.pivot.x + p.anchoredPosition.x * s;
+    const float py = minY + (maxY - minY) * p.pivot.y + p.anchoredPosition.y * s;
+    r.x = px - p.pivot.x * r.w;
+    r.y = py - p.pivot.y * r.h;
     return r;
 }
 

@@ -5,9 +5,13 @@
 // sizeDelta, in reference pixels of a 1280 × 720 screen. The reference screen is scaled by
 // the tighter of width and height, so that the whole reference layout fits any shape (4:3,
 // 21:9, portrait), times the player's UI-scale setting (which grows it only into spare height).
+// On a screen taller than wide, a rect that has a tall placement (or sits under one) lays out
+// by that placement instead, in reference pixels of a 720 × 1280 screen: a layout made for
+// holding the screen upright, whose text then reads at the size it was designed for.
 // An object's widgets are visible while the object is active in the hierarchy; children
 // draw over parents, later siblings over earlier ones.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,32 @@ public:
     Vec2 pivot{0.5f, 0.5f};           ///< point of the rect placed at the anchored position
     Vec2 anchoredPosition{0.0f};      ///< reference pixels from the anchor point (y down)
     Vec2 sizeDelta{100.0f, 40.0f};    ///< reference pixels added to the anchored span
+
+    /// Anchors, pivot, position and size together: the rect's place in its parent.
+    struct Placement {
+        Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, anchoredPosition{0.0f}, sizeDelta{100.0f, 40.0f};
+    };
+    /// Where the rect goes on a screen taller than wide; empty: the placement above, and the
+    /// tall reference only when an ancestor has a tall placement.
+    std::optional<Placement> tall;
+    /// Sets the tall placement with this rect's anchors and pivot, at `pos` with `size`.
+    UIRect& tallAt(Vec2 pos, Vec2 size);
+    /// Sets the tall placement in full.
+    UIRect& tallAt(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size);
+    /// The placement that applies on a screen of this size (the tall one, or the fields above
+    /// as a copy: write through placePivotAt or the fields themselves).
+    Placement placement(int screenW, int screenH) const;
+    /// True when this rect lays out by the tall reference on a screen of this size: the
+    /// screen is taller than wide and this rect or an ancestor has a tall placement.
+    bool usesTallLayout(int screenW, int screenH) const;
+    /// Moves the placement that applies so that the rect's pivot lands on a screen point.
+    void placePivotAt(Vec2 screenPoint, int screenW, int screenH);
+    /// Texts on this rect and under it that stand off their background (UIText::shadow) do so
+    /// with a dark outline instead of a drop shadow: labels over the 3D view, which may be
+    /// bright sky, dark water or anything between.
+    bool outlinesText = false;
+    /// True when this rect or an ancestor outlinesText.
+    bool textOutlined() const;
     /// This rect and everything under it keep the designed size when the UI scale is above 1,
     /// so that full panels (menus, settings) always fit the screen; smaller scales still apply.
     bool keepsDesignScale = false;
@@ -43,8 +73,14 @@ public:
     /// Screen pixels per reference pixel: min(w / 1280, h / 720) times the user scale; a user
     /// scale above 1 grows it at most to h / 720 (it uses spare height only).
     static float scaleFor(int screenW, int screenH);
+    /// The same for the tall reference: min(w / 720, h / 1280) times the user scale.
+    static float tallScaleFor(int screenW, int screenH);
+    /// A screen taller than wide, where tall placements apply.
+    static bool tallScreen(int screenW, int screenH) { return screenH > screenW && screenW > 0; }
     static constexpr float kReferenceWidth = 1280.0f;
     static constexpr float kReferenceHeight = 720.0f;
+    static constexpr float kTallReferenceWidth = 720.0f;
+    static constexpr float kTallReferenceHeight = 1280.0f;
     /// The player's UI-scale factor (1 = as designed), program-wide; kept within 0.5..2.
     static void setUserScale(float s);
     static float userScale();
@@ -72,7 +108,12 @@ public:
     float fontSize = 28.0f;  ///< reference pixels
     Vec4 color{1.0f};
     TextAlign align = TextAlign::Center;
-    bool shadow = true;
+    bool shadow = true;  ///< stands off its background (a drop shadow, or an outline: UIRect)
+    /// One line that shrinks to the rect's width instead of wrapping (names of any length).
+    bool fitWidth = false;
+    /// Reference pixels of the rect kept clear of the text at its left and its right (for
+    /// an icon or a neighbour drawn there).
+    Vec2 inset{0.0f};
 };
 
 /// A coloured (optionally textured) rectangle; `fillAmount` < 1 shows only its left part.
@@ -162,6 +203,27 @@ class UIPanel final : public Component {
 public:
     Vec4 color{0.05f, 0.08f, 0.12f, 0.75f};
     float cornerRadius = 12.0f;
+};
+
+/// A drawn shape inside the rect, for markers that text and rectangles cannot show: an
+/// arrowhead turned to any angle, corner brackets around a rect, a ring. A dark outline
+/// keeps it readable on a bright sky or on snow.
+class UIShape final : public Component {
+public:
+    enum class Kind {
+        Arrow,     ///< an arrowhead filling the rect's smaller side, tip towards `angle`
+        Brackets,  ///< the four corners of the rect, each leg `corner` of the smaller side
+        Ring,      ///< a circle inside the rect
+    };
+    Kind kind = Kind::Arrow;
+    Vec4 color{1.0f};
+    Vec4 outline{0.0f, 0.0f, 0.0f, 0.6f};
+    /// Degrees, counter-clockwise from pointing right (90 points up the screen).
+    float angle = 0.0f;
+    /// Line width of brackets and rings, reference pixels.
+    float thickness = 3.0f;
+    /// Bracket legs as a fraction of the rect's smaller side.
+    float corner = 0.3f;
 };
 
 /// Named triggers for canned UI animations (e.g. "fadeTransition": a black fade over 1 s).

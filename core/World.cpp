@@ -6,11 +6,24 @@
 #include <utility>
 
 #include "core/Physics.h"
+#include "core/UI.h"
 
 namespace sr {
 
 namespace {
-World* gCurrent = nullptr;
+// Every world alive, oldest first: the newest is the current one, unless a CurrentWorld
+// scope names another. A list rather than a chain through the worlds, so that worlds made
+// and taken down in any order while a scope is open never leave a dangling link.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+World* gScoped = nullptr;
+
+bool alive(const World* w) {
+    const auto& all = liveWorlds();
+    return std::find(all.begin(), all.end(), w) != all.end();
+}
 
 // Frame lengths are floats: six frames of 1/60 s can add up to a hair under the 0.1 s a wait
 // asked for, and the wait would then take a seventh frame. A due time counts as reached
@@ -58,8 +71,7 @@ public:
 
 World::World() {
     slots_.emplace_back();  // slot 0 stays empty so that a zero id never resolves
-    previous_ = gCurrent;
-    gCurrent = this;
+    liveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -74,21 +86,18 @@ World::~World() {
         e->running = false;
         e->kill();
     }
-    // Worlds need not end in the reverse order of their making: unlink this one wherever
-    // it sits, so that no later world falls back to it.
-    if (gCurrent == this) {
-        gCurrent = previous_;
-    } else {
-        for (World* w = gCurrent; w; w = w->previous_)
-            if (w->previous_ == this) {
-                w->previous_ = previous_;
-                break;
-            }
-    }
+    // Worlds need not end in the reverse order of their making.
+    auto& all = liveWorlds();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (gScoped == this) gScoped = nullptr;
 }
 
-World& World::current() { return *gCurrent; }
-bool World::hasCurrent() { return gCurrent != nullptr; }
+World& World::current() { return gScoped ? *gScoped : *liveWorlds().back(); }
+bool World::hasCurrent() { return gScoped || !liveWorlds().empty(); }
+
+World::CurrentWorld::CurrentWorld(World& w) : previous_(gScoped) { gScoped = &w; }
+// The scope outside this one may name a world that went meanwhile: then none is named.
+World::CurrentWorld::~CurrentWorld() { gScoped = previous_ && alive(previous_) ? previous_ : nullptr; }
 
 // ---- objects ---------------------------------------------------------------------------
 
@@ -449,6 +458,7 @@ void World::loadSceneNow(int index) {
     activeScene_ = index;
     clock_.levelLoadTime = clock_.time;
     fixedAccumulator_ = 0.0;
+    if (tap_) tap_->sceneBuilding(*this, index);
     auto it = scenes_.find(index);
     if (it != scenes_.end()) it->second(*this);
     else std::fprintf(stderr, "skyrain: no scene with index %d\n", index);
@@ -692,7 +702,13 @@ void World::collectGarbage() {
         }
 }
 
+void World::processInput() {
+    if (tap_) tap_->rawInput(*this);
+    UISystem::process(*this);
+}
+
 void World::frame(float realSeconds) {
+    if (tap_) realSeconds = tap_->frameStarting(*this, realSeconds);
     if (!(realSeconds > 0.0f)) realSeconds = 0.0f;  // negative or NaN
     // Real time is what the wall clock says (headless: the fixed frame time), hitches
     // included, so real-time waits end on time; only game time is clamped.

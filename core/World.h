@@ -5,7 +5,8 @@
 // reaches it through World::current() or the static helpers.
 //
 // Frame order (World::frame):
-//   input (filled by the platform before the call) → Start of new behaviours → fixed steps
+//   input (filled by the platform before the call, then handed to the frame tap and the UI
+//   by processInput) → Start of new behaviours → fixed steps
 //   (each: FixedUpdate, physics step, trigger entries) as many as scaled time allows →
 //   Update → sequences whose wait is over → delayed calls that are due → LateUpdate →
 //   end-of-frame destruction → scene load if one was asked for. The platform then draws.
@@ -35,6 +36,22 @@ namespace sr {
 class PhysicsBackend;
 class Collider;
 
+/// Sees each frame's input before the UI and the game do, and may change it, and hears of
+/// every scene build: the replay recorder and player. At most one per world.
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    /// The platform has written this frame's raw input into world.input(); the UI has not
+    /// read it yet (World::processInput).
+    virtual void rawInput(World& world) = 0;
+    /// World::frame is starting a frame that stood for `realSeconds` (nothing of the frame
+    /// has run, the clock has not moved); returns the seconds the frame is to stand for.
+    virtual float frameStarting(World& world, float realSeconds) = 0;
+    /// Scene `index` is about to be built: the previous scene is gone, the clock holds the
+    /// load time. Runs on the thread that builds it.
+    virtual void sceneBuilding(World& world, int index) = 0;
+};
+
 /// A trigger overlap that began in the last physics step, as reported by the backend.
 struct TriggerContact {
     Collider* a = nullptr;
@@ -48,9 +65,22 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// The world game code talks to (the most recently constructed one still alive).
+    /// The world game code talks to (the most recently constructed one still alive, unless
+    /// a CurrentWorld scope says otherwise).
     static World& current();
     static bool hasCurrent();
+    /// Makes a world the current one for as long as it lives: a replay runs its own world
+    /// beside the battle it was started from.
+    class CurrentWorld {
+    public:
+        explicit CurrentWorld(World& w);
+        ~CurrentWorld();
+        CurrentWorld(const CurrentWorld&) = delete;
+        CurrentWorld& operator=(const CurrentWorld&) = delete;
+
+    private:
+        World* previous_;
+    };
 
     // ---- objects ----------------------------------------------------------------------
     /// New empty, active object at the root.
@@ -110,8 +140,28 @@ public:
     /// a hitch slows the game down instead of making it jump, while real-time waits still
     /// end when they should.
     void frame(float realSeconds);
+    /// The input phase: the frame tap sees the raw input the platform wrote, then the UI
+    /// handles pointers (UISystem::process). Platforms call it once per frame, before frame().
+    void processInput();
+    /// The tap of this world, or nullptr. Not owned; the caller keeps it alive while set.
+    void setTap(FrameTap* tap) { tap_ = tap; }
+    FrameTap* tap() const { return tap_; }
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
+
+    // ---- how the platform shows this world ----------------------------------------------
+    /// For a replay watched in a window: a viewpoint in place of the main camera's, whether
+    /// this world's own UI is drawn, and a world whose UI is drawn over it (the replay's
+    /// controls). The scene never reads any of it.
+    struct Presentation {
+        bool viewOverride = false;
+        Vec3 viewPosition{0.0f};
+        Quat viewRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float viewFieldOfView = 60.0f;
+        bool drawUi = true;
+        World* overlay = nullptr;
+    };
+    Presentation presentation;
 
     // ---- shared facade state ----------------------------------------------------------
     Input& input() { return input_; }
@@ -121,6 +171,11 @@ public:
     /// Display quality level, an index of kQualityLevels in core/Quality.h (0 low … 3 ultra;
     /// kDefaultQualityLevel = 2, high), read by the renderer.
     int qualityLevel = 2;
+    /// The world is drawn for a player (a window). What exists only to be seen (the HUD's
+    /// target guidance, hit effects, pop-ups, the crash camera, the end panels' results card)
+    /// is built only then: a headless run, which never draws, plays out byte for byte as it
+    /// did before they existed. Set before the scene is built; false by default.
+    bool presented = false;
     /// The physics implementation, or nullptr (no physics: bodies do not move).
     PhysicsBackend* physics() const { return physics_; }
     void setPhysics(PhysicsBackend* p) { physics_ = p; }
@@ -280,7 +335,7 @@ private:
     Input input_;
     PhysicsBackend* physics_ = nullptr;
     std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
-    World* previous_ = nullptr;
+    FrameTap* tap_ = nullptr;
     bool inFixedStep_ = false;
 };
 

@@ -17,6 +17,10 @@ public:
     void onDestroy() override;
     /// The emitter's volume := "Music" (0 when never stored).
     void SetAudioVolume();
+    /// The surviving player's handle, to be put back as it was after a replay's world came
+    /// and went beside the game's.
+    static sr::Ref<BackgroundMusic> survivor() { return instance; }
+    static void setSurvivor(sr::Ref<BackgroundMusic> music) { instance = music; }
 
 private:
     static inline sr::Ref<BackgroundMusic> instance;

@@ -18,6 +18,7 @@
 #include "core/World.h"
 #include "menu/BackgroundMusic.h"
 #include "progress/ProgressStore.h"
+#include "stats/PlayerStats.h"
 
 using sr::GameObject;
 
@@ -174,6 +175,9 @@ void StartMenuWorkshop::SetRenderDistance(float value) { sr::Prefs::setFloat("Re
 int StartMenuWorkshop::startingLevel(int difficulty) { return difficulty == 0 ? 1 : difficulty == 1 ? 5 : 9; }
 
 sr::Sequence StartMenuWorkshop::StartGame() {
+    // The fade is the launch under way: a second START would load the battle twice.
+    if (launching_) co_return;
+    launching_ = true;
     sr::Prefs::setInt("Level", startingLevel(sr::Prefs::getInt("StartDifficulty", 0)));
     if (auto* fade = TransitionAnimation.get()) fade->setTrigger("fadeTransition");
     co_await sr::WaitForSeconds{kFadeSeconds};
@@ -194,8 +198,15 @@ std::optional<double> StartMenuWorkshop::parseVersion(std::string_view v) {
     return out;
 }
 
+std::optional<double> StartMenuWorkshop::versionNumber(std::string_view v) {
+    // "0.1.0" is recorded as 0.1: a release's patch number is no news for the changelog.
+    const auto point = v.find('.');
+    const auto second = point == std::string_view::npos ? point : v.find('.', point + 1);
+    return parseVersion(v.substr(0, second));
+}
+
 void StartMenuWorkshop::Changelog() {
-    const auto version = parseVersion(sr::App::version());
+    const auto version = versionNumber(sr::App::version());
     if (!version) return;  // not a plain number: the stored value stays as it is
     if (*version > static_cast<double>(sr::Prefs::getFloat("Changelog", 0.0f)))
         sr::Prefs::setFloat("Changelog", static_cast<float>(*version));
@@ -236,44 +247,64 @@ void StartMenuWorkshop::PlaneSelector(const std::string& whatPressed) {
     updateUpgrade(browsed_);
 }
 
+bool StartMenuWorkshop::chooseAircraft(ProgressData& record, const ProgressData& defaults, int b) {
+    if (b < 0) return false;
+    // The entry must exist before it can be selected; after a repair it may not yet.
+    extendTo(record, defaults, b);
+    if (static_cast<std::size_t>(b) >= record.aircraft.size()) return false;
+    if (b > record.totalPlanesUnlocked) {
+        const AircraftData* e = entryFor(record, defaults, b);
+        if (!e || record.TotalMoney < e->price) return false;
+        record.TotalMoney = sr::saturatingSub(record.TotalMoney, e->price);
+        record.totalPlanesUnlocked = b;
+    }
+    record.SelectedPlane = b;
+    return true;
+}
+
+bool StartMenuWorkshop::buyUpgrade(ProgressData& record, int index) {
+    if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return false;
+    const auto s = static_cast<std::size_t>(record.SelectedPlane);
+    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return false;
+    UpgradeData& d = record.aircraft[s].upgrades[static_cast<std::size_t>(index)];
+    const int cost = ProgressRecord::upgradeCost(d);
+    if (d.level > 9 || record.TotalMoney <= cost) return false;
+    record.TotalMoney = sr::saturatingSub(record.TotalMoney, cost);
+    ++d.level;
+    return true;
+}
+
 void StartMenuWorkshop::ChooseThePlane() {
     ProgressData record = ProgressStore::read();
     const int b = browsed_;
-    if (b > record.totalPlanesUnlocked) {
-        // The entry must exist before it can be selected; after a repair it may not yet.
-        extendTo(record, ts, b);
-        const AircraftData* e = entryFor(record, ts, b);
-        if (e && static_cast<std::size_t>(b) < record.aircraft.size() && record.TotalMoney >= e->price) {
-            record.TotalMoney = sr::saturatingSub(record.TotalMoney, e->price);
-            record.SelectedPlane = b;
-            record.totalPlanesUnlocked = b;
-        }
-    } else {
-        extendTo(record, ts, b);
-        if (static_cast<std::size_t>(b) < record.aircraft.size()) record.SelectedPlane = b;
-    }
+    const int before = record.TotalMoney;
+    const bool owned = b <= record.totalPlanesUnlocked;
+    const bool bought = chooseAircraft(record, ts, b) && !owned;
+    if (record.TotalMoney < before) sr::StatsBook::note(sr::PlayerStats::Event::MoneySpent, before - record.TotalMoney);
     if (auto* price = PlanePrice.get()) price->text = statusLabel(record, b);
     if (auto* money = moneyText.get()) money->text = std::to_string(record.TotalMoney);
     ProgressStore::write(record);
+    sr::StatsBook::save();
     updateUpgrade(record.SelectedPlane);
+    if (bought && onPurchase) onPurchase(kAircraftBought);
 }
 
 void StartMenuWorkshop::Upgrade(int index) {
     if (index < 0 || index >= ProgressRecord::kUpgradeKinds) return;
     ProgressData record = ProgressStore::read();
-    const auto s = static_cast<std::size_t>(record.SelectedPlane);
-    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return;
-    UpgradeData& d = record.aircraft[s].upgrades[static_cast<std::size_t>(index)];
-    const int cost = ProgressRecord::upgradeCost(d);
-    if (d.level <= 9 && record.TotalMoney > cost) {
+    const int before = record.TotalMoney;
+    if (buyUpgrade(record, index)) {
         if (auto* sound = gameObject().getComponent<sr::SoundEmitter>()) sound->play();
-        record.TotalMoney = sr::saturatingSub(record.TotalMoney, cost);
-        ++d.level;
         ProgressStore::write(record);
+        sr::StatsBook::note(sr::PlayerStats::Event::MoneySpent, before - record.TotalMoney);
+        sr::StatsBook::save();
         updateUpgrade(record.SelectedPlane);
+        if (onPurchase) onPurchase(index);
         return;
     }
-    if (d.level < kMaxCaptionLevel) return;
+    const auto s = static_cast<std::size_t>(record.SelectedPlane);
+    if (s >= record.aircraft.size() || static_cast<std::size_t>(index) >= record.aircraft[s].upgrades.size()) return;
+    if (record.aircraft[s].upgrades[static_cast<std::size_t>(index)].level < kMaxCaptionLevel) return;
     if (static_cast<std::size_t>(index) < upgradeIndicators.size())
         if (auto* button = findInChildren<sr::UIButton>(upgradeIndicators[static_cast<std::size_t>(index)].get())) {
             button->label = "Max";
@@ -281,8 +312,22 @@ void StartMenuWorkshop::Upgrade(int index) {
         }
 }
 
+const AircraftData* StartMenuWorkshop::entry(const ProgressData& record, int b) const { return entryFor(record, ts, b); }
+
+float StartMenuWorkshop::barFraction(const UpgradeData& d) {
+    // Each kind against its own range on this aircraft: bought to the top, the bar is full,
+    // and the caption carries the value. A common scale for every aircraft left the first
+    // aircraft's handling at its top level a half-empty bar.
+    UpgradeData top = d;
+    top.level = ProgressRecord::kMaxLevel;
+    const int full = std::max(ProgressRecord::statValue(top), ProgressRecord::statValue(d));
+    if (full <= 0) return 0.0f;
+    return std::clamp(static_cast<float>(ProgressRecord::statValue(d)) / static_cast<float>(full), 0.0f, 1.0f);
+}
+
 void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
     const ProgressData record = ProgressStore::read();
+    shown_ = record;
     const AircraftData* entry = entryFor(record, ts, tplaneIndex);
     for (std::size_t i = 0; i < upgradeIndicators.size(); ++i) {
         GameObject* indicator = upgradeIndicators[i].get();
@@ -290,9 +335,8 @@ void StartMenuWorkshop::updateUpgrade(int tplaneIndex) {
         const UpgradeData& d = entry->upgrades[i];
         const int v = ProgressRecord::statValue(d);
         if (auto* bar = findInChildren<sr::UIFillBar>(indicator)) {
-            const int full = i < record.maxValues.size() ? record.maxValues[i] : 0;
             bar->animationSpeed = 1.0f;
-            bar->setFraction(static_cast<float>(v) / static_cast<float>(full));
+            bar->setFraction(barFraction(d));
             bar->setCaption(static_cast<float>(v));
         }
         if (auto* button = findInChildren<sr::UIButton>(indicator)) {

@@ -46,8 +46,7 @@ void BattleManager::awake() {
     // back (see ProgressStore::holdInFlight).
     const sr::Ref<BattleManager> self(this);
     suspendHandler_ = sr::App::addSuspendHandler([self] {
-        if (const BattleManager* gm = self.get())
-            ProgressStore::holdInFlight(gm->progress.TotalMoney - ProgressStore::read().TotalMoney);
+        if (const BattleManager* gm = self.get()) ProgressStore::holdBattleMoney(gm->progress.TotalMoney);
     });
 }
 
@@ -108,6 +107,7 @@ void BattleManager::resetAll() {
 }
 
 void BattleManager::UnlockControls() {
+    handingOver_ = false;
     // An aircraft lost between a restart and this hand-over switched to defeat already;
     // playing on without one would leave the player with no panel and nothing to fly.
     if (!world().findWithTag("Player") && !Planes.empty()) {
@@ -134,6 +134,11 @@ sr::Sequence BattleManager::CheckEnemyInScene() {
         if (!endsByVictoryCheck) continue;
         const bool attack = sr::Prefs::getInt("Playmode", 0) != 0;
         if (attack && countTagged(world(), "Enemy") == 0) {
+            // A won battle pays half as much again as its targets did: a battle lost late,
+            // after most of its rewards, still pays clearly less than one won.
+            const int bonus = BattleStats::moneyEarned / 2;
+            UpdateMoney(bonus);
+            BattleStats::moneyEarned += bonus;
             ChangePlayMode(3);
             ProgressStore::write(progress);
         } else if (!attack && countTagged(world(), "Friendly") == 0) {
@@ -145,6 +150,9 @@ sr::Sequence BattleManager::CheckEnemyInScene() {
 }
 
 void BattleManager::LoadNextLevel() {
+    // The same guard as the commands: a skip, a script or an autopilot asking for the next
+    // level while the scene fades out to the menu would stop the fade and leave it black.
+    if (leaving_) return;
     sr::Prefs::setInt("Level", sr::Prefs::getInt("Level", 0) + 1);
     StartingTexts();
     startSequence(transitionAnim(1));
@@ -162,17 +170,12 @@ sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
     sr::Time::setTimeScale(1.0f);
 
     if (SceneIndex == 0) {
-        closeBattle("exit");
-        leaving_ = true;
-        if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
-        // Real time: the fade must end and the menu load whatever the time scale does
-        // meanwhile (the scale was just set to 1, but nothing holds it there).
-        co_await sr::WaitForSecondsRealtime{1.0f};
-        world().loadScene(0);
+        co_await fadeOutTo(0, "exit");
         co_return;
     }
 
     closeBattle("restart");
+    handingOver_ = true;
     sr::World& w = world();
     // Trees go back to the pool they came from (the new level's trees come out of it);
     // anything else tagged "tree" is destroyed.
@@ -214,6 +217,41 @@ sr::Sequence BattleManager::transitionAnim(int SceneIndex) {
         if (sr::GameObject* victory = PlayModeUI[3].get()) victory->setActive(false);
 }
 
+void BattleManager::refitFromRecord() {
+    const std::size_t before = planeIndexFor(progress);
+    progress = ProgressStore::read();
+    restartMoneyCount();
+    Money = progress.TotalMoney;
+    UpdateMoney(0);
+    sr::World& w = world();
+    sr::GameObject* plane = w.findWithTag("Player");
+    if (!plane) return;  // a lost aircraft comes back from the record at the restart
+    const std::size_t index = planeIndexFor(progress);
+    if (index != before) {
+        // Another model: it replaces the old one where the battle places aircraft.
+        w.destroy(plane);
+        plane->setTag("Untagged");
+        placeAircraft();
+        return;
+    }
+    if (auto* pc = plane->getComponent<PlaneController>()) {
+        if (index < progress.aircraft.size()) pc->aircraftData = progress.aircraft[index];
+        pc->StartPlane();
+    }
+}
+
+sr::Sequence BattleManager::fadeOutTo(int scene, const char* outcome) {
+    closeBattle(outcome);
+    leaving_ = true;
+    // The next scene starts at full speed, whichever panel this one left from.
+    sr::Time::setTimeScale(1.0f);
+    if (sr::UIAnimator* fade = TransitionAnim.get()) fade->setTrigger("fadeTransition");
+    // Real time: the fade must end and the scene load whatever the time scale does
+    // meanwhile (the scale was just set to 1, but nothing holds it there).
+    co_await sr::WaitForSecondsRealtime{1.0f};
+    world().loadScene(scene);
+}
+
 void BattleManager::clearTargets() {
     // The rebuild places a whole new population on reshaped ground. What the last battle
     // left standing would stay on top of it, floating or buried, and every restart would
@@ -240,6 +278,14 @@ void BattleManager::runCommand(const std::string& but) {
     static const std::array<std::pair<std::string_view, Command>, 7> commands{{
         {"Restart",
          [](BattleManager& gm) {
+             // One press, one restart: the panel stays until the hand-over, 2.3 s later.
+             if (gm.restartPending()) return;
+             // Practice costs nothing, and a scene of its own (the tutorial) starts over.
+             if (gm.practice) {
+                 if (gm.restartScene >= 0) gm.startSequence(gm.fadeOutTo(gm.restartScene, "restart"));
+                 else gm.startSequence(gm.transitionAnim(1));
+                 return;
+             }
              // Never refused: with no retry left (or below level 1) it restarts for free.
              if (sr::Prefs::getInt("Level", 0) >= 1 && retries >= 1) {
                  --retries;
@@ -250,7 +296,10 @@ void BattleManager::runCommand(const std::string& but) {
              gm.startSequence(gm.transitionAnim(1));
          }},
         {"Exit", [](BattleManager& gm) { gm.startSequence(gm.transitionAnim(0)); }},
-        {"NextLevel", [](BattleManager& gm) { gm.LoadNextLevel(); }},
+        {"NextLevel",
+         [](BattleManager& gm) {
+             if (!gm.restartPending()) gm.LoadNextLevel();
+         }},
         {"Pause", [](BattleManager& gm) { gm.ChangePlayMode(1); }},
         {"Continue", [](BattleManager& gm) { gm.ChangePlayMode(0); }},
         {"fixPlane",

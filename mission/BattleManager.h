@@ -38,6 +38,9 @@ public:
     std::vector<std::string> loadingTips;
     /// When false the victory check only counts (the tutorial's script ends its battle instead).
     bool endsByVictoryCheck = true;
+    /// In a practice flight, the scene a restart fades out to and loads (the tutorial starts
+    /// over); -1 restarts in place.
+    int restartScene = -1;
 
     void awake() override;
     void onEnable() override;
@@ -48,7 +51,7 @@ public:
     /// The victory check; started each time control is handed over. Every 3 s of game time
     /// it updates the enemy bar and ends the battle by the battle kind ("Playmode").
     sr::Sequence CheckEnemyInScene();
-    /// "Level" + 1, a new start tip, then the restart in place.
+    /// "Level" + 1, a new start tip, then the restart in place. Nothing once leaving().
     void LoadNextLevel();
     /// Picks the start message for the next level from loadingTips.
     void StartingTexts();
@@ -63,10 +66,19 @@ public:
     /// The repair: +1 health every 0.1 s of game time up to the aircraft's maximum.
     sr::Sequence IncreasePlaneHealth();
 
-    /// "Exit" was pressed: the scene is fading out and takes no more commands.
+    /// Between battles (on the end panel, or before the hand-over): takes the stored record,
+    /// which the workshop may have changed, as the battle's copy and fits the aircraft to it:
+    /// the upgrade levels bought, or the newly selected aircraft in place of the old one.
+    void refitFromRecord();
+
+    /// "Exit" was pressed (or a practice restart): the scene is fading out and takes no more
+    /// commands.
     bool leaving() const { return leaving_; }
 
 private:
+    /// Closes the battle with `outcome`, fades out for 1 s of real time and loads `scene`;
+    /// from its first step on the manager is leaving().
+    sr::Sequence fadeOutTo(int scene, const char* outcome);
     /// Copies the selected aircraft's template into the scene as start-up does.
     void placeAircraft();
     /// Sends the buildings and vehicles still standing (either side) back to their pools
@@ -76,4 +88,11 @@ private:
     bool startedUp_ = false;
     int suspendHandler_ = 0;  ///< App::addSuspendHandler id
     bool leaving_ = false;
+    /// A restart in place (or the next level) has begun and control is not handed back
+    /// yet: the panel it was pressed on still shows, and another press must not restart
+    /// again (a second retry spent, a level skipped).
+    bool handingOver_ = false;
+    /// The restart's new battle is still waiting for control (and has not been lost
+    /// meanwhile, which shows a new panel to press).
+    bool restartPending() const { return handingOver_ && !battleEnded(); }
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "battle/BattleState.h"
 #include "combat/EnemyAircraft.h"
+#include "combat/GroundTarget.h"
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "core/Random.h"
@@ -42,7 +44,7 @@ ChunkGrid* MissionPopulation::grid() const { return gameObject().getComponent<Ch
 
 void MissionPopulation::spawnMission() {
     ChunkGrid* g = grid();
-    if (!g) return;
+    if (!g || standingBy) return;
     if (sr::Prefs::getInt("Playmode", 0) != 0) {
         const int level = BattleLevel::fought();
         const float x = static_cast<float>(level) / 1.7f - 1.0f;
@@ -63,9 +65,77 @@ void MissionPopulation::spawnMission() {
     }
 }
 
+namespace {
+
+// The aircraft turns back 880 from the centre and its bombs land a little beyond; the outer
+// chunks of the grid reach past 1250, and only a sliver of them lies within reach. A building
+// out there could never be destroyed, and an attack battle holding one could never be won.
+// Its site comes in towards the centre by as much as it lay beyond the reach, scaled to one
+// chunk's width, so that the outer chunks' buildings spread over the band inside the reach
+// as they would have over their own chunk, rather than lining up on its edge.
+constexpr float kBuildingReach = 900.0f;
+// The pad (20 in radius) stays inside the reach.
+constexpr float kSiteReach = kBuildingReach - 20.0f;
+// Two buildings closer than two pads would stand inside each other, the second pad lifting
+// or burying the first building.
+constexpr float kSiteSpacing = 45.0f;
+
+float intoReach(float c, float gridEdge) {
+    if (std::abs(c) <= kSiteReach) return c;
+    const float beyond = std::min(1.0f, (std::abs(c) - kSiteReach) / std::max(1.0f, gridEdge - kSiteReach));
+    return std::copysign(kSiteReach - beyond * ChunkGrid::kChunkSpacing, c);
+}
+
+bool inReach(const sr::Vec3& p) { return std::abs(p.x) <= kSiteReach && std::abs(p.z) <= kSiteReach; }
+
+float nearestTaken(const sr::Vec3& p, const std::vector<sr::Vec3>& taken) {
+    float best = 1e9f;
+    for (const sr::Vec3& t : taken) best = std::min(best, std::hypot(p.x - t.x, p.z - t.z));
+    return best;
+}
+
+// Whether a chunk's ground covers a world point (x, z).
+bool covers(const TerrainChunk& chunk, const sr::Vec3& p) {
+    const sr::Vec3 o = chunk.transform().position();
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (const sr::Vec3& v : chunk.meshData.vertices) {
+        minX = std::min(minX, v.x + o.x);
+        maxX = std::max(maxX, v.x + o.x);
+        minZ = std::min(minZ, v.z + o.z);
+        maxZ = std::max(maxZ, v.z + o.z);
+    }
+    return p.x >= minX && p.x <= maxX && p.z >= minZ && p.z <= maxZ;
+}
+
+// The vertex of `chunk` within reach nearest `wanted` that keeps its distance from every
+// site taken; when none does, the one farthest from them. Nothing without a vertex in reach.
+std::optional<sr::Vec3> siteNear(const TerrainChunk& chunk, const sr::Vec3& wanted, const std::vector<sr::Vec3>& taken) {
+    const sr::Vec3 o = chunk.transform().position();
+    std::optional<sr::Vec3> best, roomiest;
+    float bestDistance = 0.0f, roomiestGap = -1.0f;
+    for (const sr::Vec3& v : chunk.meshData.vertices) {
+        const sr::Vec3 w = v + o;
+        if (!inReach(w) || sr::pointsEqual(v, sr::vec3::zero)) continue;
+        const float gap = nearestTaken(w, taken);
+        if (gap >= kSiteSpacing) {
+            const float d = std::hypot(w.x - wanted.x, w.z - wanted.z);
+            if (!best || d < bestDistance) {
+                best = w;
+                bestDistance = d;
+            }
+        } else if (gap > roomiestGap) {
+            roomiest = w;
+            roomiestGap = gap;
+        }
+    }
+    return best ? best : roomiest;
+}
+
+}  // namespace
+
 void MissionPopulation::spawnReplacement() {
     ChunkGrid* g = grid();
-    if (!g) return;
+    if (!g || standingBy) return;
     sr::World& w = world();
     if (w.findAllWithTag("Enemy").size() > 5) return;
     if (sr::Random::range(0, 9) < 7) {
@@ -82,8 +152,11 @@ void MissionPopulation::spawnReplacement() {
 void MissionPopulation::spawnVehicles(TerrainChunk& chunk, int amount) {
     sr::World& w = world();
     for (int k = 0; k < amount; ++k) {
-        const sr::Vec3 at = chunk.GetRandomLocation();
+        sr::Vec3 at = chunk.GetRandomLocation();
         if (at.y <= -25.0f) continue;
+        // Like a building, a vehicle beyond the bombs' reach comes in over the band inside
+        // it: one that roams out there could hold an attack battle up for good.
+        at = withinReach(chunk, at);
         if (vehicles.empty()) continue;
         const int level = BattleLevel::fought();
         const int r = sr::Random::range(0, level + 1);
@@ -93,55 +166,88 @@ void MissionPopulation::spawnVehicles(TerrainChunk& chunk, int amount) {
     }
 }
 
-namespace {
-
-// The aircraft turns back 880 from the centre and its bombs land a little beyond; the outer
-// chunks of the grid reach past 1250. A building out there could never be destroyed, and an
-// attack battle holding one could never be won, so its site moves in to the nearest vertex
-// of the same chunk within reach. The draws stay as they were.
-constexpr float kBuildingReach = 900.0f;
-
-sr::Vec3 withinReach(const sr::Vec3& site, const std::vector<sr::Vec3>& vertices, const sr::Vec3& origin) {
-    if (std::abs(site.x) <= kBuildingReach && std::abs(site.z) <= kBuildingReach) return site;
-    const float x = std::clamp(site.x, -kBuildingReach, kBuildingReach);
-    const float z = std::clamp(site.z, -kBuildingReach, kBuildingReach);
-    sr::Vec3 best = site;
-    float bestDistance = -1.0f;
-    for (const sr::Vec3& v : vertices) {
-        const sr::Vec3 w = v + origin;
-        if (std::abs(w.x) > kBuildingReach || std::abs(w.z) > kBuildingReach) continue;
-        const float d = (w.x - x) * (w.x - x) + (w.z - z) * (w.z - z);
-        if (bestDistance < 0.0f || d < bestDistance) {
-            best = w;
-            bestDistance = d;
-        }
-    }
-    return best;
+TerrainChunk* MissionPopulation::holderOf(TerrainChunk& chunk, const sr::Vec3& p) const {
+    if (covers(chunk, p)) return &chunk;
+    if (const ChunkGrid* g = grid())
+        for (const sr::ObjectRef& ref : g->alt)
+            if (sr::GameObject* go = ref.get())
+                if (auto* c = go->getComponent<TerrainChunk>(); c && covers(*c, p)) return c;
+    return &chunk;
 }
 
-}  // namespace
+sr::Vec3 MissionPopulation::withinReach(TerrainChunk& chunk, const sr::Vec3& drawn) const {
+    if (inReach(drawn)) return drawn;
+    const ChunkGrid* g = grid();
+    const float gridEdge = (static_cast<float>(g ? g->l : 3) + 0.5f) * ChunkGrid::kChunkSpacing;
+    const sr::Vec3 wanted(intoReach(drawn.x, gridEdge), drawn.y, intoReach(drawn.z, gridEdge));
+    if (const auto site = siteNear(*holderOf(chunk, wanted), wanted, {})) return *site;
+    return drawn;
+}
 
 void MissionPopulation::spawnBuildings(TerrainChunk& chunk, float howMany) {
+    std::vector<TerrainChunk*> touched{&chunk};
     if (howMany > 0.0f && !buildings.empty()) {
         sr::World& w = world();
-        const sr::Vec3 origin = chunk.transform().position();
+        const ChunkGrid* g = grid();
+        const float gridEdge = (static_cast<float>(g ? g->l : 3) + 0.5f) * ChunkGrid::kChunkSpacing;
+        // Where buildings stand already (the friendly too): the new ones keep apart from them.
+        std::vector<sr::Vec3> taken;
+        w.forEachObject([&](sr::GameObject& go) {
+            if (!go.destroyPending() && go.getComponent<GroundTarget>()) taken.push_back(go.transform().position());
+        });
         int count = 0;
         do {
-            sr::Vec3 site = withinReach(chunk.GetRandomLocation(), chunk.meshData.vertices, origin);
+            const sr::Vec3 drawn = chunk.GetRandomLocation();
+            sr::Vec3 site = drawn;
+            TerrainChunk* holder = &chunk;
+            if (!inReach(drawn) || nearestTaken(drawn, taken) < kSiteSpacing) {
+                const sr::Vec3 wanted(intoReach(drawn.x, gridEdge), drawn.y, intoReach(drawn.z, gridEdge));
+                // The ground there may be the next chunk in: its pad is flattened there.
+                holder = holderOf(chunk, wanted);
+                if (const auto near = siteNear(*holder, wanted, taken)) site = *near;
+                else if (const auto own = siteNear(chunk, wanted, taken)) site = *own, holder = &chunk;
+            }
             if (site.y > -25.0f && site.y <= waterLevelHeight) site.y += 2.0f;
-            chunk.flattenPad(site);
+            holder->flattenPad(site);
+            if (std::find(touched.begin(), touched.end(), holder) == touched.end()) touched.push_back(holder);
+            taken.push_back(site);
             const int last = static_cast<int>(buildings.size()) - 1;
             const sr::TemplateRef t = buildings[static_cast<std::size_t>(count < last ? count : last)];
             if (t) w.spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
             ++count;
         } while (static_cast<float>(count) < howMany);
     }
-    chunk.UpdateMesh();
+    for (TerrainChunk* c : touched) c->UpdateMesh();
 }
 
 void MissionPopulation::spawnFriendlies() {
     if (friendlies.empty() || !friendlies[0]) return;
     world().spawn(*friendlies[0], sr::Vec3(0.0f, 20.0f, 0.0f), standingRotation());
+}
+
+sr::GameObject* MissionPopulation::spawnBuildingAt(const sr::Vec3& site, int kind) {
+    if (buildings.empty()) return nullptr;
+    const int last = static_cast<int>(buildings.size()) - 1;
+    const sr::TemplateRef t = buildings[static_cast<std::size_t>(std::clamp(kind, 0, last))];
+    if (!t) return nullptr;
+    // A pad near a chunk's edge lies on its neighbours too: each levels its own share.
+    if (ChunkGrid* g = grid())
+        for (const sr::ObjectRef& ref : g->alt) {
+            sr::GameObject* go = ref.get();
+            TerrainChunk* chunk = go ? go->getComponent<TerrainChunk>() : nullptr;
+            if (!chunk || chunk->meshData.vertices.empty()) continue;
+            const sr::Vec3 origin = chunk->transform().position();
+            sr::Vec3 lo(1e30f), hi(-1e30f);
+            for (const sr::Vec3& v : chunk->meshData.vertices) {
+                lo = glm::min(lo, v + origin);
+                hi = glm::max(hi, v + origin);
+            }
+            if (site.x < lo.x - 20.0f || site.x > hi.x + 20.0f || site.z < lo.z - 20.0f || site.z > hi.z + 20.0f)
+                continue;
+            chunk->flattenPad(site);
+            chunk->UpdateMesh();
+        }
+    return world().spawn(*t, site + sr::Vec3(0.0f, 3.0f, 0.0f), standingRotation());
 }
 
 sr::Sequence MissionPopulation::ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval) {

@@ -26,6 +26,10 @@ public:
     std::vector<sr::ObjectRef> defendOnly;
     /// Sites above −25 and at or below this height are raised by 2 before a building stands there.
     static inline float waterLevelHeight = 0.0f;
+    /// While set (the tutorial's lessons) the population places nothing of its own: neither
+    /// the mission at the start nor replacements. Cleared, the next spawnMission (the next
+    /// level, a restart in place) populates as usual.
+    bool standingBy = false;
 
     /// First enable: schedules spawnMission 2 s of game time later (the grid beside it has
     /// laid its chunks out by then) and offers spawnReplacement to the battle's targets.
@@ -48,22 +52,40 @@ public:
     /// chances in 10 of raising "Level" by 1.
     void spawnReplacement();
 
-    /// `amount` tries on `chunk`: a random location above −25 gets vehicles[min(r, last)], r
-    /// drawn from 0 … the battle's level, 15 units above it, unrotated, without a parent.
+    /// `amount` tries on `chunk`: a random location above −25 (brought within the bombs'
+    /// reach like a building's site) gets vehicles[min(r, last)], r drawn from 0 … the battle's level,
+    /// 15 units above it, unrotated, without a parent.
     void spawnVehicles(TerrainChunk& chunk, int amount);
     /// ceil(howMany) buildings on `chunk` (none when howMany ≤ 0), the k-th from
-    /// buildings[min(k, last)]: a random site within reach (raised by 2 when above −25 and at
-    /// or below the water level), a flattened pad, the building 3 above the site, turned −90°
-    /// about x. Then the chunk's mesh is uploaded, placed or not.
+    /// buildings[min(k, last)]: a random site of the chunk; one beyond the bombs' reach comes
+    /// in over the band inside it (the next chunk in, for an outer chunk), and one too near a
+    /// building already standing moves to the nearest vertex clear of it, so that no two pads
+    /// overlap. The site is raised by 2 when above −25 and at or below the water level, its
+    /// pad flattened, the building stands 3 above it, turned −90° about x. Then the meshes
+    /// of the chunks that got a pad (this one always) are uploaded.
     void spawnBuildings(TerrainChunk& chunk, float howMany);
     /// friendlies[0] at world (0, 20, 0), turned −90° about x, without a parent.
     void spawnFriendlies();
+    /// buildings[min(kind, last)] on a pad levelled at `site` (world space, on the ground)
+    /// across every chunk the pad reaches, 3 above it, standing; nullptr without a template.
+    sr::GameObject* spawnBuildingAt(const sr::Vec3& site, int kind);
     /// Forever, while the chunk lives: one building (1 chance in 7) or one vehicle on it,
     /// then `interval` seconds.
     sr::Sequence ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, float interval);
 
+    /// The population BattleState::replacement calls on, to be put back as it was after a
+    /// replay's battle ran beside this one.
+    static sr::Ref<MissionPopulation> offering() { return offered_; }
+    static void setOffering(sr::Ref<MissionPopulation> p) { offered_ = p; }
+
 private:
     ChunkGrid* grid() const;
+    /// The chunk whose ground covers world point p (x, z): `chunk` itself, or another of the
+    /// grid's; `chunk` when none does.
+    TerrainChunk* holderOf(TerrainChunk& chunk, const sr::Vec3& p) const;
+    /// A point drawn on `chunk`, or, beyond the bombs' reach, the vertex nearest where it
+    /// comes in to (the band inside the reach).
+    sr::Vec3 withinReach(TerrainChunk& chunk, const sr::Vec3& drawn) const;
     /// The population whose spawnReplacement BattleState::replacement calls.
     static inline sr::Ref<MissionPopulation> offered_;
     bool scheduled_ = false;

@@ -68,6 +68,13 @@ bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 ProgressData ProgressStore::read() {
     const std::string path = recordPath();
     LastRead& last = lastRead();
+    // A replay reads the record from its in-memory copy, which the file system knows nothing
+    // of: read every time then, and keep nothing for the player's own file to be mistaken for.
+    if (sr::Files::sandboxed()) {
+        last.valid = false;
+        ++readCount();
+        return ProgressRecord::load(path, defaultRecord());
+    }
     // Taken before the read: should the read repair the file, the next one sees the change
     // and reads the repaired file once more, never the other way round.
     struct stat st{};
@@ -104,15 +111,25 @@ void ProgressStore::createIfMissing(const ProgressData& first) {
 
 int ProgressStore::fileReads() { return readCount(); }
 
+// The figure belongs to the player's own record: a replay, which plays on its copies of the
+// files and settings (Files::openSandbox), neither holds, gives up nor settles one.
 void ProgressStore::holdInFlight(int money) {
+    if (sr::Files::sandboxed()) return;
     if (money == 0) sr::Prefs::deleteKey(kInFlight);
     else sr::Prefs::setInt(kInFlight, money);
 }
 
-void ProgressStore::dropInFlight() { sr::Prefs::deleteKey(kInFlight); }
+void ProgressStore::holdBattleMoney(int battleMoney) {
+    if (sr::Files::sandboxed()) return;
+    holdInFlight(sr::saturatingSub(battleMoney, read().TotalMoney));
+}
+
+void ProgressStore::dropInFlight() {
+    if (!sr::Files::sandboxed()) sr::Prefs::deleteKey(kInFlight);
+}
 
 bool ProgressStore::settleInFlight() {
-    if (!sr::Prefs::hasKey(kInFlight)) return false;
+    if (sr::Files::sandboxed() || !sr::Prefs::hasKey(kInFlight)) return false;
     const int money = sr::Prefs::getInt(kInFlight, 0);
     ProgressData record = read();
     record.TotalMoney = sr::saturatingAdd(record.TotalMoney, money);

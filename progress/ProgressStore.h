@@ -14,7 +14,8 @@ public:
     /// (see ProgressRecord::load). The caller owns the returned copy. The file is read and
     /// parsed only when it changed since the last read (another file in its place, another
     /// size, time or mode); otherwise the copy kept from that read is handed on, so the
-    /// battle's many readers (every bomb, every missile) cost a file status each.
+    /// battle's many readers (every bomb, every missile) cost a file status each. While a
+    /// replay plays on its copy of the files (Files::openSandbox), every read reads that copy.
     static ProgressData read();
     /// Replaces the record file with `record` atomically, keeping the previous file as the
     /// backup. Whatever money was held in flight (below) is in the written record now.
@@ -31,6 +32,9 @@ public:
     /// the app is ended with the battle still running (a page closed in the background, a
     /// crash), the next start adds the figure to the record (settleInFlight). 0 clears it.
     static void holdInFlight(int money);
+    /// holdInFlight of what a battle's copy of the record, holding `battleMoney`, has beyond
+    /// the file. Neither this nor the others here do anything while a replay plays.
+    static void holdBattleMoney(int battleMoney);
     /// The battle was left: what it held is given up, as the record's rules say.
     static void dropInFlight();
     /// At start: a figure left from a battle that was never left is added to the record's

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "aircraft/PlaneController.h"
 #include "combat/AntiAircraftLauncher.h"
@@ -10,10 +13,16 @@
 #include "combat/GroundTarget.h"
 #include "combat/GroundVehicle.h"
 #include "combat/Missile.h"
+#include "combat/Pickup.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
+#include "scenes/AutopilotWorkshop.h"
+#include "scenes/BattleReplay.h"
+#include "scenes/TargetContent.h"
+#include "scenes/ThreatHud.h"
+#include "scenes/TutorialGuide.h"
 
 namespace sr::scenes {
 
@@ -82,6 +91,12 @@ constexpr long long kReviewFrames = 30;
 constexpr float kSwitchRatio = 0.6f;
 // Bombs are released while they would land this many blast radii from the target.
 constexpr float kReachRadii = 1.6f;
+// Rings: their height is held closely (full stick at 8 units off), never closer to the
+// ground than this; a circle to climb or dive turns at this stick; the ring's radius.
+constexpr float kRingHeightGain = 1.0f / 8.0f;
+constexpr float kRingGroundClearance = 18.0f;
+constexpr float kRingCircleStick = 0.6f;
+constexpr float kRingRadius = 11.0f;
 
 float horizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -160,13 +175,24 @@ struct ResultState {
     const World* world = nullptr;
     long long endedAt = -1;  // frame the result was first seen, -1 while playing
     bool pressed = false;
+    bool visitedBeforeFirst = false;
 };
 ResultState gResult;
 constexpr long long kResultFrames = 120;
+// The human goes to the workshop this long before it presses, so that an aircraft it
+// replaced is gone from the scene by then.
+constexpr long long kShopFrames = 30;
 
 void pressResultButton(World& world) {
     const long long frame = world.clock().frameCount;
     if (gResult.world != &world || frame < gResult.endedAt) gResult = ResultState{&world};
+    // The human goes to the workshop before its first battle too, with whatever money the
+    // record holds (none on a first start).
+    if (Autopilot::persona == Autopilot::Persona::Human && !gResult.visitedBeforeFirst && frame >= 1 &&
+        BattleManager::instance.get()) {
+        gResult.visitedBeforeFirst = true;
+        visitWorkshop(world);
+    }
     const int mode = BattleManager::CurrentPlayMode;
     if (mode != 2 && mode != 3) {
         gResult.endedAt = -1;
@@ -175,9 +201,11 @@ void pressResultButton(World& world) {
     }
     if (gResult.pressed) return;
     if (gResult.endedAt < 0) gResult.endedAt = frame;
+    if (Autopilot::persona == Autopilot::Persona::Human && frame - gResult.endedAt == kResultFrames - kShopFrames)
+        visitWorkshop(world);
     if (frame - gResult.endedAt < kResultFrames) return;
-    if (BattleManager* gm = BattleManager::instance.get()) {
-        gm->runCommand(mode == 3 ? "NextLevel" : "Restart");
+    if (BattleManager::instance.get()) {
+        giveCommand(world, mode == 3 ? "NextLevel" : "Restart");
         gResult.pressed = true;
     }
 }
@@ -226,7 +254,7 @@ void flaresAgainstMissiles(World& world, const GameObject* plane) {
     const long long frame = world.clock().frameCount;
     if (frame - gDefence.lastSalvo < Autopilot::kSalvoFrames) return;
     if (secondsToNearestImpact(world, *plane) > Autopilot::kFlareSeconds) return;
-    gm->runCommand("DeployFlares");
+    giveCommand(world, "DeployFlares");
     gDefence.lastSalvo = frame;
 }
 
@@ -241,8 +269,175 @@ void repairWhenHurt(World& world, const GameObject* plane) {
     // A repair runs for up to 10 s; the next kit waits until it would have finished.
     if (frame - gDefence.lastRepair < Autopilot::kRepairFrames) return;
     if (PlaneController::Health >= Autopilot::kRepairBelow * maximum) return;
-    gm->runCommand("fixPlane");
+    giveCommand(world, "fixPlane");
     gDefence.lastRepair = frame;
+}
+
+// ---- the human persona's senses and defence ------------------------------------------------
+
+// What the human saw a moment ago: the nearest missile the warning shows (its distance on the
+// mark and where it is), one entry a frame, read kReactionFrames late.
+struct HumanState {
+    const World* world = nullptr;
+    long long lastFrame = -1;
+    static constexpr int kHistory = 32;
+    float markDistance[kHistory] = {};  // 0: no warning that frame
+    Vec3 missileAt[kHistory] = {};
+    long long warnedFrames = 0;  // frames the warning has shown without a break
+    long long lastSalvo = -100000;
+    long long lastRepair = -100000;
+    // The break towards a missile: its start frame (-1 when not breaking), its direction.
+    long long breakStart = -1;
+    float breakSide = 1.0f;
+    float lastSeenDistance = 0.0f;
+    // The quarry's positions, one a frame, to be seen late.
+    Vec3 quarryAt[kHistory] = {};
+    long long quarryFrom = -1;  // first frame of the current quarry's history
+    // The tutorial's ring mark, one position a frame, to be seen late; the frame the ring it
+    // marks first showed, and the last frame it was looked at.
+    Vec3 ringAt[kHistory] = {};
+    long long ringFrom = -1;
+    long long ringLast = -1;
+    // Pickups: the one being flown to, and when each was first seen (its time runs out).
+    ObjectRef pickup;
+    std::vector<std::pair<ObjectId, long long>> pickupsSeen;
+    long long pickupScan = -1000;
+};
+HumanState gHuman;
+
+int slot(long long frame) { return static_cast<int>(((frame % HumanState::kHistory) + HumanState::kHistory) % HumanState::kHistory); }
+
+void resetHuman(World& world) {
+    const long long frame = world.clock().frameCount;
+    if (gHuman.world != &world || frame < gHuman.lastFrame) {
+        gHuman = HumanState{};
+        gHuman.world = &world;
+    }
+}
+
+// The warning as the HUD shows it this frame: the nearest missile within its distance.
+void senseMissiles(World& world, const GameObject* plane, long long frame) {
+    float best = 0.0f;
+    Vec3 at(0.0f);
+    if (plane && BattleManager::CurrentPlayMode == 0) {
+        const Vec3 p = plane->transform().position();
+        float nearest = ThreatHud::kWarnDistance;
+        for (const Missile* m : Missile::inFlight(world)) {
+            if (m->exploded()) continue;
+            const Vec3 q = m->transform().position();
+            const float d = glm::length(q - p);
+            if (d < nearest) {
+                nearest = d;
+                best = d;
+                at = q;
+            }
+        }
+    }
+    gHuman.markDistance[slot(frame)] = best;
+    gHuman.missileAt[slot(frame)] = at;
+}
+
+float seenMarkDistance(long long frame) { return gHuman.markDistance[slot(frame - Autopilot::kReactionFrames)]; }
+
+void humanDefence(World& world, const GameObject* plane) {
+    const long long frame = world.clock().frameCount;
+    senseMissiles(world, plane, frame);
+    const float seen = seenMarkDistance(frame);
+    gHuman.warnedFrames = gHuman.markDistance[slot(frame)] > 0.0f ? gHuman.warnedFrames + 1 : 0;
+    BattleManager* gm = BattleManager::instance.get();
+    if (!plane || !gm || BattleManager::CurrentPlayMode != 0) {
+        gHuman.breakStart = -1;
+        return;
+    }
+    if (Autopilot::useFlares &&
+        Autopilot::humanDropsFlares(gHuman.warnedFrames, seen, BattleManager::flareSalvos, frame - gHuman.lastSalvo)) {
+        giveCommand(world, "DeployFlares");
+        gHuman.lastSalvo = frame;
+    }
+    const PlaneController* pc = plane->getComponent<PlaneController>();
+    if (Autopilot::humanRepairs(PlaneController::Health, pc ? pc->maxHealth() : 100.0f, BattleManager::repairKits,
+                                frame - gHuman.lastRepair)) {
+        giveCommand(world, "fixPlane");
+        gHuman.lastRepair = frame;
+    }
+
+    // The break: once the warning has shown for the reaction time, a hard turn towards where
+    // the missile was seen, held until the mark reads farther again (it has gone past), the
+    // warning ends, or the break has lasted its time.
+    const bool warned = gHuman.warnedFrames >= Autopilot::kReactionFrames && seen > 0.0f;
+    if (gHuman.breakStart >= 0) {
+        const bool passed = seen > gHuman.lastSeenDistance + 0.5f;
+        if (!warned || passed || frame - gHuman.breakStart > Autopilot::kBreakFrames) gHuman.breakStart = -1;
+    }
+    if (gHuman.breakStart < 0 && warned && !(seen > gHuman.lastSeenDistance + 0.5f && gHuman.lastSeenDistance > 0.0f)) {
+        gHuman.breakStart = frame;
+        const Vec3 p = plane->transform().position();
+        const Vec3 q = gHuman.missileAt[slot(frame - Autopilot::kReactionFrames)];
+        const float bearing = wrap180(std::atan2(q.x - p.x, q.z - p.z) * kRad2Deg - plane->transform().eulerAngles().y);
+        gHuman.breakSide = bearing >= 0.0f ? 1.0f : -1.0f;
+    }
+    gHuman.lastSeenDistance = seen;
+}
+
+// Where the human sees the quarry: where it was kReactionFrames ago (a new quarry is seen
+// where it first stood until the delay has passed), off by the aim error.
+Vec3 seenQuarry(const GameObject& quarry, long long frame, bool newQuarry) {
+    const Vec3 now = quarry.transform().position();
+    if (newQuarry || gHuman.quarryFrom < 0) {
+        gHuman.quarryFrom = frame;
+        for (Vec3& v : gHuman.quarryAt) v = now;
+    }
+    gHuman.quarryAt[slot(frame)] = now;
+    const long long from = std::max(gHuman.quarryFrom, frame - Autopilot::kReactionFrames);
+    return gHuman.quarryAt[slot(from)];
+}
+
+// A deterministic wander of the aim: its direction turns slowly with the frame, and starts
+// from the quarry's identity, so that two runs differ from one another as players' do.
+Vec3 aimError(const GameObject& quarry, long long frame, float groundSpeed, float distance) {
+    const float magnitude = Autopilot::kAimErrorPerSpeed * groundSpeed + Autopilot::kAimErrorPerDistance * distance;
+    const std::uint32_t h = quarry.id().index * 2654435761u + quarry.id().generation * 40503u;
+    const float angle = static_cast<float>(h % 6283u) * 0.001f + static_cast<float>(frame) * 0.004f;
+    return Vec3(std::cos(angle), 0.0f, std::sin(angle)) * magnitude;
+}
+
+// Pickups the human can reach before they fade: ahead or behind, the way there (distance and
+// the turn onto it) flown in the time they have left, with a margin.
+constexpr float kPickupLife = kPickupSeconds;
+constexpr float kPickupMargin = 0.8f;
+constexpr long long kPickupScanFrames = 15;
+
+GameObject* pickupInReach(World& world, const Vec3& p, float yaw, float radius, float groundSpeed, long long frame) {
+    if (frame - gHuman.pickupScan >= kPickupScanFrames) {
+        gHuman.pickupScan = frame;
+        std::vector<std::pair<ObjectId, long long>> seen;
+        for (Pickup* pickup : Pickup::waiting(world)) {
+            const GameObject& go = pickup->gameObject();
+            if (go.destroyPending()) continue;
+            long long first = frame;
+            for (const auto& [id, at] : gHuman.pickupsSeen)
+                if (id == go.id()) first = at;
+            seen.emplace_back(go.id(), first);
+        }
+        gHuman.pickupsSeen = std::move(seen);
+    }
+    if (GameObject* held = gHuman.pickup.get(); held && !held->destroyPending()) return held;
+    GameObject* best = nullptr;
+    float bestCost = 0.0f;
+    for (const auto& [id, first] : gHuman.pickupsSeen) {
+        GameObject* go = resolve(id);
+        if (!go || go->destroyPending()) continue;
+        const Approach a = approach(p, yaw, go->transform().position(), radius);
+        const float path = a.tangent + radius * std::abs(a.error) * kDeg2Rad;
+        const float left = kPickupLife - static_cast<float>(frame - first) / 60.0f;
+        if (path > kPickupMargin * left * groundSpeed) continue;
+        if (!best || path < bestCost) {
+            best = go;
+            bestCost = path;
+        }
+    }
+    gHuman.pickup = best;
+    return best;
 }
 
 // Height that keeps the aircraft out of range of every ground launcher it is near or heading
@@ -272,6 +467,38 @@ float climbOnProximityAlert(const PlaneController* pc, float V) {
     return pc->yAxis > 0 ? -1.0f : 1.0f;  // pitch is V × yAxis and nose up is negative
 }
 
+// The stick that takes the aircraft through the ring at `q` the tutorial's guide marks: the
+// tightest turn towards it, or straight on while it lies inside that turn; its height, with a
+// circle to climb or dive when it is steeper than the aircraft can go, and never below a
+// clearance over the ground under the aircraft and on the way to the ring.
+Vec2 throughRing(const Vec3& q, const GameObject& plane, const PlaneController* pc, float radius) {
+    const Transform& t = plane.transform();
+    const Vec3 p = t.position();
+    const float yaw = t.eulerAngles().y;
+    const Approach a = approach(p, yaw, q, radius);
+
+    float wanted = q.y;
+    if (pc && pc->RayGoingDown) wanted = std::max(wanted, p.y - pc->RayGoingDown.distance + kRingGroundClearance);
+    const Vec3 ahead = safeNormalize(Vec3(q.x - p.x, 0.0f, q.z - p.z));
+    for (float d : kLookAhead) {
+        if (d > a.distance - kRingRadius) break;
+        RaycastHit hit;
+        if (Physics::raycast(Vec3(p.x + ahead.x * d, kProbeHeight, p.z + ahead.z * d), vec3::down, hit))
+            wanted = std::max(wanted, hit.point.y + kRingGroundClearance);
+    }
+    const float climb = std::clamp((wanted - p.y) * kRingHeightGain, -1.0f, 1.0f);
+    const float yAxis = pc && pc->yAxis > 0 ? 1.0f : -1.0f;
+    const float V = climbOnProximityAlert(pc, -climb * yAxis);
+
+    // Steeper than the nose goes (with a margin for the turn-in): circle until it is not.
+    const float pitch = (pc ? pc->intensity : 10.0f) * kDeg2Rad;
+    const bool steep = std::abs(wanted - p.y) > 0.85f * std::tan(pitch) * std::max(0.0f, a.distance - kRingRadius) + 4.0f;
+    if (steep) return Vec2(a.error >= 0.0f ? kRingCircleStick : -kRingCircleStick, V);
+    // Inside the tightest turn and off the nose: no turn reaches it; straight on makes room.
+    const bool inside = a.tangent < 1.0f && std::abs(a.error) > kAlignedDegrees;
+    return Vec2(inside ? 0.0f : steerTowards(a.error), V);
+}
+
 }  // namespace
 
 void Autopilot::drive(World& world) {
@@ -281,8 +508,15 @@ void Autopilot::drive(World& world) {
     in.autopilotStick = Vec2(0.0f);
     pressResultButton(world);
     GameObject* plane = world.findWithTag("Player");
-    flaresAgainstMissiles(world, plane);
-    repairWhenHurt(world, plane);
+    const bool human = Autopilot::persona == Autopilot::Persona::Human;
+    if (human) {
+        resetHuman(world);
+        humanDefence(world, plane);
+        gHuman.lastFrame = world.clock().frameCount;
+    } else {
+        flaresAgainstMissiles(world, plane);
+        repairWhenHurt(world, plane);
+    }
     if (!plane) return;
     const PlaneController* pc = plane->getComponent<PlaneController>();
     const Transform& t = plane->transform();
@@ -313,7 +547,8 @@ void Autopilot::drive(World& world) {
         if (Physics::raycast(from, vec3::down, hit)) ground = std::max(ground, hit.point.y);
     }
     float wanted = std::max(startHeight, ground + kClearance);
-    if (Autopilot::evadeDefences) wanted = std::max(wanted, heightOverLaunchers(world, p));
+    // The human knows no launcher's range: it keeps its height and meets what comes.
+    if (Autopilot::evadeDefences && !human) wanted = std::max(wanted, heightOverLaunchers(world, p));
     const float target = std::min(wanted, 1.9f * startHeight);
     const float climb = std::clamp((target - p.y) * kAltitudeGain, -1.0f, 1.0f);
     // Pitch is V × yAxis × handling and negative pitch is nose up, so climbing wants V of
@@ -347,6 +582,25 @@ void Autopilot::drive(World& world) {
     const float turnRate = std::max(1e-3f, (pc ? pc->intensity : 10.0f) * 0.05f * 60.0f * kDeg2Rad);
     const float radius = groundSpeed / turnRate;
 
+    // The human breaks towards a missile the warning shows, whatever else it was doing.
+    const float breakStick = human && gHuman.breakStart >= 0 ? gHuman.breakSide : 0.0f;
+    // The tutorial's ring exercise: through the ring its guide marks. The human goes by the
+    // mark as it saw it a reaction time ago, and flies on while a new one is still news.
+    if (const TutorialGuide* guide = TutorialGuide::find(world); guide && guide->cue().ring && breakStick == 0.0f) {
+        const Vec3 marked = guide->cue().target;
+        if (!human) {
+            in.autopilotStick = throughRing(marked, *plane, pc, radius);
+            return;
+        }
+        if (gHuman.ringFrom < 0 || frame - gHuman.ringLast > 1 || glm::length(marked - gHuman.ringAt[slot(frame - 1)]) > 1.0f)
+            gHuman.ringFrom = frame;
+        gHuman.ringAt[slot(frame)] = marked;
+        gHuman.ringLast = frame;
+        in.autopilotStick = frame - gHuman.ringFrom < Autopilot::kReactionFrames
+                                ? Vec2(0.0f, V)
+                                : throughRing(gHuman.ringAt[slot(frame - Autopilot::kReactionFrames)], *plane, pc, radius);
+        return;
+    }
     GameObject* quarry = gState.target.get();
     const bool gone =
         !quarry || quarry->destroyPending() || !quarry->activeInHierarchy() || !quarry->compareTag("Enemy");
@@ -367,14 +621,25 @@ void Autopilot::drive(World& world) {
         if (best != quarry || gone) {
             gState.extending = false;
             gState.targetFrame = -1;
+            gHuman.quarryFrom = -1;
         }
         quarry = best;
         gState.target = quarry;
         gState.chosenAt = frame;
     }
+    // A pickup within reach comes first for the human: it flies through it, then goes on.
+    if (human && breakStick == 0.0f)
+        if (GameObject* pickup = pickupInReach(world, p, yaw, radius, groundSpeed, frame)) {
+            // One inside the circle of the tightest turn cannot be turned onto: straight on
+            // until it can (steering at it would circle it for good).
+            const Approach a = approach(p, yaw, pickup->transform().position(), radius);
+            const bool inside = a.tangent < 1.0f && std::abs(a.error) > kAlignedDegrees;
+            in.autopilotStick = Vec2(inside ? 0.0f : steerTowards(a.error), V);
+            return;
+        }
     if (quarry) {
         gState.homing = false;
-        Vec3 q = quarry->transform().position();
+        Vec3 q = human ? seenQuarry(*quarry, frame, gState.targetFrame < 0) : quarry->transform().position();
         // Moving targets are led by their speed over the fall time.
         if (gState.targetFrame >= 0 && frame > gState.targetFrame) {
             const float frames = static_cast<float>(frame - gState.targetFrame);
@@ -384,6 +649,7 @@ void Autopilot::drive(World& world) {
         }
         gState.targetLast = q;
         gState.targetFrame = frame;
+        if (human) q += aimError(*quarry, frame, groundSpeed, horizontalDistance(p, q));
         const bool canHit = reachable(q, gState.blastRadius);
         const float fallFrames = std::sqrt(2.0f * std::max(0.0f, p.y - std::max(q.y, 0.0f)) / Physics::kGravity) * 60.0f;
         q += Vec3(gState.targetVelocity.x, 0.0f, gState.targetVelocity.z) * fallFrames;
@@ -418,7 +684,7 @@ void Autopilot::drive(World& world) {
             const Vec3 impact = p + ahead * gState.lead;
             in.autopilotB0 = horizontalDistance(impact, q) < kReachRadii * gState.blastRadius;
         }
-        in.autopilotStick = Vec2(H, V);
+        in.autopilotStick = Vec2(breakStick != 0.0f ? breakStick : H, V);
         return;
     }
 
@@ -433,7 +699,25 @@ void Autopilot::drive(World& world) {
         }
         H = kTurnStick * gState.direction;
     }
-    in.autopilotStick = Vec2(H, V);
+    in.autopilotStick = Vec2(breakStick != 0.0f ? breakStick : H, V);
+}
+
+std::string_view Autopilot::personaName(Persona p) { return p == Persona::Human ? "human" : "expert"; }
+
+bool Autopilot::personaFromName(std::string_view name, Persona& out) {
+    if (name == "expert") out = Persona::Expert;
+    else if (name == "human") out = Persona::Human;
+    else return false;
+    return true;
+}
+
+bool Autopilot::humanDropsFlares(long long warnedFrames, float markDistance, int stock, long long framesSinceSalvo) {
+    return warnedFrames >= kReactionFrames && markDistance > 0.0f && markDistance <= kHumanFlareDistance && stock >= 1 &&
+           framesSinceSalvo >= kSalvoFrames;
+}
+
+bool Autopilot::humanRepairs(float health, float maximum, int kits, long long framesSinceRepair) {
+    return kits >= 1 && health > 0.0f && health < kHumanRepairBelow * maximum && framesSinceRepair >= kRepairFrames;
 }
 
 }  // namespace sr::scenes

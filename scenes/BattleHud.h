@@ -13,6 +13,8 @@ class BattleManager;
 
 namespace sr::scenes {
 
+class TouchLayout;
+
 /// The HUD objects the battle manager is wired to.
 struct Hud {
     std::vector<GameObject*> panels;  ///< play, pause, defeat, victory
@@ -28,6 +30,9 @@ struct Hud {
     GameObject* damage = nullptr;
     GameObject* askForAd = nullptr;
     std::vector<GameObject*> lucky;
+    /// The HUD's touch layout, for what is built onto the HUD afterwards (the end panels'
+    /// results card); on the hot-key object.
+    TouchLayout* touch = nullptr;
 };
 
 /// Builds every HUD object into `world` (the panels after the first start hidden) and the
@@ -37,7 +42,7 @@ Hud buildHud(World& world);
 /// Hands the HUD (and the start tips) to the battle manager.
 void connectHud(BattleManager& gm, const Hud& hud);
 
-/// The start tips the manager picks from.
-const std::vector<std::string>& loadingTips();
+/// The start tips the manager picks from, naming the keys as they are bound now.
+std::vector<std::string> loadingTips();
 
 }  // namespace sr::scenes

@@ -12,6 +12,8 @@
 #include "core/GameObject.h"
 #include "core/Prefs.h"
 #include "mission/BattleManager.h"
+#include "scenes/Autopilot.h"
+#include "tutorial/TutorialManager.h"
 
 namespace sr::scenes {
 
@@ -31,6 +33,8 @@ std::string battleReport(World& world, int seed) {
     r["battleKind"] = Prefs::getInt("Playmode", 0);
     r["frames"] = world.clock().frameCount;
     r["gameSeconds"] = rounded(world.clock().time);
+    if (world.input().autopilotActive) r["autopilot"] = Autopilot::personaName(Autopilot::persona);
+    else r["autopilot"] = nullptr;
 
     const BattleManager* gm = BattleManager::instance.get();
     if (gm) r["money"] = gm->progress.TotalMoney;
@@ -90,11 +94,26 @@ std::string battleReport(World& world, int seed) {
         e["outcome"] = b.outcome;
         e["gameSeconds"] = rounded(b.gameSeconds);
         e["moneyChange"] = b.moneyChange;
+        e["healthLost"] = rounded(b.healthLost);
+        e["missilesLaunched"] = b.missilesLaunched;
+        e["missilesDodged"] = b.missilesDodged;
+        e["flaresUsed"] = b.flaresUsed;
+        e["flaresOffered"] = b.flaresOffered;
         if (b.cause.empty()) e["cause"] = nullptr;
         else e["cause"] = b.cause;
         battles.push_back(e);
     }
     r["battles"] = battles;
+
+    // The tutorial scene alone: how far its lessons went.
+    if (const GameObject* go = world.find("tutManager"))
+        if (const auto* tm = go->getComponent<TutorialManager>()) {
+            nlohmann::ordered_json t;
+            t["step"] = tm->step();
+            t["handedOver"] = !tm->running();
+            t["crashes"] = tm->crashes();
+            r["tutorial"] = t;
+        }
     return r.dump();
 }
 

@@ -16,6 +16,7 @@
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
 #include "scenes/BattleHud.h"
+#include "scenes/BattlePresentation.h"
 #include "scenes/ContentBuild.h"
 #include "scenes/TargetContent.h"
 #include "scenes/TerrainContent.h"
@@ -53,6 +54,22 @@ ParticleEmitter* addBurst(GameObject& go, int count, float speed, float size, fl
     e->damping = 1.5f;
     e->additive = additive;
     return e;
+}
+
+// White with a dark rim: the sprite's colour tints the inside and darkens the rim.
+TexturePtr healthBarTexture() {
+    static const TexturePtr tex = [] {
+        auto t = std::make_shared<Texture>("health bar", 32, 8);
+        t->repeat = false;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool rim = x < 2 || x >= 30 || y < 2 || y >= 6;
+                const auto v = static_cast<std::uint8_t>(rim ? 25 : 255);
+                t->set(x, y, v, v, v, 255);
+            }
+        return t;
+    }();
+    return tex;
 }
 
 struct EffectLook {
@@ -105,11 +122,14 @@ struct BattleAssets {
 
         healthBar.name = "healthBar";
         healthBar.build = [](GameObject& go) {
-            // The first child is the fill sprite that the targets scale by their health.
+            // The first child is the fill sprite that the targets scale by their health. A
+            // dark rim keeps it readable on grass, snow and sky; enemy red unless a target
+            // tints it (friendlies green).
             GameObject* fill = go.world().createChild(go, "Fill");
             auto* sprite = fill->addComponent<SpriteRenderer>();
-            sprite->size = Vec2(8.0f, 1.0f);
-            sprite->color = Vec4(0.35f, 0.9f, 0.3f, 0.95f);
+            sprite->size = Vec2(8.0f, 2.0f);
+            sprite->color = Vec4(0.92f, 0.18f, 0.12f, 0.95f);
+            sprite->texture = healthBarTexture();
             fill->transform().setLocalScale(Vec3(1.0f, 0.8f, 1.0f));
             fill->transform().setLocalPosition(Vec3(1.0f, 0.8f, 1.0f));
         };
@@ -264,6 +284,8 @@ void buildBattleScene(World& world) {
     auto* camera = cam->addComponent<Camera>();
     camera->fieldOfView = 40.0f;
     camera->farClip = 650.0f;
+    // Held upright the view opens up, so that the aircraft does not fill it.
+    camera->keepsWidthOf = 4.0f / 3.0f;
     cam->addComponent<CameraShake>();
     auto* rig = holder->addComponent<ChaseCamera>();
     rig->ca = cam;
@@ -277,6 +299,7 @@ void buildBattleScene(World& world) {
     marker->addComponent<TargetPosition>()->tg = &targetMarkTemplate();
 
     Hud hud = buildHud(world);
+    if (world.presented) buildBattlePresentation(world, hud);
 
     // The manager is wired while its object is off, so that its start-up sees every field.
     GameObject* managerObject = world.create("GameManager");

@@ -66,12 +66,15 @@ struct PickupKind {
     const char* kind;
     Vec4 glow;
 };
+// Buildings drop entries 0 to 3, vehicles and enemy aircraft 5 to 7, entry 4 never: flares
+// stand twice among the buildings' drops, so that a battle of a few buildings offers a salvo
+// or two to meet its missiles with (split bombs, the weakest special, are left in entry 4).
 constexpr std::array<PickupKind, 8> kPickups{{
+    {"Flares", {1.0f, 0.35f, 0.25f, 1.0f}},
     {"NuclearBomb", {1.0f, 0.55f, 0.15f, 1.0f}},
-    {"SplitBomb", {1.0f, 0.85f, 0.2f, 1.0f}},
     {"Flares", {1.0f, 0.35f, 0.25f, 1.0f}},
     {"Health", {0.35f, 1.0f, 0.4f, 1.0f}},
-    {"Electric", {0.45f, 0.65f, 1.0f, 1.0f}},
+    {"SplitBomb", {1.0f, 0.85f, 0.2f, 1.0f}},
     {"ForceField", {0.4f, 0.9f, 1.0f, 1.0f}},
     {"Speed", {1.0f, 1.0f, 0.4f, 1.0f}},
     {"Electric", {0.45f, 0.65f, 1.0f, 1.0f}},
@@ -396,14 +399,33 @@ struct TargetAssets {
             glow->endColor = Vec4(glowColor.x, glowColor.y, glowColor.z, 0.0f);
             glow->additive = true;
 
-            auto* s = go.addComponent<SphereCollider>();
+            // A column of light up to where the aircraft flies: a pickup is taken by flying
+            // through its beam, at any height, not by diving to the rubble.
+            GameObject* beam = go.world().createChild(go, "Beam");
+            auto* rise = addEmitter(*beam);
+            rise->rate = 14.0f;
+            rise->lifetime = 4.0f;
+            rise->startSpeed = 30.0f;
+            rise->direction = Vec3(0.0f, 1.0f, 0.0f);
+            rise->spread = 0.05f;
+            rise->startSize = 3.0f;
+            rise->endSize = 1.5f;
+            rise->shapeScale = Vec3(2.0f, 0.5f, 2.0f);
+            rise->startColor = glowColor;
+            rise->endColor = Vec4(glowColor.x, glowColor.y, glowColor.z, 0.0f);
+            rise->additive = true;
+
+            auto* s = go.addComponent<CapsuleCollider>();
             s->setTrigger(true);
-            s->setCenter(Vec3(0.0f, 6.0f, 0.0f));
+            s->setDirection(1);
+            s->setCenter(Vec3(0.0f, kPickupBeamHeight * 0.5f, 0.0f));
             s->setRadius(7.0f);
+            s->setHeight(kPickupBeamHeight);
             auto* p = go.addComponent<Pickup>();
             p->WhoAmI = kind;
             p->PowerUpParticle = effect;
-            p->destroyIn = 10.0f;
+            // Time to come round for it after the bombing run that left it.
+            p->destroyIn = kPickupSeconds;
         };
     }
 };

@@ -25,10 +25,13 @@ const std::vector<TemplateRef>& treeTemplates();
 const std::vector<TemplateRef>& bombTemplates();
 /// The split bomb's sub-bomb.
 const Template& bombletTemplate();
-/// The manager's pickup list: 0 NuclearBomb, 1 SplitBomb, 2 Flares, 3 Health (dropped by
-/// buildings), 4 Electric (never dropped), 5 ForceField, 6 Speed, 7 Electric (dropped by
+/// The manager's pickup list: 0 Flares, 1 NuclearBomb, 2 Flares, 3 Health (dropped by
+/// buildings), 4 SplitBomb (never dropped), 5 ForceField, 6 Speed, 7 Electric (dropped by
 /// vehicles and enemy aircraft).
 const std::vector<TemplateRef>& pickupTemplates();
+/// Height of a pickup's beam, which takes it when flown through, and its lifetime.
+constexpr float kPickupBeamHeight = 220.0f;
+constexpr float kPickupSeconds = 15.0f;
 /// The mark the target marker leaves on the ground at each release.
 const Template& targetMarkTemplate();
 

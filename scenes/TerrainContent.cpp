@@ -169,6 +169,9 @@ const Template& terrainChunkTemplate() {
 GameObject* buildFriendlyHealthPanel(World& world) {
     GameObject* panel = uiObject(world, nullptr, "FriendlyHealth", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f},
                                  {0.0f, 112.0f}, {300.0f, 16.0f});
+    // Upright, under the level in the targets' row; its caption outlined like the HUD's.
+    tall(panel, {0.0f, 210.0f}, {300.0f, 16.0f});
+    panel->getComponent<UIRect>()->outlinesText = true;
     auto* back = panel->addComponent<UIImage>();
     back->color = Vec4(0.1f, 0.12f, 0.16f, 0.6f);
     back->cornerRadius = 6.0f;

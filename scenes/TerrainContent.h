@@ -17,6 +17,10 @@ namespace sr::scenes {
 /// Returns the "TerrainSystem" object (owned by the world).
 GameObject* buildTerrainSystem(World& world);
 
+/// The friendly's health panel "FriendlyHealth" (hidden), with the image "ThisImageOfficr"
+/// and its caption, under the targets' bar at the top of the screen. Part of the above.
+GameObject* buildFriendlyHealthPanel(World& world);
+
 /// The chunk template (name "ProceduralMesh", tag "terrain"); it lives for the whole run and
 /// its TerrainChunk values are TerrainChunk::templateValues(&terrainChunkTemplate()).
 const Template& terrainChunkTemplate();

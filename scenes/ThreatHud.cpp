@@ -51,29 +51,6 @@ const Vec4 kWarn{1.0f, 0.25f, 0.15f, 1.0f};
 
 }  // namespace
 
-ThreatHud::ScreenPoint ThreatHud::project(const Transform& camera, float fovDeg, float aspect, const Vec3& world) {
-    ScreenPoint out;
-    const Vec3 local = glm::inverse(camera.rotation()) * (world - camera.position());
-    const float t = std::tan(0.5f * fovDeg * kDeg2Rad);
-    if (local.z > 0.01f) {
-        out.ndc = Vec2(local.x / (local.z * t * aspect), local.y / (local.z * t));
-        out.inView = std::abs(out.ndc.x) <= 1.0f && std::abs(out.ndc.y) <= 1.0f;
-    } else {
-        // Behind the camera: only the direction counts; straight behind reads as below.
-        Vec2 d(local.x, local.y);
-        if (glm::length(d) < 1e-4f) d = Vec2(0.0f, -1.0f);
-        out.ndc = glm::normalize(d) * 10.0f;
-    }
-    return out;
-}
-
-Vec2 ThreatHud::edgePoint(const ScreenPoint& p, float margin) {
-    Vec2 d = p.ndc;
-    const float m = std::max(std::abs(d.x), std::abs(d.y));
-    if (m < 1e-6f) return Vec2(0.0f, -margin);
-    return d / m * margin;
-}
-
 void ThreatHud::update() {
     World& w = world();
     const GameObject* plane = w.findWithTag("Player");
@@ -109,6 +86,8 @@ void ThreatHud::update() {
     const double now = w.clock().realtime;
     if (tone && now >= nextTone_) {
         tone->play();
+        // A short tick in the hands with every chirp: the warning reaches a player looking away.
+        w.input().rumble(0.25f, 0.1f);
         nextTone_ = now + std::clamp(best / 120.0f, 0.25f, 1.2f);
     }
 
@@ -119,11 +98,10 @@ void ThreatHud::update() {
     const Input& in = w.input();
     const float aspect = in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / in.screenHeight() : 16.0f / 9.0f;
     ScreenPoint sp;
-    if (camObject) sp = project(camObject->transform(), cam ? cam->fieldOfView : 60.0f, aspect, closest->transform().position());
+    if (camObject) sp = project(camObject->transform(), cam ? cam->drawnFieldOfView(aspect) : 60.0f, aspect, closest->transform().position());
     const Vec2 at = sp.inView ? sp.ndc : edgePoint(sp, 0.86f);
-    const float halfW = 0.5f * UIRect::kReferenceHeight * aspect;
-    const float halfH = 0.5f * UIRect::kReferenceHeight;
-    if (UIRect* r = markRect.get()) r->anchoredPosition = Vec2(at.x * halfW, -at.y * halfH);
+    // The screen in reference pixels at any shape: a portrait screen is 1280 wide, not 720 high.
+    if (UIRect* r = markRect.get()) r->anchoredPosition = toReference(at, referenceHalfSize(in.screenWidth(), in.screenHeight()));
     if (UIText* t = markText.get()) t->text = "MISSILE " + std::to_string(static_cast<int>(best));
     if (UIText* c = chevron.get()) {
         // Points from the mark towards the missile when it is off screen; brackets it when seen.
@@ -143,7 +121,8 @@ GameObject* buildThreatHud(World& w, GameObject& parent) {
     hud->tone->clip = toneClip();
     hud->tone->volume = 0.7f;
 
-    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 142.0f), Vec2(420.0f, 42.0f));
+    // Under the top bars and, in a defend battle, under the command post's bar (112 to 152).
+    GameObject* banner = uiChild(w, *root, "ThreatHud Banner", Vec2(0.5f, 0.0f), Vec2(0.0f, 182.0f), Vec2(420.0f, 42.0f));
     auto* plate = banner->addComponent<UIImage>();
     plate->color = Vec4(0.0f, 0.0f, 0.0f, 0.55f);
     plate->cornerRadius = 8.0f;

@@ -9,6 +9,7 @@
 #include "core/Handle.h"
 #include "core/Math.h"
 #include "core/World.h"
+#include "scenes/ScreenPoint.h"
 
 namespace sr {
 class SoundEmitter;
@@ -32,16 +33,14 @@ public:
 
     void update() override;
 
-    /// Where a world point lies on screen for a camera, in -1..1 across each axis (y up),
-    /// and whether it is in front of the camera and inside the view.
-    struct ScreenPoint {
-        Vec2 ndc{0.0f};
-        bool inView = false;
-    };
-    static ScreenPoint project(const Transform& camera, float fovDeg, float aspect, const Vec3& world);
+    /// Where a world point lies on screen for a camera (see scenes/ScreenPoint.h).
+    using ScreenPoint = scenes::ScreenPoint;
+    static ScreenPoint project(const Transform& camera, float fovDeg, float aspect, const Vec3& world) {
+        return scenes::project(camera, fovDeg, aspect, world);
+    }
     /// The point on the screen's edge (inset by `margin` of the half-size) in the direction of
     /// an off-screen point: the direction from the centre, pushed out to the border.
-    static Vec2 edgePoint(const ScreenPoint& p, float margin);
+    static Vec2 edgePoint(const ScreenPoint& p, float margin) { return scenes::edgePoint(p, margin, margin); }
 
     /// Number of missiles warned of at the last update, and the distance of the nearest.
     int warned() const { return warned_; }

@@ -83,7 +83,7 @@ Template makeBullet() {
         col->setRadius(0.8f);
         addModel(go, "bullet", false);
         addTrail(w, go, 0.25f, 0.5f, Vec4(1.0f, 0.9f, 0.5f, 1.0f), Vec4(1.0f, 0.5f, 0.1f, 0.0f), true);
-        go.addComponent<Shell>()->Damage = 3.0f;
+        go.addComponent<Shell>()->Damage = 5.0f;
     };
     return t;
 }
@@ -161,8 +161,9 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
         e->turnSpeed = turn;
 
         // A fighter sits on the aircraft's tail, where its gun rarely misses: it fires seldom.
-        LauncherTuning gun{weapon, weapon == LauncherKind::Gun ? launchDelay(9.0f, 0.3f, 4.0f, L)
-                                                               : launchDelay(10.0f, 0.4f, 5.0f, L),
+        // Every hit grows with the level (3 a level), so the waits shrink only a little.
+        LauncherTuning gun{weapon, weapon == LauncherKind::Gun ? launchDelay(8.0f, 0.4f, 5.0f, L)
+                                                               : launchDelay(12.0f, 0.3f, 10.0f, L),
                            weapon == LauncherKind::Gun ? 30 : 8};
         mountLauncher(go, Vec3(0.0f, -extents.y - 0.8f, 0.0f), gun);
     };
@@ -171,13 +172,14 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
 
 }  // namespace
 
-// The level already adds 3 per level to every hit (the hit rule), so the base stays put.
-float missileDamage(int /*L*/) { return 10.0f; }
+// The level already adds 3 per level to every hit (the hit rule), so the base stays put:
+// three hits at level 5 (37 each) cost a bare aircraft all its health.
+float missileDamage(int /*L*/) { return 22.0f; }
 
 float missileTurnRate(int L) {
     // Degrees per physics step: 45°/s at level 1 rising to 60°/s by level 13. An aircraft
-    // that breaks into a hard turn while the missile is still some 100 units out usually
-    // makes it overshoot; a salvo of flares 1–2 s before impact stops it.
+    // that breaks hard towards it when the warning shows usually makes it overshoot; a salvo
+    // of flares 1–2 s before impact stops it.
     return std::min(1.2f, 0.9f + 0.025f * static_cast<float>(std::max(0, L - 1)));
 }
 
@@ -207,9 +209,12 @@ LauncherTuning buildingLauncher(int buildingIndex, int L) {
     // factory, hangar, radar, fuel depot), so the first entries stand in every batch and the
     // later ones only from level 6, 7 and 9 on. The bunker's gun joins at level 4, the
     // radar's missiles when radars first appear (level 7), the hangar's at level 8.
-    const LauncherTuning missile{LauncherKind::Missile, launchDelay(12.0f, 0.5f, 4.5f, L), 10};
+    // The waits shrink only down to a floor reached by the middle levels: the number of
+    // launchers goes on growing with the level (the buildings with its square), and a
+    // launcher each few seconds is all a pilot can meet one at a time.
+    const LauncherTuning missile{LauncherKind::Missile, launchDelay(12.0f, 0.5f, 9.0f, L), 10};
     switch (buildingIndex) {
-        case 0: return L >= 4 ? LauncherTuning{LauncherKind::Gun, launchDelay(8.0f, 0.3f, 3.0f, L), 30} : LauncherTuning{};
+        case 0: return L >= 4 ? LauncherTuning{LauncherKind::Gun, launchDelay(8.0f, 0.3f, 4.0f, L), 30} : LauncherTuning{};
         case 2: return L >= 8 ? missile : LauncherTuning{};
         case 3: return missile;
         default: return {};
@@ -219,8 +224,9 @@ LauncherTuning buildingLauncher(int buildingIndex, int L) {
 LauncherTuning vehicleLauncher(int vehicleIndex, int L) {
     switch (vehicleIndex) {
         // The truck carries a slow launcher, the only one a first battle meets.
-        case 1: return {LauncherKind::Missile, launchDelay(12.0f, 0.6f, 5.0f, L), 6};
-        case 3: return {LauncherKind::Missile, launchDelay(12.0f, 0.4f, 5.0f, L), 6};
+        case 1: return {LauncherKind::Missile, launchDelay(12.0f, 0.5f, 9.0f, L), 6};
+        // From level 4 on most vehicles are these: a late battle fields dozens.
+        case 3: return {LauncherKind::Missile, launchDelay(12.0f, 0.4f, 10.0f, L), 6};
         default: return {};
     }
 }

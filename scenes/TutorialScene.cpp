@@ -8,6 +8,8 @@
 
 #include "content/ModelLibrary.h"
 #include "core/GameObject.h"
+#include "core/Input.h"
+#include "core/Mesh.h"
 #include "core/Physics.h"
 #include "core/Prefs.h"
 #include "core/Render.h"
@@ -15,7 +17,10 @@
 #include "mission/BattleManager.h"
 #include "scenes/BattleScene.h"
 #include "scenes/ContentBuild.h"
+#include "scenes/StartMenuScene.h"
+#include "scenes/ThreatHud.h"
 #include "scenes/ThreatTemplates.h"
+#include "scenes/TutorialGuide.h"
 #include "scenes/UiBuild.h"
 #include "tutorial/Ring.h"
 #include "tutorial/TutorialManager.h"
@@ -23,6 +28,16 @@
 namespace sr::scenes {
 
 namespace {
+
+// The instruction box stands at the bottom of the screen, between the stick and the bomb
+// button: the upper half is where the rings ahead and the sky are, and a box there hid them.
+// The longest text takes two lines; the guide's hint runs along the box's bottom, and the
+// skip button sits on its top edge at the right.
+constexpr float kBoxWidth = 660.0f, kBoxHeight = 118.0f, kBoxMargin = 10.0f;
+// Reference pixels the box takes up from the screen's bottom edge, skip button included:
+// the guide keeps the ring's mark above that.
+constexpr float kBoxSpace = TutorialGuide::kBoxSpace;
+static_assert(kBoxSpace >= kBoxMargin + kBoxHeight + 4.0f + 36.0f, "the skip button stands on the box's top edge");
 
 // A HUD part's caption sits beside it as a sibling; it follows the part in and out of view.
 class FollowActive final : public Behaviour {
@@ -35,47 +50,64 @@ public:
     }
 };
 
-// A line under the instructions that leads the way to the nearest ring while the ring
-// exercise runs: its distance and which way to turn and climb.
-class RingGuide final : public Behaviour {
+// The incoming-missile mark follows the missile round the screen's edge; a missile behind
+// the aircraft puts it at the bottom, where the instruction box stands. It moves up over the
+// box, after the warning has placed it for the frame.
+class ThreatMarkClearOfBox final : public Behaviour {
 public:
-    Ref<TutorialManager> manager;
-    void update() override {
-        auto* text = gameObject().getComponent<UIText>();
-        TutorialManager* tm = manager.get();
-        if (!text || !tm) return;
-        text->text.clear();
-        if (TutorialManager::PlayersProgressInTutorial > 0 && tm->step() != 2) return;
-        GameObject* player = world().findWithTag("Player");
-        if (!player) return;
-        const Vec3 p = player->transform().position();
-        GameObject* nearest = nullptr;
-        float best = 1e30f;
-        world().forEachObject([&](GameObject& go) {
-            if (go.name() != "loop(Clone)" || !go.activeInHierarchy() || go.destroyPending()) return;
-            const float d = glm::length(go.transform().position() - p);
-            if (d < best) {
-                best = d;
-                nearest = &go;
-            }
-        });
-        if (!nearest) return;
-        const Vec3 local = glm::inverse(player->transform().rotation()) * (nearest->transform().position() - p);
-        const float bearing = std::atan2(local.x, local.z) * kRad2Deg;
-        const float climb = nearest->transform().position().y - p.y;
-        std::string way = std::fabs(bearing) < 15.0f ? "straight ahead" : bearing > 0.0f ? "turn right" : "turn left";
-        if (std::fabs(bearing) > 150.0f) way = "behind you";
-        if (climb > 12.0f) way += ", climb";
-        else if (climb < -12.0f) way += ", dive";
-        text->text = "Next ring " + std::to_string(static_cast<int>(best)) + " m: " + way;
+    ObjectRef box;
+    Ref<UIRect> mark;
+    void lateUpdate() override {
+        UIRect* m = mark.get();
+        const GameObject* b = box.get();
+        if (!m || !b || !b->activeInHierarchy() || !m->gameObject().activeInHierarchy()) return;
+        const Input& in = world().input();
+        const Vec2 half = referenceHalfSize(in.screenWidth(), in.screenHeight());
+        const float top = half.y - kBoxSpace;
+        const Vec2 size = 0.5f * m->sizeDelta;
+        if (std::abs(m->anchoredPosition.x) < 0.5f * kBoxWidth + size.x && m->anchoredPosition.y + size.y > top)
+            m->anchoredPosition.y = top - size.y;
     }
 };
 
+// A beam of light standing on the ring, brightest at the ring and fading upwards: it shows
+// where the ring is from far off, over hills and against the sky alike.
+MeshPtr beaconMesh() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "ring_beacon";
+    constexpr int kSides = 10;
+    constexpr float kRadius = 2.2f, kBottom = 13.0f, kTop = 110.0f;
+    const Vec4 glow(1.0f, 1.0f, 1.0f, 0.6f), none(1.0f, 1.0f, 1.0f, 0.0f);
+    for (int k = 0; k < kSides; ++k) {
+        const float a = static_cast<float>(k) * 6.2831853f / kSides;
+        const Vec3 rim(kRadius * std::cos(a), 0.0f, kRadius * std::sin(a));
+        m->vertices.push_back(rim + Vec3(0.0f, kBottom, 0.0f));
+        m->vertices.push_back(rim * 0.4f + Vec3(0.0f, kTop, 0.0f));
+        m->colors.push_back(glow);
+        m->colors.push_back(none);
+    }
+    for (int k = 0; k < kSides; ++k) {
+        const auto a = static_cast<std::uint32_t>(2 * k), b = static_cast<std::uint32_t>(2 * ((k + 1) % kSides));
+        // Both windings: the beam is seen from every side with culling on.
+        m->triangles.insert(m->triangles.end(), {a, a + 1, b, b, a + 1, b + 1, a, b, a + 1, b, b + 1, a + 1});
+    }
+    m->recalculateNormals();
+    m->recalculateBounds();
+    return m;
+}
+
 struct TutorialAssets {
     Template ring, sparkle, missile;
-    MaterialPtr ringMaterial;
+    MaterialPtr ringMaterial, beaconMaterial;
+    MeshPtr beacon;
     TutorialAssets() {
-        ringMaterial = makeMaterial("tutorial ring", ShaderKind::Lit, Vec4(1.0f, 0.85f, 0.25f, 1.0f));
+        // Unlit: the ring keeps its bright gold in shade, in haze and against a pale sky.
+        ringMaterial = makeMaterial("tutorial ring", ShaderKind::Unlit);
+        // See-through and glowing: over dark ground and a pale sky alike (an additive glow
+        // vanishes against a bright sky).
+        beaconMaterial = makeMaterial("tutorial ring beacon", ShaderKind::Transparent, Vec4(1.0f, 0.8f, 0.2f, 1.0f),
+                                      Vec4(0.7f, 0.5f, 0.1f, 0.0f));
+        beacon = beaconMesh();
 
         sparkle.name = "RingTaken";
         sparkle.build = [](GameObject& go) {
@@ -102,13 +134,20 @@ struct TutorialAssets {
             r->mesh = content::ModelLibrary::shared().mesh("ring");
             r->sharedMaterial = ringMaterial;
             r->castShadows = false;
+            // The whole opening counts: the rim's inside is at 10.9.
             auto* col = go.addComponent<SphereCollider>();
             col->setTrigger(true);
-            col->setRadius(9.0f);
+            col->setRadius(11.0f);
             go.addComponent<Ring>()->particlesForLater = &sparkle;
+            GameObject* beam = go.world().createChild(go, "Beacon");
+            auto* b = beam->addComponent<MeshRenderer>();
+            b->mesh = beacon;
+            b->sharedMaterial = beaconMaterial;
+            b->castShadows = false;
         };
 
-        // The missile to dodge, launched from above the ring field towards the aircraft.
+        // The missile to dodge. The lesson launches it where the player sees it come; this
+        // position serves only a scene without an aircraft.
         missile = missileTemplate();
         missile.name = "Missil_03";
         missile.position = Vec3(90.0f, 140.0f, 240.0f);
@@ -120,27 +159,35 @@ const TutorialAssets& tutorialAssets() {
     return a;
 }
 
+
 }  // namespace
 
 void buildTutorialScene(World& world) {
     // A first flight: an attack battle at the first level, whose end the script decides.
     Prefs::setInt("Playmode", 1);
     Prefs::setInt("Level", 1);
+    // A lesson is no battle of the player's records.
+    BattleState::countNextInRecords = false;
     buildBattleScene(world);
-    if (BattleManager* gm = BattleManager::instance.get()) gm->endsByVictoryCheck = false;
+    BattleState::countNextInRecords = true;
+    if (BattleManager* gm = BattleManager::instance.get()) {
+        gm->endsByVictoryCheck = false;
+        // A restart of the lessons starts them over, in a fresh scene.
+        gm->restartScene = kTutorialScene;
+    }
 
     const TutorialAssets& a = tutorialAssets();
-    // The instruction text with its skip button, under the level display.
-    GameObject* panel = uiObject(world, nullptr, "TutorialText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 112}, {860, 96});
-    panel->addComponent<UIPanel>()->color = Vec4(0.04f, 0.07f, 0.11f, 0.72f);
-    addText(uiObject(world, panel, "TutorialText Line", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-60, 0}, {-150, -16}), "",
-            26.0f, TextAlign::Center, Vec4(1.0f, 0.96f, 0.8f, 1.0f));
-
-    GameObject* guide = uiObject(world, panel, "TutorialRingGuide", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {700, 30});
-    addText(guide, "", 22.0f, TextAlign::Center, Vec4(1.0f, 0.85f, 0.3f, 1.0f));
+    // Part of the in-play HUD: the box hides with it on the pause, defeat and victory panels
+    // (whose titles it would cover), and its skip button with it.
+    GameObject* play = world.find("PlayHUD");
+    GameObject* panel = uiObject(world, play, "TutorialText", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kBoxMargin},
+                                 {kBoxWidth, kBoxHeight});
+    panel->addComponent<UIPanel>()->color = Vec4(0.04f, 0.07f, 0.11f, 0.8f);
+    UIText* line = addText(uiObject(world, panel, "TutorialText Line", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-28, 58}), "",
+                           22.0f, TextAlign::Center, Vec4(1.0f, 0.96f, 0.8f, 1.0f));
     // Readable and tappable on a phone (see TouchVariants).
     TouchVariants touch;
-    touch.font(guide, 23.0f);
+    touch.font(&line->gameObject(), 23.0f);
 
     GameObject* managerObject = world.create("tutManager");
     managerObject->setActive(false);
@@ -148,19 +195,31 @@ void buildTutorialScene(World& world) {
     tm->loop = &a.ring;
     tm->missile = &a.missile;
     tm->currentProgressText = panel;
+    for (const char* name : {"CustomizableText", "chanceIndicator"})
+        if (GameObject* go = world.find(name)) tm->hiddenWhileRunning.push_back(go);
 
-    GameObject* skip = uiObject(world, panel, "TutorialSkip", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-12, 0}, {120, 56});
+    GameObject* skip = uiObject(world, panel, "TutorialSkip", {1, 0}, {1, 0}, {1, 1}, {-8, -4}, {110, 36});
     auto* skipButton = skip->addComponent<UIButton>();
     skipButton->label = "SKIP";
-    skipButton->fontSize = 22.0f;
+    skipButton->fontSize = 20.0f;
     skipButton->color = Vec4(0.45f, 0.25f, 0.2f, 0.95f);
-    touch.adjust(skip, {-8, 0}, {120, 84});
-    panel->addComponent<TouchLayout>()->variants = std::move(touch);
+    touch.adjust(skip, {-8, -4}, {120, 84});
     Ref<TutorialManager> manager = tm;
-    guide->addComponent<RingGuide>()->manager = tm;
     skipButton->onClick = [manager] {
         if (TutorialManager* m = manager.get()) m->skip();
     };
+    if (play)
+        if (TutorialGuide* guide = buildTutorialGuide(world, *panel, *play, *tm))
+            for (UIText* t : {guide->hintText.get(), guide->markText.get()})
+                if (t) touch.font(&t->gameObject(), 23.0f);
+    panel->addComponent<TouchLayout>()->variants = std::move(touch);
+
+    if (GameObject* threats = world.find("ThreatHud"))
+        if (auto* hud = threats->getComponent<ThreatHud>()) {
+            auto* layout = world.create("TutorialLayout")->addComponent<ThreatMarkClearOfBox>();
+            layout->box = panel;
+            layout->mark = hud->markRect;
+        }
 
     auto* follow = world.create("TutorialHudLinks")->addComponent<FollowActive>();
     const char* parts[] = {"Joystick",
@@ -179,6 +238,13 @@ void buildTutorialScene(World& world) {
         tm->tutPup.push_back(part);
         if (GameObject* caption = world.find(std::string(name) + " Label")) follow->links.emplace_back(part, caption);
     }
+    // What belongs with a part comes with it: the bomb bay's bar with the bomb button, the
+    // items' header with the first item.
+    const std::pair<const char*, const char*> companions[] = {{"B0", "bomb0Indicator"},
+                                                              {"B0", "bomb0Indicator Label"},
+                                                              {"someLuckyButtons NuclearBomb", "someLuckyButtons Items"}};
+    for (const auto& [part, companion] : companions)
+        if (GameObject* c = world.find(companion)) follow->links.emplace_back(world.find(part), c);
     managerObject->setActive(true);
 }
 

@@ -23,6 +23,16 @@ GameObject* fullScreen(World& world, GameObject* parent, const std::string& name
 /// Adds a text to `go`.
 UIText* addText(GameObject* go, const std::string& text, float size, TextAlign align = TextAlign::Center,
                 Vec4 color = Vec4(1.0f));
+/// Gives `go` a tall placement: the same anchors and pivot at `pos` with `size`. Returns `go`.
+GameObject* tall(GameObject* go, Vec2 pos, Vec2 size);
+/// Gives `go` a tall placement in full. Returns `go`.
+GameObject* tall(GameObject* go, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size);
+/// Lays `go` and everything under it out by the tall reference on a tall screen, in the
+/// place it has on a wide one (a full-screen root whose children place themselves).
+GameObject* tallAsIs(GameObject* go);
+/// A gold coin with a "$" on it, `diameter` reference pixels across: what marks money.
+GameObject* moneyIcon(World& world, GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                      float diameter);
 
 /// Two layouts of some of a scene's widgets: as designed, and for a touch screen on which no
 /// key has been pressed (Input::touchFirst), where every control is a fingertip wide (44 CSS
@@ -36,24 +46,31 @@ public:
     void adjust(GameObject* go, Vec2 pos, Vec2 size, float font = 0.0f);
     /// Only the text or caption size changes.
     void font(GameObject* go, float font);
+    /// On a touch screen `go` moves by `by` from wherever the touch layout has it.
+    void shift(GameObject* go, Vec2 by);
     /// `go` is hidden on a touch screen.
     void hide(GameObject* go);
-    void apply(bool touch) const;
+    /// `go` names a key or a pad button: hidden on a touch screen unless a pad is what the
+    /// player used last (its captions then name the pad's buttons).
+    void hint(GameObject* go);
+    /// Lays out for a touch screen or as designed, and shows or hides the hints.
+    void apply(bool touch, bool hints);
 
 private:
     struct Entry {
         ObjectRef object;
         Vec2 pos, size, touchPos, touchSize;
-        float font = 0.0f, touchFont = 0.0f;
-        bool moves = false, hides = false;
+        float font = 0.0f, touchFont = 0.0f;  // 0: not known yet, not changed
+        bool moves = false, hides = false, names = false;
     };
     std::vector<Entry> entries_;
     Entry& entryFor(GameObject* go);
 };
 
 /// Applies its TouchVariants whenever Input::touchFirst changes: the first key pressed on a
-/// touch screen brings the designed layout back. Put it on an object that stays active for
-/// the scene's life.
+/// touch screen brings the designed layout back. The hints follow the device used last as
+/// well: a pad taken up on a touch screen shows them. Put it on an object that stays active
+/// for the scene's life.
 class TouchLayout final : public Behaviour {
 public:
     TouchVariants variants;
@@ -63,6 +80,7 @@ public:
 
 private:
     bool touch_ = false;
+    bool hints_ = true;
 };
 
 }  // namespace sr::scenes

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev libimgui-dev libstb-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils x11-utils
 )
 [ "${1:-}" = "--clang" ] && packages+=(clang libclang-rt-14-dev)
 

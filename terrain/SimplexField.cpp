@@ -290,6 +290,24 @@ void SimplexField::perm(std::span<const int, 512> table) {
     tableChanged();
 }
 
+SimplexField::State SimplexField::state() {
+    State s;
+    s.seed = seedValue;
+    s.octaves = octaveCount;
+    s.falloff = falloff;
+    s.hasTable = hasTable;
+    if (hasTable) std::copy(std::begin(permTable), std::end(permTable), s.table.begin());
+    return s;
+}
+
+void SimplexField::setState(const State& s) {
+    seedValue = s.seed;
+    octaves(s.octaves);
+    falloff = s.falloff;
+    if (s.hasTable) perm(std::span<const int, 512>(s.table));
+    else hasTable = false;
+}
+
 int SimplexField::octaves() { return octaveCount; }
 
 void SimplexField::octaves(int value) { octaveCount = std::clamp(value, 1, kMaxOctaves); }

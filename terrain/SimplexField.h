@@ -3,6 +3,7 @@
 // normalised sum of octaves over it. Class-level only: one table shared by every caller for
 // the whole run, replaced whenever a new seed is written. The table and the other private
 // state live in SimplexField.cpp.
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,19 @@ public:
 
     /// Amplitude factor from one octave to the next.
     static inline float falloff = 0.5f;
+
+    /// The whole class-level state, to be put back exactly (a replay starts from the noise
+    /// its battle started from). Taking it never builds a table, so never draws a number.
+    struct State {
+        int seed = 0;
+        int octaves = 4;
+        float falloff = 0.5f;
+        bool hasTable = false;
+        std::array<int, 512> table{};
+    };
+    static State state();
+    /// Puts a state back without touching the global random generator.
+    static void setState(const State& s);
 
     /// Fills the table with 256 bytes drawn from the global generator, repeated once.
     static void SetupNoise();

@@ -33,7 +33,19 @@ frames and seconds|--frames and --seconds both set a length|--frames 10 --second
 playmode out of range|expected 0 or 1|--playmode 7
 window too small|W from 160 to 16384|--window 10x10
 value on a switch|--headless takes no value|--headless=1
+unknown autopilot|expected expert or human|--autopilot=robot
+empty autopilot|--autopilot needs a value after '='|--autopilot=
+no battles|expected a whole number from 1 to 100000|--battles 0
+replay with another battle|--battle does not go with --replay|--replay r.skyreplay --battle
+replay with a seed|--seed does not go with --replay|--replay r.skyreplay --seed 3
 CASES
+
+# The report names the autopilot that flew: the expert unless told otherwise, none without one.
+for persona in "--autopilot|\"expert\"" "--autopilot=expert|\"expert\"" "--autopilot=human|\"human\"" "--frames=2|null"; do
+  flag=${persona%%|*}
+  check "report of $flag" 0 "$bin" --headless --battle --frames 2 --data-dir "$tmp/p" $flag --report -
+  says "$tmp/out" "\"autopilot\":${persona#*|}"
+done
 
 check "help" 0 "$bin" --help
 says "$tmp/out" "--headless"
@@ -145,6 +157,24 @@ if ! cmp -s "$tmp/report1.json" "$tmp/report2.json"; then
 else
   echo "ok: same seed, same report"
 fi
+# The seeded battle's replay plays it again without the autopilot: the same report. Files
+# that are no replay are refused with what is wrong with them.
+replay=$(ls "$tmp"/d1/replays/battle-*.skyreplay 2>/dev/null | head -1)
+if [ -z "$replay" ]; then
+  echo "FAIL: the battle kept no replay"; fail=1
+else
+  check "replay of the seeded battle" 0 "$bin" --headless --replay "$replay" --data-dir "$tmp/d1" --report "$tmp/replayed.json"
+  cmp -s "$tmp/report1.json" "$tmp/replayed.json" || { echo "FAIL: the replay gave another report"; fail=1; }
+  cp "$replay" "$tmp/damaged.skyreplay"
+  printf '\x55' | dd of="$tmp/damaged.skyreplay" bs=1 seek=200 conv=notrunc 2>/dev/null
+  check "damaged replay" 1 "$bin" --headless --replay "$tmp/damaged.skyreplay" --data-dir "$tmp/d1"
+  says "$tmp/err" "checksum does not match"
+fi
+: > "$tmp/empty.skyreplay"
+check "empty replay" 1 "$bin" --headless --replay "$tmp/empty.skyreplay"
+says "$tmp/err" "is empty"
+check "missing replay" 1 "$bin" --headless --replay "$tmp/none.skyreplay"
+says "$tmp/err" "does not exist"
 check "another seed" 0 "$bin" --headless --battle --seconds 20 --seed 77 --autopilot \
   --data-dir "$tmp/d3" --report "$tmp/report3.json"
 cmp -s "$tmp/report1.json" "$tmp/report3.json" && { echo "FAIL: different seeds gave the same report"; fail=1; }

@@ -7,6 +7,26 @@
 #include "core/World.h"
 #include "tutorial/TutorialManager.h"
 
+void Ring::onEnable() { world().registerLive(this); }
+void Ring::onDisable() { world().unregisterLive(this); }
+
+const std::vector<Ring*>& Ring::live(sr::World& world) { return world.registry<Ring>(); }
+
+sr::GameObject* Ring::nearest(sr::World& world, const sr::Vec3& from) {
+    sr::GameObject* best = nullptr;
+    float bestDistance = 0.0f;
+    for (Ring* r : live(world)) {
+        sr::GameObject& go = r->gameObject();
+        if (r->taken() || go.destroyPending()) continue;
+        const float d = glm::length(go.transform().position() - from);
+        if (!best || d < bestDistance) {
+            best = &go;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void Ring::update() {
     transform().rotate(sr::Vec3(0.0f, 40.0f * world().clock().deltaTime, 0.0f), sr::Space::Self);
 }

@@ -7,7 +7,8 @@
 //   the turn-your-phone note and the capped pixel ratio; one loading bar over every file,
 //   with bytes and a percentage; sound that a tap wakes; taps into a battle, the stick and the
 //   bomb button; touch targets of at least 44 CSS px, text of at least 12 px and no key hints
-//   on a touch screen, inside the safe area; a hidden tab, a turn upright and a lost WebGL
+//   on a touch screen, inside the safe area (the menu, its settings, controller panel, STATS
+//   page and workshop, the battle HUD, its pause and end panels, the replay viewer); a hidden tab, a turn upright and a lost WebGL
 //   context each leaving the battle paused on its panel, and the picture coming back after
 //   the context does; links opening a new tab; fullscreen from the tap itself and a switch
 //   that shows the page's real state after a reload; progress kept in IndexedDB and a damaged
@@ -273,7 +274,22 @@ async function main() {
     const afterOff = await waitFor(page, async () => { const s = await fsState(); return !s.page && s.toggle === false ? s : null; }, 3000) || await fsState();
     check('a second tap leaves fullscreen', !afterOff.page && afterOff.toggle === false, `page ${afterOff.page}, switch ${afterOff.toggle}`);
     await fingers.tap('Fullscreen', 500);  // on again, for the reload below
+    // The pad's bindings: a pad may be paired with a phone.
+    const padOpened = await fingers.tap('Keys Pad', 700);
+    await shot(page, '3-controller');
+    const padFaults = layoutFaults(await ui(page), LANDSCAPE, insets);
+    check('the controller panel on a touch screen: targets and text large enough',
+          padOpened && !!(await widget(page, 'Pad 0')) && padFaults.length === 0, padFaults.slice(0, 6).join('; '));
+    await fingers.tap('PadClose', 500);
     await fingers.tap('SettingsClose', 700);
+
+    // The player's records.
+    const statsOpened = await fingers.tap('Menu Stats', 700);
+    await shot(page, '3-stats');
+    const statsFaults = layoutFaults(await ui(page), LANDSCAPE, insets);
+    check('the STATS page on a touch screen: targets and text large enough',
+          statsOpened && !!(await widget(page, 'RecordsClose')) && statsFaults.length === 0, statsFaults.slice(0, 6).join('; '));
+    await fingers.tap('RecordsClose', 500);
 
     // The workshop's upgrades slide in at the right.
     await fingers.tap('Menu Upgrade', 900);
@@ -372,6 +388,37 @@ async function main() {
           !(await shown(page, 'reset')) && backView.colours > 40 && backView.spread > 8,
           `note "${noteShown.text}", ${backView.colours} colours after`);
     check('the battle waits paused after the reset', await paused(page));
+
+    // ---- an end panel and the replay of the battle: nosing down into the ground ---------------
+    await fingers.tap('Continue', 800);
+    const endPanel = async () => !!(await widget(page, 'WatchReplay'));
+    let ended = false;
+    for (const dy of [45, -45]) {
+      const s0 = await widget(page, 'Joystick');
+      if (!s0) break;
+      const at = { x: Math.round(s0.x + s0.w / 2), y: Math.round(s0.y + s0.h / 2), id: 1 };
+      await fingers.send('touchStart', [at]);
+      await sleep(50);
+      await fingers.send('touchMove', [{ ...at, y: at.y + dy }]);
+      ended = await waitFor(page, endPanel, 20000);
+      await fingers.send('touchEnd', []);
+      if (ended) break;
+    }
+    await sleep(1500);
+    await shot(page, '11-end-panel');
+    const endFaults = layoutFaults(await ui(page), LANDSCAPE, insets);
+    check('an end panel on a touch screen: targets and text large enough, no key hints',
+          ended && endFaults.length === 0, ended ? endFaults.slice(0, 6).join('; ') : 'no end panel came');
+    if (ended) {
+      await fingers.tap('WatchReplay', 3000);
+      await shot(page, '11-replay');
+      const replayUi = await ui(page);
+      const replayFaults = layoutFaults(replayUi, LANDSCAPE, insets);
+      check('the replay viewer on a touch screen: targets and text large enough, no key hints',
+            replayUi.some((w) => w.name === 'ReplayExit') && replayFaults.length === 0, replayFaults.slice(0, 6).join('; '));
+      await fingers.tap('ReplayExit', 1500);
+      check('leaving the replay comes back to the end panel', await endPanel());
+    }
 
     // ---- a reload: the switch shows the page's real state; progress kept ---------------------
     await page.reload({ waitUntil: 'load' });

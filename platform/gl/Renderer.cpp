@@ -391,15 +391,23 @@ void Renderer::render(World& world, int width, int height) {
     }
     Vec3 camPos = cam->transform().position();
     Quat camRot = cam->transform().rotation();
-    if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
+    float fieldOfView = cam->fieldOfView;
+    if (const World::Presentation& show = world.presentation; show.viewOverride) {
+        // A replay's free camera: the scene's own camera still sets the sky and the clip.
+        camPos = show.viewPosition;
+        camRot = show.viewRotation;
+        fieldOfView = show.viewFieldOfView;
+    } else if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
         camPos += camRot * shake->offset();
         camRot = camRot * euler(shake->angleOffset());
     }
-    view_ = makeView(camPos, camRot, cam->fieldOfView, cam->nearClip, cam->farClip,
-                     static_cast<float>(width) / static_cast<float>(height));
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    // A replay's free camera brings its own angle; the scene's camera widens on narrow screens.
+    const float fov = world.presentation.viewOverride ? fieldOfView : cam->drawnFieldOfView(aspect);
+    view_ = makeView(camPos, camRot, fov, cam->nearClip, cam->farClip, aspect);
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);
-    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(fov, 1.0f, 179.0f)) * 0.5f);
     quality_ = qualityLevel(world.qualityLevel);
     // Lower quality levels switch to the coarse copies sooner.
     lodScale_ = std::max(quality_.detailDistance, 0.1f);

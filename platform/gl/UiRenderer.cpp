@@ -40,6 +40,7 @@ std::vector<char> readFontFile(const char* path) {
 }
 
 const Vec4 kAccent{0.22f, 0.58f, 0.98f, 1.0f};
+const Vec4 kFocus{0.4f, 0.93f, 1.0f, 1.0f};
 const Vec4 kTrack{0.04f, 0.07f, 0.11f, 0.62f};
 const Vec4 kField{0.08f, 0.12f, 0.18f, 0.92f};
 
@@ -333,15 +334,28 @@ ImFont* UiRenderer::font(float pixels, bool bold) const {
 
 void UiRenderer::drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
                           TextAlign align, bool shadow, bool bold) {
+    drawText(dl, text, r, size, color, align, shadow ? Backing::Shadow : Backing::None, bold, false);
+}
+
+void UiRenderer::drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
+                          TextAlign align, Backing backing, bool bold, bool fitWidth) {
     if (text.empty() || size <= 0.5f || color.w <= 0.0f) return;
     ImFont* f = font(size, bold);
+    if (fitWidth && r.w > 0.0f) {
+        // One line, made smaller rather than wrapped or run past the rect's ends.
+        const float wide = f->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str(), text.c_str() + text.size()).x;
+        if (wide > r.w) {
+            size *= r.w / wide;
+            f = font(size, bold);
+        }
+    }
     const float scale = size / f->FontSize;
     // Lines: explicit breaks first, then word wrap inside the rectangle's width.
     struct Line { const char* first; const char* last; float w; };
     std::vector<Line> lines;
     const char* s = text.c_str();
     const char* end = s + text.size();
-    const float wrap = std::max(r.w, size);
+    const float wrap = fitWidth ? FLT_MAX : std::max(r.w, size);
     while (s <= end) {
         const char* nl = std::find(s, end, '\n');
         const char* p = s;
@@ -365,11 +379,20 @@ void UiRenderer::drawText(ImDrawList* dl, const std::string& text, const Rect& r
     const float lineH = size * 1.12f;
     float y = r.y + (r.h - lineH * static_cast<float>(lines.size())) * 0.5f + (lineH - size) * 0.5f;
     const float off = std::max(1.0f, size * 0.06f);
+    // An outline is the text drawn dark a little way off in four diagonals under it: it
+    // reads on white fog as on dark water, at any size, without a plate hiding the view.
+    const float ring = std::max(1.2f, size * 0.075f);
+    static constexpr float kRound[4][2] = {{0.8f, 0.8f}, {-0.8f, 0.8f}, {0.8f, -0.8f}, {-0.8f, -0.8f}};
+    const ImU32 dark = col({0.02f, 0.03f, 0.05f, std::min(1.0f, 0.9f * color.w)});
     for (const Line& l : lines) {
         float x = r.x;
         if (align == TextAlign::Center) x = r.x + (r.w - l.w) * 0.5f;
         else if (align == TextAlign::Right) x = r.x + r.w - l.w;
-        if (shadow) dl->AddText(f, size, iv(x + off, y + off), col({0, 0, 0, 0.55f * color.w}), l.first, l.last);
+        if (backing == Backing::Outline) {
+            for (const auto& d : kRound) dl->AddText(f, size, iv(x + d[0] * ring, y + d[1] * ring), dark, l.first, l.last);
+        } else if (backing == Backing::Shadow) {
+            dl->AddText(f, size, iv(x + off, y + off), col({0, 0, 0, 0.55f * color.w}), l.first, l.last);
+        }
         dl->AddText(f, size, iv(x, y), col(color), l.first, l.last);
         y += lineH;
     }
@@ -403,13 +426,18 @@ void UiRenderer::render(World& world, TextureCache& textures, int windowW, int w
         if (go && go->activeInHierarchy()) drawObject(*go, textures, windowW, windowH);
 
     ImDrawList* fg = ImGui::GetForegroundDrawList();
-    // The keyboard or controller focus: a gold ring around the control.
+    // The keyboard or controller focus: a cyan ring with a dark rim, standing clear of the
+    // control. A choice made (the red or gold frames of the menus' selectors) sits closer in
+    // and in other colours, so focus and selection never blend into one orange edge.
     if (GameObject* f = UISystem::focused(world))
         if (const UIRect* fr = f->getComponent<UIRect>()) {
             const Rect r = fr->screenRect(windowW, windowH);
-            const float pad = 4.0f * scale_;
-            fg->AddRect(iv(r.x - pad, r.y - pad), iv(r.x + r.w + pad, r.y + r.h + pad), col({1.0f, 0.84f, 0.3f, 1.0f}),
-                        std::min(16.0f * scale_, (r.h + 2 * pad) * 0.5f), 0, 3.0f * scale_);
+            const float fs = fr->scale(windowW, windowH);
+            const float pad = 9.0f * fs, width = 3.0f * fs;
+            const float round = std::min(18.0f * fs, (r.h + 2 * pad) * 0.5f);
+            fg->AddRect(iv(r.x - pad - width, r.y - pad - width), iv(r.x + r.w + pad + width, r.y + r.h + pad + width),
+                        col({0.02f, 0.05f, 0.1f, 0.85f}), round + width, 0, 2.0f * fs);
+            fg->AddRect(iv(r.x - pad, r.y - pad), iv(r.x + r.w + pad, r.y + r.h + pad), col(kFocus), round, 0, width);
         }
     for (const auto& [dd, r] : openDropdowns_) {
         const float rowH = r.h;
@@ -471,6 +499,9 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
             }
         }
     }
+
+    if (auto* shape = go.getComponent<UIShape>(); shape && shape->isActiveAndEnabled() && shape->color.w > 0.0f)
+        drawShape(dl, *shape, r, s);
 
     if (auto* bar = go.getComponent<UIFillBar>(); bar && bar->isActiveAndEnabled()) {
         const float rad = std::min(r.h * 0.5f, 12.0f * s);
@@ -607,11 +638,56 @@ void UiRenderer::drawObject(GameObject& go, TextureCache& textures, int w, int h
                      Vec4(1.0f), TextAlign::Center, true, true);
     }
 
-    if (auto* tx = go.getComponent<UIText>(); tx && tx->isActiveAndEnabled())
-        drawText(dl, tx->text, r, tx->fontSize * s, tx->color, tx->align, tx->shadow, tx->fontSize >= 40.0f);
+    if (auto* tx = go.getComponent<UIText>(); tx && tx->isActiveAndEnabled()) {
+        const Backing backing = !tx->shadow ? Backing::None : rt->textOutlined() ? Backing::Outline : Backing::Shadow;
+        const Rect inside{r.x + tx->inset.x * s, r.y, std::max(r.w - (tx->inset.x + tx->inset.y) * s, 0.0f), r.h};
+        drawText(dl, tx->text, inside, tx->fontSize * s, tx->color, tx->align, backing, tx->fontSize >= 40.0f, tx->fitWidth);
+    }
 
     if (auto* an = go.getComponent<UIAnimator>(); an && an->isActiveAndEnabled() && an->state() == "fadeTransition")
         fade_ = std::max(fade_, std::clamp(an->stateTime() / 1.0f, 0.0f, 1.0f));
+}
+
+void UiRenderer::drawShape(ImDrawList* dl, const UIShape& shape, const Rect& r, float s) {
+    const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    const float side = std::min(r.w, r.h);
+    const ImU32 fill = col(shape.color), edge = col(shape.outline, shape.color.w);
+    const float line = std::max(1.0f, shape.thickness * s);
+    const float rim = line + std::max(2.0f, 2.0f * s);  // the outline shows a pixel or two either side
+    switch (shape.kind) {
+        case UIShape::Kind::Arrow: {
+            const float a = shape.angle * kDeg2Rad;
+            const Vec2 d{std::cos(a), -std::sin(a)};  // screen y runs down
+            const Vec2 n{-d.y, d.x};
+            const float h = side * 0.5f;
+            const Vec2 tip = c + d * h, notch = c - d * (h * 0.35f);
+            const Vec2 left = c - d * h + n * (h * 0.85f), right = c - d * h - n * (h * 0.85f);
+            const ImVec2 pts[4] = {iv(tip.x, tip.y), iv(left.x, left.y), iv(notch.x, notch.y), iv(right.x, right.y)};
+            if ((edge & IM_COL32_A_MASK) != 0) dl->AddPolyline(pts, 4, edge, ImDrawFlags_Closed, std::max(2.0f, 3.0f * s));
+            dl->AddTriangleFilled(pts[0], pts[1], pts[2], fill);
+            dl->AddTriangleFilled(pts[0], pts[2], pts[3], fill);
+            break;
+        }
+        case UIShape::Kind::Brackets: {
+            const float leg = side * std::clamp(shape.corner, 0.05f, 0.5f);
+            const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+            const ImVec2 corners[4][3] = {{iv(x0, y0 + leg), iv(x0, y0), iv(x0 + leg, y0)},
+                                          {iv(x1 - leg, y0), iv(x1, y0), iv(x1, y0 + leg)},
+                                          {iv(x1, y1 - leg), iv(x1, y1), iv(x1 - leg, y1)},
+                                          {iv(x0 + leg, y1), iv(x0, y1), iv(x0, y1 - leg)}};
+            if ((edge & IM_COL32_A_MASK) != 0)
+                for (const auto& k : corners) dl->AddPolyline(k, 3, edge, ImDrawFlags_None, rim);
+            for (const auto& k : corners) dl->AddPolyline(k, 3, fill, ImDrawFlags_None, line);
+            break;
+        }
+        case UIShape::Kind::Ring: {
+            const float rad = side * 0.5f - rim * 0.5f;
+            if (rad <= 0.0f) break;
+            if ((edge & IM_COL32_A_MASK) != 0) dl->AddCircle(iv(c.x, c.y), rad, edge, roundSegments(rad), rim);
+            dl->AddCircle(iv(c.x, c.y), rad, fill, roundSegments(rad), line);
+            break;
+        }
+    }
 }
 
 void UiRenderer::renderDrawData(ImDrawData* data, int drawableW, int drawableH) {

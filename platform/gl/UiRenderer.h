@@ -59,8 +59,14 @@ private:
     bool uploadFonts(std::string& error);
     ImFont* font(float pixels, bool bold) const;
     void drawObject(GameObject& go, TextureCache& textures, int w, int h);
+    /// An arrowhead, brackets or a ring in `r`, with its outline; `s` screen pixels per reference pixel.
+    void drawShape(ImDrawList* dl, const UIShape& shape, const Rect& r, float s);
+    /// How a text stands off what is behind it.
+    enum class Backing { None, Shadow, Outline };
     void drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
                   TextAlign align, bool shadow, bool bold);
+    void drawText(ImDrawList* dl, const std::string& text, const Rect& r, float size, const Vec4& color,
+                  TextAlign align, Backing backing, bool bold, bool fitWidth);
     void renderDrawData(ImDrawData* data, int drawableW, int drawableH);
 
     std::unique_ptr<ImFontAtlas> atlas_;  ///< shared into the context, which does not own it

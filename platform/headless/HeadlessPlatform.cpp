@@ -10,7 +10,7 @@ bool HeadlessPlatform::beginFrame(World& world) {
     Input& in = world.input();
     in.beginFrame();
     in.setScreenSize(width_, height_);
-    UISystem::process(world);
+    world.processInput();
     return !App::quitRequested();
 }
 

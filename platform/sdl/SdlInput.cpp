@@ -11,6 +11,29 @@ namespace {
 
 constexpr float kStickDeadZone = 0.15f;
 constexpr float kTriggerPressed = 0.3f;
+// A stick or trigger moved this far counts as using the pad (a resting stick drifts a little).
+constexpr int kPadUseAxis = 16000;
+
+struct ButtonMap {
+    SDL_GameControllerButton sdl;
+    PadButton pad;
+};
+constexpr ButtonMap kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+    {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+    {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+    {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, PadButton::LeftStick},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PadButton::RightStick},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+};
 
 std::string keyName(SDL_Keycode sym) {
     std::string name = SDL_GetKeyName(sym);
@@ -89,15 +112,18 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, int windowW, int wi
         case SDL_KEYUP: {
             const std::string name = keyName(e.key.keysym.sym);
             if (!name.empty()) input.setKey(name, e.type == SDL_KEYDOWN);
+            if (e.type == SDL_KEYDOWN) input.lastDevice = InputDevice::Keyboard;
             break;
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, reported as touch too
             input.setMousePosition(mousePixels(e.motion.windowID, e.motion.x, e.motion.y, windowW, windowH));
+            input.lastDevice = InputDevice::Mouse;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            input.lastDevice = InputDevice::Mouse;
             input.setMousePosition(mousePixels(e.button.windowID, e.button.x, e.button.y, windowW, windowH));
             const int b = mouseButton(e.button.button);
             if (b >= 0) input.setMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
@@ -124,8 +150,13 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, int windowW, int wi
                 if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
             }
             if (e.type == SDL_FINGERUP) it->phase = TouchPhase::Ended;
+            input.lastDevice = InputDevice::Touch;
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN: input.lastDevice = InputDevice::Pad; break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.value > kPadUseAxis || e.caxis.value < -kPadUseAxis) input.lastDevice = InputDevice::Pad;
+            break;
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
             if (!gc) break;
@@ -147,8 +178,12 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, int windowW, int wi
 
 void SdlInput::pollControllers(Input& input) {
     Vec2 stick{0.0f};
-    bool b0 = false, pause = false, back = false;
+    std::uint32_t held = 0;
     for (const auto& [id, gc] : controllers_) {
+        for (const ButtonMap& b : kButtons)
+            if (SDL_GameControllerGetButton(gc, b.sdl)) held |= padBit(b.pad);
+        if (axis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerPressed) held |= padBit(PadButton::LeftTrigger);
+        if (axis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed) held |= padBit(PadButton::RightTrigger);
         Vec2 v = deadZoned({axis(gc, SDL_CONTROLLER_AXIS_LEFTX), -axis(gc, SDL_CONTROLLER_AXIS_LEFTY)});
         if (v == Vec2(0.0f)) {
             // The d-pad steers too, for pads whose stick is worn or missing.
@@ -158,15 +193,21 @@ void SdlInput::pollControllers(Input& input) {
                                      SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
         }
         if (stick == Vec2(0.0f)) stick = v;
-        b0 = b0 || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A) ||
-             axis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed;
-        pause = pause || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_START);
-        back = back || SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_B);
     }
+    const Input::PadBindings& bound = Input::padBindings();
     input.controllerStick = stick;
-    input.controllerB0 = b0;
-    input.controllerPause = pause;
-    input.controllerBack = back;
+    input.padButtons = held;
+    input.padsConnected = static_cast<int>(controllers_.size());
+    input.controllerB0 = (held & (padBit(bound.bomb) | padBit(PadButton::RightTrigger))) != 0;
+    input.controllerPause = (held & padBit(bound.pause)) != 0;
+    input.controllerBack = (held & padBit(PadButton::B)) != 0;
+}
+
+void SdlInput::rumble(float strength, float seconds) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 2.0f) * 1000.0f);
+    // The heavy motor carries the blow, the light one a little less: a hit feels like a thud.
+    for (const auto& [id, gc] : controllers_) SDL_GameControllerRumble(gc, level, static_cast<Uint16>(level * 3 / 4), ms);
 }
 
 }  // namespace sr

@@ -1,8 +1,10 @@
 #pragma once
 // Turns SDL events into the engine's Input: keyboard keys by lower-case name, the mouse,
-// touch fingers with their phases, and game controllers (left stick, A / right trigger as
-// the bomb button, Start as pause). Coordinates are reported in the pixels of the size the
-// window helper passes in, top-left origin.
+// touch fingers with their phases, and game controllers (left stick, every button, the
+// bound bomb button / right trigger as B0, the bound pause button). Pads may come and go
+// at any time (hot-plug). It notes which kind of device was used last, and rumbles the
+// pads on request. Coordinates are reported in the pixels of the size the window helper
+// passes in, top-left origin.
 #include <SDL.h>
 
 #include <cstdint>
@@ -21,6 +23,10 @@ public:
     void handleEvent(const SDL_Event& event, Input& input, int windowW, int windowH);
     /// Reads the open controllers into the input's controller fields. Call after the events.
     void pollControllers(Input& input);
+    /// Rumbles every open pad (strength 0..1, both motors) for `seconds`.
+    void rumble(float strength, float seconds);
+    /// Pads open now.
+    int padCount() const { return static_cast<int>(controllers_.size()); }
 
 private:
     int fingerSlot(SDL_FingerID finger);

@@ -184,6 +184,7 @@ struct SdlPlatform::Impl {
     bool begun = false;  ///< a frame has begun: controllers start with the second
     bool quit = false;
     bool fullscreen = false;
+    SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720};  ///< the size to come back to
     bool drawn = false;
     bool windowDepth = false;  // the window's own framebuffer has a depth buffer to draw into
 
@@ -255,6 +256,12 @@ struct SdlPlatform::Impl {
         const float ratio = static_cast<float>(drawableW) / static_cast<float>(windowW);
         ui = std::make_unique<gl::UiRenderer>();
         return ui->init(ratio, why);
+    }
+
+    // A pad in the player's hands answers the game's blows; not while the window is away.
+    void rumble(World& world) {
+        const Input::RumbleRequest r = world.input().takeRumble();
+        if (r.strength > 0.0f && focused && !minimised) input.rumble(r.strength, r.seconds);
     }
 
     // Sound mutes while the window is in the background or minimised.
@@ -451,8 +458,16 @@ bool SdlPlatform::open(std::string* error) {
     if (m.options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (m.options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (m.options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(m.options.width, 160), std::max(m.options.height, 120), flags);
+    m.windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(m.options.width, 160), std::max(m.options.height, 120)};
+    // Fullscreen from the start, the window is made the display's size where the display is:
+    // without a window manager nobody else resizes it, and a window of the windowed size
+    // would sit centred and cut off (1280 x 720 at -128, 24 on a 1024 x 768 screen).
+    SDL_Rect at = m.windowed;
+#ifndef __EMSCRIPTEN__  // a page's canvas is sized by the page
+    if (SDL_Rect bounds{}; m.options.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+        at = bounds;
+#endif
+    m.window = SDL_CreateWindow(m.options.title.c_str(), at.x, at.y, at.w, at.h, flags);
     if (!m.window) return fail(std::string("could not open a window: ") + SDL_GetError());
     m.fullscreen = m.options.fullscreen;
     App::startupMark("window");
@@ -467,7 +482,10 @@ bool SdlPlatform::open(std::string* error) {
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 core is not available");
 #endif
     SDL_GL_SetSwapInterval(m.options.vsync ? 1 : 0);
-    m.seen.fullscreen = m.options.fullscreen;
+    // What the settings said when the window opened: only a change of them moves the window
+    // later. The window itself may have been asked for more (--fullscreen for this run), and
+    // must not be taken out of it on the first frame because the settings say "windowed".
+    m.seen.fullscreen = Settings::display().fullscreen;
     m.seen.vsync = m.options.vsync;
 
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -618,7 +636,7 @@ bool SdlPlatform::beginFrame(World& world) {
         m.seen = want;
     }
     in.setScreenSize(m.windowW, m.windowH, m.dpi);
-    UISystem::process(world);
+    world.processInput();
 
     const Uint64 now = SDL_GetPerformanceCounter();
     if (m.options.fixedFrameSeconds > 0.0f) {
@@ -643,6 +661,7 @@ void SdlPlatform::endFrame(World& world) {
     if (m.minimised || m.graphicsLost) {
         // Nothing to see (or nothing to draw with): no drawing, only silence.
         m.feedAudio(world);
+        m.rumble(world);
         return;
     }
     SDL_GL_MakeCurrent(m.window, m.context);
@@ -682,7 +701,12 @@ void SdlPlatform::endFrame(World& world) {
     m.sceneW = scaledDown ? sw : w;
     m.sceneH = scaledDown ? sh : h;
     const auto u0 = std::chrono::steady_clock::now();
-    m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (world.presentation.drawUi)
+        m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    if (World* over = world.presentation.overlay) {
+        World::CurrentWorld current(*over);
+        m.ui->render(*over, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
+    }
     const auto u1 = std::chrono::steady_clock::now();
 
     if (!direct) {
@@ -710,6 +734,7 @@ void SdlPlatform::endFrame(World& world) {
     m.stats.uiMs = std::chrono::duration<double, std::milli>(u1 - u0).count();
 
     m.feedAudio(world);
+    m.rumble(world);
     m.capFrameRate();
 }
 
@@ -760,7 +785,32 @@ bool SdlPlatform::showErrorBox(const std::string& title, const std::string& mess
 void SdlPlatform::setFullscreen(bool on) {
     Impl& m = *impl_;
     if (!m.window) return;
-    if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m.fullscreen = on;
+#ifndef __EMSCRIPTEN__  // a page's canvas goes fullscreen by the browser's own means
+    if (on && !m.fullscreen) {
+        // Covers the display the window is on before asking for fullscreen: a window manager
+        // then makes it fullscreen as usual, and without one (a bare X server, a kiosk) the
+        // window already fills the screen instead of keeping its windowed size and place.
+        SDL_GetWindowSize(m.window, &m.windowed.w, &m.windowed.h);
+        const int display = std::max(SDL_GetWindowDisplayIndex(m.window), 0);
+        if (SDL_Rect bounds{}; SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            SDL_SetWindowPosition(m.window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m.window, bounds.w, bounds.h);
+        }
+    }
+#endif
+    if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+#ifndef __EMSCRIPTEN__
+        if (!on && m.fullscreen) {
+            // Back to the window's size (or the one it would have had, when it started
+            // fullscreen), centred on its display: a position read back under a window
+            // manager's frame would creep down by the title bar at every round trip.
+            const int display = std::max(SDL_GetWindowDisplayIndex(m.window), 0);
+            SDL_SetWindowSize(m.window, m.windowed.w, m.windowed.h);
+            SDL_SetWindowPosition(m.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
+#endif
+        m.fullscreen = on;
+    }
     m.updateSizes();
 }
 

@@ -113,4 +113,27 @@ TEST_F(EnemyAircraftTest, AWreckOnABuildingOrInWaterLiesThere) {
     }
 }
 
+// Once the building or vehicle it lies on is destroyed, or goes back to its pool (inactive),
+// nothing holds the wreck up: it falls again rather than hang in the air.
+TEST_F(EnemyAircraftTest, AWreckFallsOnWhenWhatItLiesOnIsGone) {
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "back in its pool");
+        test::ThreatScene t(false);
+        t.holdAircraft(Vec3(250.0f, 100.0f, 2000.0f));
+        GameObject* building = t.world().create("Building");
+        building->setTag("Enemy");
+        building->addComponent<BoxCollider>()->setSize(Vec3(60.0f, 2.0f, 60.0f));
+        EnemyAircraft* e = place(t, Vec3(0.0f, 10.0f, 0.0f));
+        t.pw.frames(1);
+        e->TakeDamage(500.0f);
+        t.pw.seconds(2.0);
+        const float lying = e->transform().position().y;
+        ASSERT_GT(lying, -2.0f);
+        if (destroyed) t.world().destroy(building);
+        else building->setActive(false);
+        t.pw.seconds(1.0);
+        EXPECT_LT(e->transform().position().y, lying - 3.0f) << "it falls on";
+    }
+}
+
 }  // namespace

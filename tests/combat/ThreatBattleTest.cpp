@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/BattleStats.h"
+#include "bench/DodgeTrial.h"
 #include "combat/AntiAircraftLauncher.h"
 #include "combat/EnemyAircraft.h"
 #include "combat/Missile.h"
@@ -75,6 +76,36 @@ TEST_F(ThreatBattleTest, Level1TheAutopilotSurvivesTwoMinutes) {
     }
     for (const BattleStats::Battle& b : BattleStats::battles) EXPECT_NE(b.outcome, "defeat");
     EXPECT_GT(PlaneController::Health, 0.0f);
+}
+
+// The missiles can be beaten, against the aircraft's real hit capsule as it ships: at level 5,
+// of 24 launches from below (as the ground launchers fire), flying straight on lets most of
+// them hit, a hard break towards the missile once the warning has shown for 0.3 s makes at
+// least half miss, and a salvo of flares when the warning's mark reads close decoys at
+// least four in five.
+TEST_F(ThreatBattleTest, AtLevel5ABreakAtTheWarningAndFlaresWhenCloseBeatTheMissiles) {
+    Prefs::setInt("Playmode", 0);  // no victory check to end the trials
+    load(5, 5);
+    for (int i = 0; i < 200; ++i) frame();  // control handed over
+    auto step = [&](auto&& setInput) {
+        pw.world.input().beginFrame();
+        setInput();
+        pw.world.frame(pw.frameSeconds);
+    };
+    int straight = 0, broke = 0, flares = 0, launches = 0;
+    for (const Vec3& offset : dodge::launchOffsets(5)) {
+        ++launches;
+        dodge::clearThreats(pw.world);
+        straight += dodge::trial(pw.world, step, offset, dodge::Defence::Straight);
+        dodge::clearThreats(pw.world);
+        broke += dodge::trial(pw.world, step, offset, dodge::Defence::Break);
+        dodge::clearThreats(pw.world);
+        flares += dodge::trial(pw.world, step, offset, dodge::Defence::FlaresClose);
+    }
+    ASSERT_EQ(BattleManager::CurrentPlayMode, 0);
+    EXPECT_GE(straight * 3, launches * 2) << "flown straight at, most hit";
+    EXPECT_LE(broke * 2, launches) << "a break at the warning makes half miss";
+    EXPECT_LE(flares * 5, launches) << "a salvo when close decoys four in five";
 }
 
 TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {

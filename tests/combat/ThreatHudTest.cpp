@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "combat/ThreatTestScene.h"
 #include "core/UI.h"
 #include "scenes/ThreatHud.h"
@@ -38,6 +41,21 @@ TEST(ThreatHudTest, ProjectsOntoTheScreenOrPointsToTheEdgeTowardsTheMissile) {
         EXPECT_NEAR(std::max(std::abs(e.x), std::abs(e.y)), 0.9f, 1e-5f) << "on the border";
         EXPECT_GT(glm::dot(glm::normalize(e), c.edge), 0.9f);
     }
+}
+
+// The mark's place is in reference pixels from the screen's centre; away from 16:9 the
+// reference layout is scaled by the tighter side, and a point at the screen's edge must land
+// at the edge, not three quarters of the way there.
+TEST(ThreatHudTest, AScreenPointMapsToTheSamePlaceOnEveryShape) {
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{720, 1280}, std::pair{2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const Vec2 half = scenes::referenceHalfSize(w, h);
+        // Upright the in-play HUD takes the tall reference.
+        const float scale = UIRect::tallScreen(w, h) ? UIRect::tallScaleFor(w, h) : UIRect::scaleFor(w, h);
+        EXPECT_NEAR(half.x * scale, 0.5f * static_cast<float>(w), 0.01f);
+        EXPECT_NEAR(half.y * scale, 0.5f * static_cast<float>(h), 0.01f);
+    }
+    EXPECT_EQ(scenes::referenceHalfSize(0, 0), Vec2(640.0f, 360.0f));
 }
 
 TEST(ThreatHudTest, WarnsWhileAMissileClosesInAndOnlyInPlay) {

@@ -158,7 +158,10 @@ TEST_F(MenuTest, StartUpRefreshesBarScalesKeepsProgressAndRestartsTime) {
     // The indicators show the browsed aircraft: value 4 levels up.
     const UpgradeData& d = now.aircraft[2].upgrades[0];
     EXPECT_FLOAT_EQ(bar(0)->caption(), static_cast<float>(ProgressRecord::statValue(d)));
-    EXPECT_FLOAT_EQ(bar(0)->target(), static_cast<float>(ProgressRecord::statValue(d)) / now.maxValues[0]);
+    // Against the kind's own range on that aircraft: its value at the top level fills the bar.
+    UpgradeData top = d;
+    top.level = ProgressRecord::kMaxLevel;
+    EXPECT_FLOAT_EQ(bar(0)->target(), static_cast<float>(ProgressRecord::statValue(d)) / ProgressRecord::statValue(top));
     EXPECT_EQ(buyButton(0)->label, std::to_string(ProgressRecord::upgradeCost(d)));
 }
 
@@ -383,6 +386,34 @@ TEST_F(MenuTest, DefaultLaunchIsAnAttackBattleAtFiveAfterTheFade) {
     EXPECT_EQ(tw.world.activeScene(), 1);
 }
 
+// START fades to the battle for a second; the menu's buttons take no presses meanwhile, so
+// the battle launched is the one chosen when START was pressed.
+TEST_F(MenuTest, ButtonsPressedDuringTheLaunchFadeDoNothing) {
+    StartMenuWorkshop& m = open();
+    auto click = [&](const char* name) {
+        GameObject* go = tw.world.find(name);
+        ASSERT_NE(go, nullptr) << name;
+        UIButton* b = go->getComponent<UIButton>() ? go->getComponent<UIButton>() : go->getComponentInChildren<UIButton>(true);
+        ASSERT_NE(b, nullptr) << name;
+        b->onClick();
+    };
+    m.StartMenuButton("Play");
+    tw.frames(1);
+    click("Playmode ATTACK Button");
+    click("Difficulty NORMAL Button");
+    click("StartGame");
+    tw.seconds(0.3);
+    for (const char* name : {"Playmode DEFEND Button", "Difficulty EASY Button", "Difficulty HARD Button", "StartGame", "close"})
+        click(name);
+    EXPECT_TRUE(m.playmodeselect->activeSelf()) << "BACK did nothing";
+    EXPECT_EQ(Prefs::getInt("Playmode", -1), 1);
+    EXPECT_EQ(Prefs::getInt("StartDifficulty", -1), 1);
+    EXPECT_EQ(Prefs::getInt("Level", 0), 5);
+    tw.seconds(0.8);
+    EXPECT_EQ(tw.world.activeScene(), 1);
+    EXPECT_EQ(Prefs::getInt("Playmode", -1), 1);
+}
+
 TEST_F(MenuTest, OneMusicPlayerAcrossMenuBattleMenu) {
     open();
     BackgroundMusic* first = BackgroundMusic::Instance();
@@ -418,11 +449,20 @@ TEST_F(MenuTest, VersionRecord) {
         ASSERT_EQ(v.has_value(), c.parses);
         if (c.parses) EXPECT_DOUBLE_EQ(*v, c.value);
     }
-    // This build's version either parses and is stored, or leaves the stored value alone.
+    // The record keeps a dotted version as its major.minor: this build's ("0.1.0") is stored.
+    struct Recorded {
+        const char* text;
+        std::optional<double> value;
+    } recorded[] = {{"0.1.0", 0.1}, {"2.5.13", 2.5}, {"1.25", 1.25}, {"3", 3.0}, {"1.x.0", std::nullopt}, {"", std::nullopt}};
+    for (const Recorded& r : recorded) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(StartMenuWorkshop::versionNumber(r.text), r.value);
+    }
     Prefs::setFloat("Changelog", 0.05f);
     open();
-    const auto own = StartMenuWorkshop::parseVersion(App::version());
-    EXPECT_FLOAT_EQ(Prefs::getFloat("Changelog", -1), own && *own > 0.05 ? static_cast<float>(*own) : 0.05f);
+    const auto own = StartMenuWorkshop::versionNumber(App::version());
+    ASSERT_TRUE(own.has_value()) << App::version();
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Changelog", -1), static_cast<float>(*own));
 }
 
 }  // namespace
@@ -506,6 +546,9 @@ TEST(SettingsTest, BindingsSwapStoreAndLoad) {
     Settings::resetKeys();
     EXPECT_FALSE(Settings::bindKey(Settings::Action::PitchUp, "escape"));
     EXPECT_FALSE(Settings::bindKey(Settings::Action::PitchUp, "f11"));
+    EXPECT_FALSE(Settings::bindKey(Settings::Action::Flares, "space")) << "Space always bombs";
+    EXPECT_FALSE(Settings::bindKey(Settings::Action::Repair, "left")) << "the arrows always steer";
+    EXPECT_EQ(Settings::key(Settings::Action::Flares), "g");
     EXPECT_TRUE(Settings::bindKey(Settings::Action::PitchUp, "i"));
     EXPECT_TRUE(Settings::bindKey(Settings::Action::Bomb, "i"));  // takes it: pitch up gets F
     EXPECT_EQ(Settings::key(Settings::Action::Bomb), "i");
@@ -525,6 +568,19 @@ TEST(SettingsTest, BindingsSwapStoreAndLoad) {
     Prefs::reload();
     Settings::load(world);
     EXPECT_EQ(Settings::key(Settings::Action::Bomb), "i");
+    // Every command keeps its own key across a restart, the items' as the stick's.
+    const char* keys[Settings::kActions] = {"u", "j", "h", "k", "i", "v", "b", "9", "0"};
+    for (int a = 0; a < Settings::kActions; ++a) EXPECT_TRUE(Settings::bindKey(static_cast<Settings::Action>(a), keys[a]));
+    Prefs::flush();
+    Input::keyBindings() = {};
+    Prefs::reload();
+    Settings::load(world);
+    for (int a = 0; a < Settings::kActions; ++a) EXPECT_EQ(Settings::key(static_cast<Settings::Action>(a)), keys[a]) << a;
+    EXPECT_EQ(Input::keyBindings().flares, "v");
+    EXPECT_EQ(Settings::keyCaption(Settings::Action::Repair), "B");
+    Settings::resetKeys();
+    EXPECT_EQ(Settings::key(Settings::Action::SplitBomb), "2");
+    Settings::bindKey(Settings::Action::Bomb, "i");
     EXPECT_EQ(Settings::display().frameCap, 60);
     EXPECT_FLOAT_EQ(Settings::display().renderScale, 0.5f);
     EXPECT_FLOAT_EQ(Settings::uiScale(), 1.25f);

@@ -232,22 +232,48 @@ TEST_F(PopulationTest, PadIsFlattenedToTheRaisedSiteAndTheBuildingStandsThreeAbo
     EXPECT_EQ(chunk->mesh_gl->vertices, chunk->meshData.vertices);
 }
 
-TEST_F(PopulationTest, BuildingsOnTheOuterChunksStandWhereTheBombsReach) {
-    // The aircraft turns back 880 from the centre; the outer chunks reach past 1250.
+// Level 12 places batches of seven buildings. On an outer chunk only a sliver of the ground
+// lies within the bombs' reach (the aircraft turns back 880 out; the outer chunks span 897 to
+// 1255): the buildings come in over the band inside the reach, each on a site of its own,
+// never inside another's pad, and not lined up on the edge.
+TEST_F(PopulationTest, BuildingsOnEveryOuterChunkAndCornerStandApartWithinReach) {
     ChunkGrid* grid = makeGrid();
-    for (int k : {0, 3, 6, 42, 48}) {
-        SCOPED_TRACE(k);
-        TerrainChunk* chunk = grid->alt[static_cast<std::size_t>(k)]->getComponent<TerrainChunk>();
-        population->spawnBuildings(*chunk, 12.0f);
-    }
-    const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
-    EXPECT_EQ(placed.size(), 60u);
-    for (GameObject* b : placed) {
-        const Vec3 at = b->transform().position();
-        EXPECT_LE(std::abs(at.x), 900.0f);
-        EXPECT_LE(std::abs(at.z), 900.0f);
-        EXPECT_GT(std::max(std::abs(at.x), std::abs(at.z)), 860.0f) << "moved in no further than the next vertex";
-    }
+    const int side = 2 * grid->l + 1;
+    struct Case {
+        const char* name;
+        std::vector<int> chunks;
+    };
+    std::vector<int> corners, edges;
+    for (int a = 0; a < side; ++a)
+        for (int i = 0; i < side; ++i) {
+            const bool outerA = a == 0 || a == side - 1, outerI = i == 0 || i == side - 1;
+            if (outerA && outerI) corners.push_back(a * side + i);
+            else if (outerA || outerI) edges.push_back(a * side + i);
+        }
+    const Case cases[] = {{"each corner alone", corners}, {"every outer chunk together", edges}};
+    for (const Case& c : cases)
+        for (std::size_t round = 0; round < (c.chunks.size() == 4 ? 4u : 1u); ++round) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(round));
+            for (GameObject* b : tw.world.findAllWithTag("Enemy")) tw.world.destroy(b);
+            tw.frames(1);
+            const std::vector<int> chunks = c.chunks.size() == 4 ? std::vector<int>{c.chunks[round]} : c.chunks;
+            for (int k : chunks)
+                population->spawnBuildings(*grid->alt[static_cast<std::size_t>(k)]->getComponent<TerrainChunk>(), 7.0f);
+            const std::vector<GameObject*> placed = tw.world.findAllWithTag("Enemy");
+            ASSERT_EQ(placed.size(), 7u * chunks.size());
+            int onTheEdge = 0;
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                const Vec3 at = placed[i]->transform().position();
+                EXPECT_LE(std::abs(at.x), 900.0f);
+                EXPECT_LE(std::abs(at.z), 900.0f);
+                onTheEdge += std::max(std::abs(at.x), std::abs(at.z)) > 870.0f;
+                for (std::size_t j = 0; j < i; ++j) {
+                    const Vec3 other = placed[j]->transform().position();
+                    EXPECT_GE(std::hypot(at.x - other.x, at.z - other.z), 40.0f) << "two pads overlap";
+                }
+            }
+            EXPECT_LE(onTheEdge * 4, static_cast<int>(placed.size())) << "lined up on the edge of the reach";
+        }
 }
 
 TEST_F(PopulationTest, ReplacementStopsWhileMoreThanFiveEnemiesStand) {

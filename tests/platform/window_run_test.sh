@@ -69,5 +69,24 @@ TERM 3
 INT 3
 SIGNALS
 
+# Fullscreen fills the screen it is on, even with no window manager to do it (this server has
+# none): a window of the windowed size would stay centred and cut off. The window's place is
+# read from the X server while the run lasts; its last one counts.
+if command -v xwininfo >/dev/null 2>&1; then
+  "$bin" --fullscreen --window 800x600 --seconds 3 --data-dir "$tmp/fs" >"$tmp/out" 2>"$tmp/err" &
+  run=$!
+  seen=""
+  while kill -0 "$run" 2>/dev/null; do
+    now=$(xwininfo -root -tree 2>/dev/null | grep '"skyrain"' | grep -o '[0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*' | head -1)
+    [ -n "$now" ] && seen=$now
+    sleep 0.2
+  done
+  wait "$run"
+  screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  if [ "$seen" = "$screen+0+0" ]; then echo "ok: fullscreen fills the $screen screen"
+  else echo "FAIL: fullscreen left the window at $seen on a $screen screen"; fail=1; fi
+else
+  echo "xwininfo is not installed (scripts/install-deps.sh installs x11-utils); the fullscreen check is skipped"
+fi
 [ $fail -eq 0 ] && echo "window runs end with their results written"
 exit $fail

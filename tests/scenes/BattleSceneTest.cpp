@@ -83,7 +83,7 @@ TEST_F(BattleSceneTest, SceneIsWiredAsTheBattleExpects) {
 
     // The counts land on the number labels, not on the captions beside them.
     EXPECT_EQ(w.find("chanceIndicator Count")->getComponent<UIText>()->text, "3x");
-    EXPECT_EQ(w.find("chanceIndicator Caption")->getComponent<UIText>()->text, "RETRIES");
+    EXPECT_EQ(w.find("chanceIndicator")->getComponent<UIText>()->text, "RETRIES");
     EXPECT_EQ(w.find("someLuckyButtons fixPlane Count")->getComponent<UIText>()->text, "1x");
     EXPECT_EQ(w.find("someLuckyButtons fixPlane")->getComponent<UIButton>()->label, "REPAIR");
 }

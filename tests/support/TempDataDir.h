@@ -14,6 +14,7 @@
 
 #include "core/Files.h"
 #include "core/Prefs.h"
+#include "stats/PlayerStats.h"
 
 namespace sr::test {
 
@@ -28,9 +29,11 @@ public:
         path_ = buf.data();
         Files::setDataDir(path_);
         Prefs::reload();
+        StatsBook::reload();
     }
     ~TempDataDir() {
         Prefs::reload();  // unsaved test values must not leak into the next test
+        StatsBook::reload();
         Files::setDataDir("");
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

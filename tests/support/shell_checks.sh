@@ -12,7 +12,8 @@ check() {
   fi
 }
 
-# start_private_xvfb LOG: starts an Xvfb server of its own (1280x720) and exports DISPLAY;
+# start_private_xvfb LOG [SCREEN]: starts an Xvfb server of its own (SCREEN, by default
+# 1280x720x24) and exports DISPLAY;
 # xvfb_pid is set for stop_private_xvfb. The server picks a free display number itself and
 # writes it to a pipe: choosing one here would race with other Xvfb servers starting at the
 # same moment (parallel test runs). Returns 1 (after showing the log) when it does not start.
@@ -20,7 +21,7 @@ start_private_xvfb() {
   local fifo display=""
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >"$1" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${2:-1280x720x24}" -nolisten tcp 3>"$fifo" >"$1" 2>&1 &
   xvfb_pid=$!
   read -r -t 20 display <"$fifo"
   rm -f "$fifo"

@@ -2,6 +2,7 @@
 // count, the waits on enemies and on the missile, pausing, a second run, and skipping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "support/TempDataDir.h"
 #include "support/TestWorld.h"
 #include "tutorial/Ring.h"
+#include "tutorial/RingCourse.h"
 #include "tutorial/TutorialManager.h"
 
 using namespace sr;
@@ -114,8 +116,12 @@ TEST_F(TutorialTest, TheWholeScriptInOrder) {
     EXPECT_EQ(textLine->text, texts[0]);
     for (int i = 0; i < 11; ++i) EXPECT_FALSE(shown(i)) << i;
     ASSERT_EQ(ringsNamed().size(), 1u);
+    // The first ring lies almost straight ahead of the aircraft, far enough for the first
+    // two instructions to be read on the way.
     const Vec3 p = ringsNamed()[0]->transform().position();
-    EXPECT_TRUE(p.x >= 10 && p.x <= 169 && p.y >= 30 && p.y <= 99 && p.z >= 10 && p.z <= 169);
+    const Vec3 a = tw.world.findWithTag("Player")->transform().position();
+    EXPECT_GE(p.z - a.z, RingCourse::kFirstMin * std::cos(RingCourse::kFirstBearing * kDeg2Rad) - 0.01f);
+    EXPECT_LE(glm::length(Vec2(p.x - a.x, p.z - a.z)), RingCourse::kFirstMax + 0.01f);
 
     tw.seconds(4.1);
     EXPECT_EQ(textLine->text, texts[1]);
