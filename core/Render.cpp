@@ -32,14 +32,15 @@ void MeshRenderer::onDeactivated() { world().unregisterLive(this); }
 void Camera::onActivated() { world().registerLive(this); }
 
 float Camera::drawnFieldOfView(float aspect) const {
-    if (keepsWidthOf <= 0.0f || !(aspect > 0.0f) || aspect >= keepsWidthOf) return fieldOfView;
-    const float halfTan = std::tan(0.5f * fieldOfView * kDeg2Rad) * keepsWidthOf / aspect;
+    const float fov = std::clamp(fieldOfView + fieldOfViewOffset, 1.0f, 179.0f);
+    if (keepsWidthOf <= 0.0f || !(aspect > 0.0f) || aspect >= keepsWidthOf) return fov;
+    const float halfTan = std::tan(0.5f * fov * kDeg2Rad) * keepsWidthOf / aspect;
     const float widened = 2.0f * std::atan(halfTan) * kRad2Deg;
-    return std::max(fieldOfView, std::min(widened, maxFieldOfView));
+    return std::max(fov, std::min(widened, maxFieldOfView));
 }
 
 Vec3 Camera::viewportPoint(const Vec3& world, float aspect) const {
-    const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    const Vec3 local = glm::inverse(transform().rotation()) * (world - drawnPosition());
     if (local.z <= 1e-4f || !(aspect > 0.0f)) return Vec3(0.0f, 0.0f, local.z);
     const float t = std::tan(0.5f * drawnFieldOfView(aspect) * kDeg2Rad);
     return Vec3(local.x / (local.z * t * aspect), local.y / (local.z * t), local.z);
@@ -50,13 +51,25 @@ void Light::onDeactivated() { world().unregisterLive(this); }
 void SpriteRenderer::onActivated() { world().registerLive(this); }
 void SpriteRenderer::onDeactivated() { world().unregisterLive(this); }
 
-Camera* Camera::main() {
-    if (!World::hasCurrent()) return nullptr;
-    auto& cams = World::current().registry<Camera>();
+Camera* Camera::main() { return World::hasCurrent() ? mainOf(World::current()) : nullptr; }
+
+Camera* Camera::mainOf(World& world) {
+    auto& cams = world.registry<Camera>();
     for (Camera* c : cams)
         if (c->gameObject().compareTag("MainCamera")) return c;
     return cams.empty() ? nullptr : cams.front();
 }
+
+void Camera::drawnPose(Vec3& position, Quat& rotation) const {
+    position = transform().position() + viewOffset;
+    rotation = transform().rotation();
+    if (const auto* shake = gameObject().getComponent<CameraShake>()) {
+        position += rotation * shake->offset();
+        rotation = rotation * euler(shake->angleOffset());
+    }
+}
+
+Vec3 Camera::drawnPosition() const { return transform().position() + viewOffset; }
 
 // ---- particles -------------------------------------------------------------------------
 

@@ -83,19 +83,37 @@ public:
     /// the world still shows around the aircraft. 0: the vertical angle holds on every shape.
     float keepsWidthOf = 0.0f;
     float maxFieldOfView = 75.0f;  ///< vertical, degrees; a wider view never narrows to it
-    /// The vertical angle, in degrees, that the view is drawn with on a screen of this shape.
+    /// The vertical angle, in degrees, that the view is drawn with on a screen of this shape
+    /// (fieldOfViewOffset included).
     float drawnFieldOfView(float aspect) const;
     /// Where a world point falls in this camera's view on a screen of this shape: x and y
     /// from -1 to 1 across the view (y up), z its distance in front of the camera (0 or less:
-    /// beside or behind it, where x and y mean nothing). The camera's shake is left out.
+    /// beside or behind it, where x and y mean nothing). From the drawn position; the
+    /// camera's shake is left out.
     Vec3 viewportPoint(const Vec3& world, float aspect) const;
     float nearClip = 0.5f;
     float farClip = 1000.0f;    ///< also where the fog fades into the sky
     Vec4 skyTop{0.35f, 0.58f, 0.90f, 1.0f};
     Vec4 skyHorizon{0.78f, 0.87f, 0.96f, 1.0f};
+    /// Where the haze begins, as a fraction of the far clip (it is whole at the far clip).
+    float fogStart = 0.35f;
+    /// Presentation only, never read by the game: degrees added to the field of view when
+    /// drawn (the chase camera's widening with speed), and a world-space offset of the drawn
+    /// position (its pull-in past what would hide the aircraft). The transform and
+    /// fieldOfView stay what the game set.
+    float fieldOfViewOffset = 0.0f;
+    Vec3 viewOffset{0.0f};
     /// The camera drawn on screen: the live camera on the object tagged "MainCamera", or the
     /// first live camera.
     static Camera* main();
+    /// The same rule in `world`.
+    static Camera* mainOf(World& world);
+    /// The pose the picture is drawn from: the transform moved by viewOffset and by the
+    /// CameraShake on the same object, if any.
+    void drawnPose(Vec3& position, Quat& rotation) const;
+    /// The transform's position moved by viewOffset (no shake): where marks on the HUD that
+    /// follow the world are projected from.
+    Vec3 drawnPosition() const;
 
 protected:
     void onActivated() override;

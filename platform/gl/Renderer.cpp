@@ -110,14 +110,6 @@ void screenPoints(GLuint& vao, GLuint& vbo, const void* data, GLsizeiptr bytes, 
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
-// Camera::main()'s rule, applied to the world being drawn rather than the current one.
-Camera* mainCamera(World& world) {
-    const auto& cams = world.registry<Camera>();
-    for (Camera* c : cams)
-        if (c->gameObject().compareTag("MainCamera")) return c;
-    return cams.empty() ? nullptr : cams.front();
-}
-
 bool isTransparent(const Material& m) {
     switch (m.shader) {
         case ShaderKind::Water:
@@ -381,7 +373,7 @@ void Renderer::render(World& world, int width, int height) {
     height = std::max(height, 1);
     glViewport(0, 0, width, height);
 
-    Camera* cam = mainCamera(world);
+    Camera* cam = Camera::mainOf(world);
     if (!cam) {
         // Nothing to look through: a plain horizon colour under the UI.
         glClearColor(0.55f, 0.70f, 0.88f, 1.0f);
@@ -389,21 +381,18 @@ void Renderer::render(World& world, int width, int height) {
         stats_.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return;
     }
-    Vec3 camPos = cam->transform().position();
-    Quat camRot = cam->transform().rotation();
-    float fieldOfView = cam->fieldOfView;
-    if (const World::Presentation& show = world.presentation; show.viewOverride) {
+    Vec3 camPos;
+    Quat camRot;
+    cam->drawnPose(camPos, camRot);
+    const World::Presentation& show = world.presentation;
+    if (show.viewOverride) {
         // A replay's free camera: the scene's own camera still sets the sky and the clip.
         camPos = show.viewPosition;
         camRot = show.viewRotation;
-        fieldOfView = show.viewFieldOfView;
-    } else if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
-        camPos += camRot * shake->offset();
-        camRot = camRot * euler(shake->angleOffset());
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     // A replay's free camera brings its own angle; the scene's camera widens on narrow screens.
-    const float fov = world.presentation.viewOverride ? fieldOfView : cam->drawnFieldOfView(aspect);
+    const float fov = show.viewOverride ? show.viewFieldOfView : cam->drawnFieldOfView(aspect);
     view_ = makeView(camPos, camRot, fov, cam->nearClip, cam->farClip, aspect);
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);
@@ -412,7 +401,7 @@ void Renderer::render(World& world, int width, int height) {
     // Lower quality levels switch to the coarse copies sooner.
     lodScale_ = std::max(quality_.detailDistance, 0.1f);
     fogEnd_ = view_.farClip;
-    fogStart_ = view_.farClip * 0.35f;
+    fogStart_ = view_.farClip * std::clamp(cam->fogStart, 0.0f, 0.95f);
 
     const auto& lights = world.registry<Light>();
     if (!lights.empty()) {
