@@ -2,6 +2,7 @@
 // What the renderer draws, as plain components: meshes with materials, the camera, the sun,
 // particle emitters, trails and world-space sprites. The platform's renderer reads the
 // world's registries of these each frame; nothing here talks to a GPU.
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
     /// none: ground below it is seen only through the water, which lets the renderer draw it
     /// more cheaply.
     float terrainWaterLevel = -std::numeric_limits<float>::infinity();
+    /// The ground's palette, one entry per terrain slot: rgb takes the place of the slot
+    /// texture's mean colour by the fraction a (0: the texture's own colour), the texture
+    /// keeping its pattern. Presentation only (the level's season).
+    std::array<Vec4, 4> terrainColors{};
 };
 
 using MaterialPtr = std::shared_ptr<Material>;
@@ -97,6 +102,8 @@ public:
     Vec4 skyHorizon{0.78f, 0.87f, 0.96f, 1.0f};
     /// Where the haze begins, as a fraction of the far clip (it is whole at the far clip).
     float fogStart = 0.35f;
+    /// Tint of the sky's cloud layer (the light of the time of day on it).
+    Vec3 cloudColor{1.0f};
     /// Presentation only, never read by the game: degrees added to the field of view when
     /// drawn (the chase camera's widening with speed), and a world-space offset of the drawn
     /// position (its pull-in past what would hide the aircraft). The transform and

@@ -15,6 +15,7 @@
 #include "core/UI.h"
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
+#include "scenes/Atmosphere.h"
 #include "scenes/BattleHud.h"
 #include "scenes/BattlePresentation.h"
 #include "scenes/ContentBuild.h"
@@ -273,6 +274,10 @@ void buildBattleScene(World& world) {
     GameObject* sun = world.create("Directional Light");
     sun->addComponent<Light>();
     sun->transform().setEulerAngles(Vec3(50.0f, -30.0f, 0.0f));
+    // The sky, the sun and the ground's colours follow the level.
+    auto* look = sun->addComponent<Atmosphere>();
+    look->terrain = terrainMaterial();
+    look->scenery = sceneryMaterial();
 
     // The chase rig; its camera child must be live before the rig starts up, because the
     // rig sets the main camera's view distance then.

@@ -48,12 +48,6 @@ MaterialPtr makeTerrainMaterial() {
     return m;
 }
 
-// One material for every chunk of the run: applyTextures writes the chosen combination into it.
-const MaterialPtr& terrainMaterial() {
-    static const MaterialPtr material = makeTerrainMaterial();
-    return material;
-}
-
 TerrainTextures terrainPresets() {
     const TextureLibrary& t = textures();
     return TerrainTextures{t.terrainList(0), t.terrainList(1), t.terrainList(2), t.terrainList(3)};
@@ -158,6 +152,12 @@ void buildClouds(World& world) {
 }
 
 }  // namespace
+
+// One material for every chunk of the run: applyTextures writes the chosen combination into it.
+const MaterialPtr& terrainMaterial() {
+    static const MaterialPtr material = makeTerrainMaterial();
+    return material;
+}
 
 const Template& terrainChunkTemplate() {
     static const Template chunk = makeChunkTemplate();

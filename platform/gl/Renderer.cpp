@@ -32,6 +32,10 @@ namespace {
 
 const std::string kMainTex = "_MainTex";
 
+// The colours of missing terrain slots, lowest ground first: sand, grass, rock, snow.
+const Vec3 kGroundFallback[4] = {Vec3(196, 180, 128) / 255.0f, Vec3(96, 156, 72) / 255.0f, Vec3(124, 116, 108) / 255.0f,
+                                 Vec3(236, 238, 242) / 255.0f};
+
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -221,8 +225,8 @@ bool Renderer::init(std::string& error) {
     glBindVertexArray(0);
 
     // Missing terrain slots still read as land: sand, grass, rock, snow.
-    terrainFallback_ = {solidTexture(196, 180, 128), solidTexture(96, 156, 72), solidTexture(124, 116, 108),
-                        solidTexture(236, 238, 242)};
+    for (std::size_t i = 0; i < 4; ++i)
+        terrainFallback_[i] = solidTexture(toByte(kGroundFallback[i].x), toByte(kGroundFallback[i].y), toByte(kGroundFallback[i].z));
     defaultMaterial_.name = "default";
     return true;
 }
@@ -396,6 +400,7 @@ void Renderer::render(World& world, int width, int height) {
     view_ = makeView(camPos, camRot, fov, cam->nearClip, cam->farClip, aspect);
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);
+    cloudColor_ = cam->cloudColor;
     pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(fov, 1.0f, 179.0f)) * 0.5f);
     quality_ = qualityLevel(world.qualityLevel);
     // Lower quality levels switch to the coarse copies sooner.
@@ -586,6 +591,7 @@ void Renderer::setCloudUniforms(ShaderProgram& p) {
     // World-anchored: the layer lies over the whole view, and the clouds drift slowly.
     const float drift = time_ * 3.0f;
     glUniform3f(p.uniform("u_clouds"), cloudHeight, drift, drift * 0.4f);
+    glUniform3fv(p.uniform("u_cloudColor"), 1, glm::value_ptr(cloudColor_));
 }
 
 bool Renderer::bindClouds() {
@@ -727,6 +733,7 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
     glUniform1i(p.uniform("u_additive"), m.shader == ShaderKind::Additive ? 1 : 0);
     if (kind == Program::Terrain) {
         const auto& slots = Material::terrainSlots();
+        Mat4 tints(1.0f);
         for (std::size_t i = 0; i < 4; ++i) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             TexturePtr t;
@@ -735,7 +742,14 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
                 if (it != m.textures.end()) t = it->second;
             }
             glBindTexture(GL_TEXTURE_2D, textures_->get(t, terrainFallback_[i]));
+            // The palette's colour over the texture's mean, as a factor on every texel.
+            const Vec4& want = m.terrainColors[i];
+            if (want.w > 0.0f) {
+                const Vec3 mean = glm::max(textures_->meanColor(t, kGroundFallback[i]), Vec3(1e-3f));
+                tints[static_cast<int>(i)] = Vec4(glm::mix(Vec3(1.0f), Vec3(want) / mean, std::min(want.w, 1.0f)), 0.0f);
+            }
         }
+        glUniformMatrix4fv(p.uniform("u_groundTints"), 1, GL_FALSE, glm::value_ptr(tints));
         glActiveTexture(GL_TEXTURE0);
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
@@ -744,8 +758,14 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, baked.id);
         // The texels hold half their brightness, and every pixel is tinted by the material's
-        // colour: both go into the mean colours once here instead of into every pixel.
-        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * baked.meanColors;
+        // colour: both go into the mean colours once here instead of into every pixel, and so
+        // does the palette, which takes the place of a mean colour.
+        Mat4 means = baked.meanColors;
+        for (int i = 0; i < 4; ++i) {
+            const Vec4& want = m.terrainColors[static_cast<std::size_t>(i)];
+            if (want.w > 0.0f) means[i] = Vec4(glm::mix(Vec3(means[i]), Vec3(want), std::min(want.w, 1.0f)), 0.0f);
+        }
+        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * means;
         // The mip level a texel would be read from at one unit's distance, face on; no fade
         // where the texture has its levels.
         const float tiling = std::max(m.terrainTiling, 0.01f);
@@ -897,7 +917,6 @@ const Renderer::BakedGround& Renderer::bakedGround(const Material& m) {
     }
     // Each texel keeps its brightness against its texture's mean colour (halved, so that
     // twice the mean still fits a byte); the shader multiplies it back onto the mean colour.
-    constexpr float kFallback[4][3] = {{196, 180, 128}, {96, 156, 72}, {124, 116, 108}, {236, 238, 242}};
     int size = 1;
     for (const auto& t : tex)
         if (t) size = std::max({size, t->width, t->height});
@@ -908,18 +927,14 @@ const Renderer::BakedGround& Renderer::bakedGround(const Material& m) {
     b.size = size;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4, 128);
     for (std::size_t i = 0; i < 4; ++i) {
-        Vec3 mean(kFallback[i][0] / 255.0f, kFallback[i][1] / 255.0f, kFallback[i][2] / 255.0f);
+        Vec3 mean = kGroundFallback[i];
         const TexturePtr& t = tex[i];
         if (t) {
             b.sources[i] = t.get();
             b.versions[i] = t->version();
             b.alive[i] = t;
-            double sum[3] = {0, 0, 0};
             const std::uint8_t* src = t->pixels.data();
-            const std::size_t n = static_cast<std::size_t>(t->width) * t->height;
-            for (std::size_t k = 0; k < n; ++k)
-                for (int c = 0; c < 3; ++c) sum[c] += src[k * 4 + static_cast<std::size_t>(c)];
-            mean = Vec3(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)) / 255.0f;
+            mean = meanRgb(src, static_cast<std::size_t>(t->width) * t->height);
             const float meanLuma = std::max(0.299f * mean.x + 0.587f * mean.y + 0.114f * mean.z, 1e-3f);
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {

@@ -187,6 +187,7 @@ private:
     Vec3 sunColor_{1.0f};
     Vec3 ambSky_{0.5f}, ambGround_{0.3f};
     Vec3 skyTop_{0.35f, 0.58f, 0.9f}, skyHorizon_{0.78f, 0.87f, 0.96f};
+    Vec3 cloudColor_{1.0f};
     float fogStart_ = 400.0f, fogEnd_ = 1000.0f;
     float time_ = 0.0f;
     long long frame_ = 0;

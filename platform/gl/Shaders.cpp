@@ -310,12 +310,13 @@ uniform sampler2D u_tex2;   // steep rock
 uniform sampler2D u_tex3;   // high ground
 uniform float u_tiling;
 uniform vec3 u_bands;
+uniform mat4 u_groundTints; // columns: the palette's factor on low, grass, rock, high
 void main() {
     vec2 uv = v_world.xz / u_tiling;
-    vec3 low = texture(u_tex0, uv).rgb;
-    vec3 grass = texture(u_tex1, uv).rgb;
-    vec3 rock = texture(u_tex2, uv * 0.7).rgb;
-    vec3 high = texture(u_tex3, uv).rgb;
+    vec3 low = texture(u_tex0, uv).rgb * u_groundTints[0].rgb;
+    vec3 grass = texture(u_tex1, uv).rgb * u_groundTints[1].rgb;
+    vec3 rock = texture(u_tex2, uv * 0.7).rgb * u_groundTints[2].rgb;
+    vec3 high = texture(u_tex3, uv).rgb * u_groundTints[3].rgb;
     vec3 n = flatNormal(v_world);
     // The slope comes from the smooth normal where there is one, so the rock band follows
     // the hills rather than flickering from facet to facet.
@@ -425,13 +426,14 @@ constexpr const char* kSkyClouds = R"(
 #ifdef SKY_CLOUDS
 uniform sampler2D u_mainTex;  // the layer's texture
 uniform vec3 u_clouds;        // x: the layer's height, yz: its drift
+uniform vec3 u_cloudColor;    // the light of the time of day on it
 // The cloud seen along `dir` (any length, upwards): its colour, and how much of the sky
 // behind it hides (its cover, less the haze between it and the eye).
 vec4 cloudAt(vec3 dir) {
     float t = (u_clouds.x - u_camPos.y) / max(dir.y, 1e-4);
     vec3 p = u_camPos + dir * t;
     vec4 tex = texture(u_mainTex, (p.xz + u_clouds.yz) / 700.0);
-    return vec4(tex.rgb, dir.y > 0.0 ? tex.a * (1.0 - fogAmount(p)) : 0.0);
+    return vec4(tex.rgb * u_cloudColor, dir.y > 0.0 ? tex.a * (1.0 - fogAmount(p)) : 0.0);
 }
 #else
 vec4 cloudAt(vec3 dir) { return vec4(0.0); }
