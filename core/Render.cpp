@@ -201,6 +201,60 @@ void Trail::lateUpdate() {
         points_.back().position = here;  // the head always sits on the object
 }
 
+// ---- wind streaks -----------------------------------------------------------------------
+
+float WindStreaks::rand01() {
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
+}
+
+float WindStreaks::lifeFade(float age, float lifetime) {
+    if (lifetime <= 0.0f) return 0.0f;
+    const float f = std::clamp(age / lifetime, 0.0f, 1.0f);
+    return std::sin(f * 3.14159265f);
+}
+
+void WindStreaks::onEnable() {
+    world().registerLive(this);
+    streaks_.clear();
+}
+
+void WindStreaks::onDisable() { world().unregisterLive(this); }
+
+void WindStreaks::respawn(Streak& s) {
+    const Transform& t = transform();
+    // Uniform over the cone's cap, and over the volume out to `radius`.
+    const float cosMax = std::cos(glm::radians(std::clamp(spreadDegrees, 0.0f, 89.0f)));
+    const float c = 1.0f - rand01() * (1.0f - cosMax);
+    const float sn = std::sqrt(std::max(0.0f, 1.0f - c * c));
+    const float around = rand01() * 6.2831853f;
+    const Vec3 local(sn * std::cos(around), sn * std::sin(around), c);
+    const float r = std::cbrt(nearest * nearest * nearest + (radius * radius * radius - nearest * nearest * nearest) * rand01());
+    s.position = t.position() + t.rotation() * local * r;
+    s.age = 0.0f;
+    s.lifetime = 0.6f + 0.9f * rand01();
+}
+
+void WindStreaks::lateUpdate() {
+    const float dt = world().clock().deltaTime;
+    if (static_cast<int>(streaks_.size()) != std::max(count, 0)) {
+        streaks_.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (Streak& s : streaks_) {
+            respawn(s);
+            s.age = s.lifetime * rand01();
+        }
+    }
+    const Vec3 centre = transform().position();
+    const Vec3 ahead = transform().forward();
+    for (Streak& s : streaks_) {
+        s.age += dt;
+        const Vec3 d = s.position - centre;
+        if (s.age >= s.lifetime || glm::dot(d, ahead) < 0.0f || glm::length(d) > radius * 1.2f) respawn(s);
+    }
+}
+
 // ---- camera shake ----------------------------------------------------------------------
 
 void CameraShake::addTrauma(float amount) {

@@ -3,6 +3,7 @@
 // particle emitters, trails and world-space sprites. The platform's renderer reads the
 // world's registries of these each frame; nothing here talks to a GPU.
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -238,6 +239,46 @@ public:
 
 private:
     std::vector<Point> points_;
+};
+
+/// Streaks of rushing air in front of the object it sits on (the camera), for a sense of
+/// speed: short lines held still in the air, each drawn stretched over the way the air moved
+/// past the viewer in the last `trailSeconds` (a motion blur of `wind`), fading in and out
+/// over its life, and all of them with `strength`. Each is born within `spreadDegrees` of
+/// the object's forward, between `nearest` and `radius` away, and again once its life is
+/// over or it has passed behind. Simulated here, with a generator of its own (never the
+/// game's), on game time, so that they stand still while the game is paused; drawn by the
+/// platform a pixel or two wide whatever their distance.
+class WindStreaks final : public Behaviour {
+public:
+    struct Streak {
+        Vec3 position;  ///< world space
+        float age;
+        float lifetime;
+    };
+    int count = 48;
+    /// The air's velocity as the viewer meets it (minus the viewer's own), units per second.
+    Vec3 wind{0.0f};
+    float strength = 0.0f;       ///< 0 none … 1 full opacity
+    float radius = 45.0f;        ///< streaks live within this distance of the object
+    float nearest = 6.0f;        ///< and are born no nearer than this (a streak at the lens fills the view)
+    float spreadDegrees = 32.0f;
+    float trailSeconds = 0.3f;
+    float widthPixels = 2.0f;
+    Vec4 color{1.0f, 1.0f, 1.0f, 0.6f};
+
+    const std::vector<Streak>& streaks() const { return streaks_; }
+    /// How much of a streak shows at `age` of `lifetime` seconds: up from 0 and back.
+    static float lifeFade(float age, float lifetime);
+    void lateUpdate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void respawn(Streak& s);
+    float rand01();
+    std::vector<Streak> streaks_;
+    std::uint32_t rng_ = 0x2545F491u;
 };
 
 /// A flat coloured quad in the world, facing along its transform's forward (the floating

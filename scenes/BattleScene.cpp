@@ -5,6 +5,7 @@
 
 #include "aircraft/PlaneController.h"
 #include "camera/ChaseCamera.h"
+#include "camera/SpeedCues.h"
 #include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
@@ -292,6 +293,9 @@ void buildBattleScene(World& world) {
     // Held upright the view opens up, so that the aircraft does not fill it.
     camera->keepsWidthOf = 4.0f / 3.0f;
     cam->addComponent<CameraShake>();
+    // Air rushing past the lens and a view that widens with speed: the flight's feel.
+    cam->addComponent<WindStreaks>();
+    cam->addComponent<SpeedCues>();
     auto* rig = holder->addComponent<ChaseCamera>();
     rig->ca = cam;
 

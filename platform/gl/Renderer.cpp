@@ -489,6 +489,7 @@ void Renderer::render(World& world, int width, int height) {
     effectVerts_.clear();
     buildSprites(world);
     buildTrails(world);
+    buildStreaks(world);
     if (!effectVerts_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
         const auto bytes = static_cast<GLsizeiptr>(effectVerts_.size() * sizeof(EffectVertex));
@@ -1062,6 +1063,44 @@ void Renderer::buildTrails(World& world) {
         }
         b.count = static_cast<GLsizei>(effectVerts_.size()) - b.first;
         trailBatches_.push_back(b);
+    }
+}
+
+void Renderer::buildStreaks(World& world) {
+    for (WindStreaks* w : world.registry<WindStreaks>()) {
+        if (!w->isActiveAndEnabled() || w->strength <= 0.0f || w->streaks().empty()) continue;
+        const Vec3 blur = -w->wind * w->trailSeconds;  // from now back to where the air was met
+        if (glm::length(blur) < 1e-3f) continue;
+        EffectBatch b;
+        b.texture = textures_->white();
+        b.first = static_cast<GLint>(effectVerts_.size());
+        const Vec3 along = glm::normalize(blur);
+        const float fadeFrom = w->radius * 0.7f;
+        for (const WindStreaks::Streak& s : w->streaks()) {
+            const Vec3 head = s.position, tail = s.position + blur;
+            const Vec3 mid = (head + tail) * 0.5f;
+            const float dist = glm::length(mid - view_.position);
+            if (!sphereVisible(view_.planes, mid, glm::length(blur) * 0.5f + 1.0f)) continue;
+            float a = w->color.w * w->strength * WindStreaks::lifeFade(s.age, s.lifetime);
+            a *= 1.0f - glm::smoothstep(fadeFrom, w->radius, dist);
+            if (a <= 0.004f) continue;
+            // As wide as a pixel or two wherever it is.
+            const float half = 0.5f * w->widthPixels * std::max(dist, view_.nearClip) / std::max(pixelsPerUnit_, 1e-3f);
+            Vec3 side = glm::cross(along, view_.position - mid);
+            if (glm::length(side) < 1e-6f) continue;
+            side = glm::normalize(side) * half;
+            EffectVertex v[4]{};
+            const Vec3 corner[4] = {head - side, head + side, tail + side, tail - side};
+            const float alpha[4] = {a, a, 0.0f, 0.0f};
+            for (int k = 0; k < 4; ++k) {
+                v[k].pos[0] = corner[k].x; v[k].pos[1] = corner[k].y; v[k].pos[2] = corner[k].z;
+                v[k].color[0] = toByte(w->color.x); v[k].color[1] = toByte(w->color.y);
+                v[k].color[2] = toByte(w->color.z); v[k].color[3] = toByte(alpha[k]);
+            }
+            for (int k : {0, 1, 2, 0, 2, 3}) effectVerts_.push_back(v[k]);
+        }
+        b.count = static_cast<GLsizei>(effectVerts_.size()) - b.first;
+        if (b.count > 0) trailBatches_.push_back(b);
     }
 }
 

@@ -115,6 +115,8 @@ private:
     void setCloudUniforms(ShaderProgram& p);
     void buildSprites(World& world);
     void buildTrails(World& world);
+    /// The wind streaks, as thin ribbons added to the trails' batches.
+    void buildStreaks(World& world);
     void drawEffects(const std::vector<EffectBatch>& batches);
     void drawParticles(World& world);
     static Program programFor(ShaderKind k);
