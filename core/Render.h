@@ -181,6 +181,9 @@ public:
     /// Big puffs the camera flies through: a particle fades out as the camera comes within
     /// its size of its centre and is gone at half that (see nearCameraFade).
     bool fadeNearCamera = false;
+    /// Drawn only at this display quality level (World::qualityLevel) and above: scenery the
+    /// lower levels leave out. It is simulated whatever the level.
+    int minimumQuality = 0;
     TexturePtr texture;           ///< soft round sprite if empty
 
     /// How much of a particle of `size` shows with the camera `distance` from its centre,

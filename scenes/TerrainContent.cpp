@@ -118,7 +118,7 @@ void buildWater(World& world) {
     waves->yOffset = 0.05f;
 }
 
-// The cloud layer: big soft puffs at 125 … 175, just above the aircraft's working height,
+// The cloud puffs: big and soft at 125 … 175, just above the aircraft's working height,
 // so they stream past the chase camera. Clouds sizes and places the emitter by the level.
 void buildClouds(World& world) {
     if (world.qualityLevel <= 0) return;
@@ -144,6 +144,8 @@ void buildClouds(World& world) {
     // The camera passes beside them and now and then through one: there it fades away
     // rather than sweeping the view as one flat sheet.
     e->fadeNearCamera = true;
+    // Medium shows the layer in the sky only; the puffs around the aircraft come with High.
+    e->minimumQuality = 2;
     // The first puffs come out once the layer has its place and size.
     e->playOnAwake = false;
     go->addComponent<Clouds>();

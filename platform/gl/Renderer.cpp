@@ -365,6 +365,8 @@ void Renderer::setFrameUniforms(ShaderProgram& p) {
     glUniform1i(p.uniform("u_tex1"), 1);
     glUniform1i(p.uniform("u_tex2"), 2);
     glUniform1i(p.uniform("u_tex3"), 3);
+    glUniform1i(p.uniform("u_cloudTex"), kCloudShadowUnit);
+    glUniform4fv(p.uniform("u_cloudShadow"), 1, glm::value_ptr(cloudShadow_));
 }
 
 void Renderer::render(World& world, int width, int height) {
@@ -421,6 +423,18 @@ void Renderer::render(World& world, int width, int height) {
         sunColor_ = Vec3(1.0f, 0.96f, 0.88f);
         ambSky_ = Vec3(0.55f, 0.62f, 0.75f);
         ambGround_ = Vec3(0.30f, 0.27f, 0.22f);
+    }
+
+    // The cloud layer's shadows: its texture on a unit of its own for the whole frame, in
+    // the sky's world-anchored drift.
+    cloudShadow_ = Vec4(0.0f);
+    if (quality_.cloudShadows && cloudsEnabled) {
+        if (!cloudTexture_) cloudTexture_ = makeCloudTexture(!software_);
+        glActiveTexture(GL_TEXTURE0 + kCloudShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+        glActiveTexture(GL_TEXTURE0);
+        const float drift = time_ * 3.0f;
+        cloudShadow_ = Vec4(kCloudShadowDarkness, cloudHeight, drift, drift * 0.4f);
     }
 
     glDisable(GL_SCISSOR_TEST);
@@ -589,7 +603,8 @@ void Renderer::drawSky() {
 }
 
 void Renderer::setCloudUniforms(ShaderProgram& p) {
-    // World-anchored: the layer lies over the whole view, and the clouds drift slowly.
+    // World-anchored: the layer lies over the whole view, and the clouds drift slowly (the
+    // shadows in the frame's uniforms drift with them).
     const float drift = time_ * 3.0f;
     glUniform3f(p.uniform("u_clouds"), cloudHeight, drift, drift * 0.4f);
     glUniform3fv(p.uniform("u_cloudColor"), 1, glm::value_ptr(cloudColor_));
@@ -734,7 +749,7 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
     glUniform1i(p.uniform("u_additive"), m.shader == ShaderKind::Additive ? 1 : 0);
     if (kind == Program::Terrain) {
         const auto& slots = Material::terrainSlots();
-        Mat4 tints(1.0f);
+        Mat4 tints(Vec4(1.0f, 1.0f, 1.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.0f));
         for (std::size_t i = 0; i < 4; ++i) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             TexturePtr t;
@@ -1131,7 +1146,7 @@ void Renderer::drawParticles(World& world) {
     };
     std::vector<Batch> batches;
     for (ParticleEmitter* e : world.registry<ParticleEmitter>()) {
-        if (!e->isActiveAndEnabled() || e->particles().empty()) continue;
+        if (!e->isActiveAndEnabled() || e->particles().empty() || e->minimumQuality > world.qualityLevel) continue;
         const GLuint tex = e->texture ? textures_->get(e->texture) : textures_->softDot();
         Batch* batch = nullptr;
         for (auto& b : batches)
