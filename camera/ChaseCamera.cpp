@@ -140,6 +140,8 @@ bool hidesAircraft(const sr::Collider& c, const sr::GameObject& plane) {
 }  // namespace
 
 void ChaseCamera::keepAircraftInView() {
+    // Nothing to keep in sight where nothing is drawn.
+    if (!world().presented) return;
     sr::GameObject* cam = ca.get();
     sr::Camera* view = cam ? cam->getComponent<sr::Camera>() : nullptr;
     if (!view) return;

@@ -33,7 +33,8 @@ public:
     /// camera is drawn short of it (Camera::viewOffset on `ca`'s camera), never nearer than
     /// `closestPull` to the aircraft; once the line is clear again it glides back out. The
     /// rig and `ca` keep the places the rules above give them. Runs at the end of every late
-    /// step; a view that places `ca` itself (a replay's, a crash camera) can call it after.
+    /// step of a world that is drawn (World::presented); a view that places `ca` itself (a
+    /// replay's, a crash camera) can call it after.
     void keepAircraftInView();
     /// World units: the nearest the drawn camera comes to the aircraft, and how far short of
     /// what it would meet it stops.

@@ -276,9 +276,11 @@ void buildBattleScene(World& world) {
     sun->addComponent<Light>();
     sun->transform().setEulerAngles(Vec3(50.0f, -30.0f, 0.0f));
     // The sky, the sun and the ground's colours follow the level.
-    auto* look = sun->addComponent<Atmosphere>();
-    look->terrain = terrainMaterial();
-    look->scenery = sceneryMaterial();
+    if (world.presented) {
+        auto* look = sun->addComponent<Atmosphere>();
+        look->terrain = terrainMaterial();
+        look->scenery = sceneryMaterial();
+    }
 
     // The chase rig; its camera child must be live before the rig starts up, because the
     // rig sets the main camera's view distance then.
@@ -294,8 +296,10 @@ void buildBattleScene(World& world) {
     camera->keepsWidthOf = 4.0f / 3.0f;
     cam->addComponent<CameraShake>();
     // Air rushing past the lens and a view that widens with speed: the flight's feel.
-    cam->addComponent<WindStreaks>();
-    cam->addComponent<SpeedCues>();
+    if (world.presented) {
+        cam->addComponent<WindStreaks>();
+        cam->addComponent<SpeedCues>();
+    }
     auto* rig = holder->addComponent<ChaseCamera>();
     rig->ca = cam;
 

@@ -909,6 +909,7 @@ constexpr sr::Vec3 kRidgeColour{0.42f, 0.30f, 0.22f};
 void buildRidge(sr::World& world) {
     static sr::BulletPhysics physics;  // outlives the world, as the game's does
     physics.attach(world);
+    world.presented = true;
     BattleState::CurrentPlayMode = 0;
     sr::GameObject* sun = world.create("Sun");
     sun->addComponent<sr::Light>();

@@ -16,6 +16,7 @@ class CameraPullInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::resetBattleState();
+        w.presented = true;
         plane = w.create("Player");
         plane->setTag("Player");
         plane->transform().setPosition(Vec3(0.0f, 100.0f, 0.0f));
@@ -95,6 +96,13 @@ TEST_F(CameraPullInTest, WhatHidesTheAircraftPullsTheDrawnCameraInAndWhatDoesNot
         pw.seconds(4.0);
         EXPECT_NEAR(drawnDistance(), full, 1e-3f) << "back out once the line is clear";
     }
+}
+
+TEST_F(CameraPullInTest, AWorldNobodySeesIsLeftAlone) {
+    w.presented = false;
+    between("terrain", false);
+    pw.frames(1);
+    EXPECT_EQ(view->viewOffset, Vec3(0.0f));
 }
 
 TEST_F(CameraPullInTest, GoesBackOutGentlyAndNeverNearerThanItsClosest) {
