@@ -264,11 +264,11 @@ public:
     Vec3 wind{0.0f};
     float strength = 0.0f;       ///< 0 none … 1 full opacity
     float radius = 45.0f;        ///< streaks live within this distance of the object
-    float nearest = 6.0f;        ///< and are born no nearer than this (a streak at the lens fills the view)
+    float nearest = 8.0f;        ///< and are born no nearer than this (a streak at the lens fills the view)
     float spreadDegrees = 32.0f;
-    float trailSeconds = 0.3f;
+    float trailSeconds = 0.2f;
     float widthPixels = 2.0f;
-    Vec4 color{1.0f, 1.0f, 1.0f, 0.6f};
+    Vec4 color{1.0f, 1.0f, 1.0f, 0.5f};
 
     const std::vector<Streak>& streaks() const { return streaks_; }
     /// How much of a streak shows at `age` of `lifetime` seconds: up from 0 and back.
