@@ -3,6 +3,7 @@
 #include "camera/ChaseCamera.h"
 #include "core/Render.h"
 #include "mission/BattleTestScene.h"
+#include "scenes/ScreenPoint.h"
 #include "support/PhysicsWorld.h"
 
 using namespace sr;
@@ -96,6 +97,24 @@ TEST_F(CameraPullInTest, WhatHidesTheAircraftPullsTheDrawnCameraInAndWhatDoesNot
         pw.seconds(4.0);
         EXPECT_NEAR(drawnDistance(), full, 1e-3f) << "back out once the line is clear";
     }
+}
+
+TEST_F(CameraPullInTest, MarksThatFollowTheWorldAreProjectedFromWhereTheCameraIsDrawn) {
+    const float aspect = 16.0f / 9.0f;
+    const Vec3 at = plane->transform().position();
+    between("terrain", false);
+    pw.frames(1);
+    const Vec3 seen = view->viewportPoint(at, aspect);
+    const Vec3 pulled = view->viewOffset;
+    view->viewOffset = Vec3(0.0f);
+    const Vec3 unpulled = view->viewportPoint(at, aspect);
+    view->viewOffset = pulled;
+    EXPECT_LT(seen.z, unpulled.z - 10.0f);
+    // Pulled in along the line of sight: the aircraft stays where it was on screen.
+    EXPECT_NEAR(seen.y, unpulled.y, 1e-4f);
+    const scenes::ScreenPoint sp = scenes::project(cam->transform(), view->drawnFieldOfView(aspect), aspect, at);
+    EXPECT_NEAR(sp.depth, seen.z, 1e-3f);
+    EXPECT_NEAR(sp.ndc.y, seen.y, 1e-4f);
 }
 
 TEST_F(CameraPullInTest, AWorldNobodySeesIsLeftAlone) {
