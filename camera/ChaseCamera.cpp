@@ -7,6 +7,7 @@
 #include "core/GameObject.h"
 #include "core/Input.h"
 #include "core/Math.h"
+#include "core/Physics.h"
 #include "core/Prefs.h"
 #include "core/Render.h"
 #include "core/Time.h"
@@ -83,7 +84,10 @@ void ChaseCamera::lateUpdate() {
     // picked up here, before the rig first follows it.
     if (!pl) pl = world().findWithTag("Player");
     sr::GameObject* plane = pl.get();
-    if (!plane) return;
+    if (!plane) {
+        keepAircraftInView();
+        return;
+    }
 
     // Step 3: follow the aircraft's heading.
     if (BattleState::CurrentPlayMode == 0) {
@@ -115,6 +119,71 @@ void ChaseCamera::lateUpdate() {
         transform().setPosition(plane->transform().position());
     else
         transform().setPosition(sr::slerp(transform().position(), plane->transform().position(), 0.01f));
+
+    keepAircraftInView();
+}
+
+namespace {
+
+// What hides the aircraft: the ground, the water, trees (triggers around their crowns) and
+// anything solid that is not the aircraft itself; pickups, bombs, missiles and flares are
+// small triggers that pass.
+bool hidesAircraft(const sr::Collider& c, const sr::GameObject& plane) {
+    const sr::GameObject& go = c.gameObject();
+    if (go.compareTag("terrain") || go.compareTag("Water") || go.compareTag("tree")) return true;
+    if (c.isTrigger()) return false;
+    for (const sr::Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == &plane) return false;
+    return true;
+}
+
+}  // namespace
+
+void ChaseCamera::keepAircraftInView() {
+    // Nothing to keep in sight where nothing is drawn.
+    if (!world().presented) return;
+    sr::GameObject* cam = ca.get();
+    sr::Camera* view = cam ? cam->getComponent<sr::Camera>() : nullptr;
+    if (!view) return;
+    sr::GameObject* plane = pl.get();
+    const sr::Vec3 eye = cam->transform().position();
+    const sr::Vec3 pivot = plane ? plane->transform().position() : eye;
+    const sr::Vec3 out = eye - pivot;
+    const float full = glm::length(out);
+    if (!plane || full < 1e-3f) {
+        // Nothing to keep in sight: the drawn camera goes back to where the camera is.
+        view->viewOffset = sr::vec3::zero;
+        pullShort_ = 0.0f;
+        return;
+    }
+    const sr::Vec3 dir = out / full;
+    // Cast from the aircraft outwards (a ray starting inside a shape does not see it), past
+    // whatever does not hide it.
+    float clear = full;
+    float travelled = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        sr::RaycastHit hit;
+        const float left = full + pullMargin - travelled;
+        if (left <= 0.0f || !sr::Physics::raycast(pivot + dir * travelled, dir, hit, left)) break;
+        const float at = travelled + hit.distance;
+        if (hidesAircraft(*hit.collider, *plane)) {
+            clear = at - pullMargin;
+            break;
+        }
+        travelled = at + 0.05f;
+    }
+    // How far short of the camera the drawn one stays: taken in at once (a frame inside a
+    // hill is a frame of nothing to see), given back gently. Kept as a shortfall, so that
+    // the camera's own glide in and out of the overview goes on unhindered.
+    const float nearest = std::min(closestPull, full);
+    const float need = full - std::clamp(clear, nearest, full);
+    if (need >= pullShort_)
+        pullShort_ = need;
+    else
+        pullShort_ = need + (pullShort_ - need) * std::exp(-pullReturnRate * sr::Time::unscaledDeltaTime());
+    pullShort_ = std::min(pullShort_, full - nearest);
+    if (pullShort_ < 0.005f) pullShort_ = 0.0f;
+    view->viewOffset = -dir * pullShort_;
 }
 
 void ChaseCamera::ResetonLoad() {

@@ -28,6 +28,21 @@ public:
 
     bool swiping() const { return isSwipingCamera; }
 
+    /// Keeps the aircraft in sight for the look only: the line from the aircraft out to the
+    /// camera is cast, and where ground, water, a tree or anything solid stands on it the
+    /// camera is drawn short of it (Camera::viewOffset on `ca`'s camera), never nearer than
+    /// `closestPull` to the aircraft; once the line is clear again it glides back out. The
+    /// rig and `ca` keep the places the rules above give them. Runs at the end of every late
+    /// step of a world that is drawn (World::presented); a view that places `ca` itself (a
+    /// replay's, a crash camera) can call it after.
+    void keepAircraftInView();
+    /// World units: the nearest the drawn camera comes to the aircraft, and how far short of
+    /// what it would meet it stops.
+    float closestPull = 6.0f;
+    float pullMargin = 2.5f;
+    /// Per second of real time: how quickly a pulled-in camera goes back out.
+    float pullReturnRate = 2.5f;
+
 private:
     /// Turns the rig by the latest swipe sample.
     void turnBySwipe();
@@ -36,4 +51,5 @@ private:
     float xAng = 0.0f;
     float yAng = 0.0f;
     bool startedUp_ = false;
+    float pullShort_ = 0.0f;  // how far short of the camera the drawn one stands
 };

@@ -32,14 +32,15 @@ void MeshRenderer::onDeactivated() { world().unregisterLive(this); }
 void Camera::onActivated() { world().registerLive(this); }
 
 float Camera::drawnFieldOfView(float aspect) const {
-    if (keepsWidthOf <= 0.0f || !(aspect > 0.0f) || aspect >= keepsWidthOf) return fieldOfView;
-    const float halfTan = std::tan(0.5f * fieldOfView * kDeg2Rad) * keepsWidthOf / aspect;
+    const float fov = std::clamp(fieldOfView + fieldOfViewOffset, 1.0f, 179.0f);
+    if (keepsWidthOf <= 0.0f || !(aspect > 0.0f) || aspect >= keepsWidthOf) return fov;
+    const float halfTan = std::tan(0.5f * fov * kDeg2Rad) * keepsWidthOf / aspect;
     const float widened = 2.0f * std::atan(halfTan) * kRad2Deg;
-    return std::max(fieldOfView, std::min(widened, maxFieldOfView));
+    return std::max(fov, std::min(widened, maxFieldOfView));
 }
 
 Vec3 Camera::viewportPoint(const Vec3& world, float aspect) const {
-    const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    const Vec3 local = glm::inverse(transform().rotation()) * (world - drawnPosition());
     if (local.z <= 1e-4f || !(aspect > 0.0f)) return Vec3(0.0f, 0.0f, local.z);
     const float t = std::tan(0.5f * drawnFieldOfView(aspect) * kDeg2Rad);
     return Vec3(local.x / (local.z * t * aspect), local.y / (local.z * t), local.z);
@@ -50,13 +51,25 @@ void Light::onDeactivated() { world().unregisterLive(this); }
 void SpriteRenderer::onActivated() { world().registerLive(this); }
 void SpriteRenderer::onDeactivated() { world().unregisterLive(this); }
 
-Camera* Camera::main() {
-    if (!World::hasCurrent()) return nullptr;
-    auto& cams = World::current().registry<Camera>();
+Camera* Camera::main() { return World::hasCurrent() ? mainOf(World::current()) : nullptr; }
+
+Camera* Camera::mainOf(World& world) {
+    auto& cams = world.registry<Camera>();
     for (Camera* c : cams)
         if (c->gameObject().compareTag("MainCamera")) return c;
     return cams.empty() ? nullptr : cams.front();
 }
+
+void Camera::drawnPose(Vec3& position, Quat& rotation) const {
+    position = transform().position() + viewOffset;
+    rotation = transform().rotation();
+    if (const auto* shake = gameObject().getComponent<CameraShake>()) {
+        position += rotation * shake->offset();
+        rotation = rotation * euler(shake->angleOffset());
+    }
+}
+
+Vec3 Camera::drawnPosition() const { return transform().position() + viewOffset; }
 
 // ---- particles -------------------------------------------------------------------------
 
@@ -186,6 +199,60 @@ void Trail::lateUpdate() {
         points_.push_back({here, 0.0f});
     else
         points_.back().position = here;  // the head always sits on the object
+}
+
+// ---- wind streaks -----------------------------------------------------------------------
+
+float WindStreaks::rand01() {
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
+}
+
+float WindStreaks::lifeFade(float age, float lifetime) {
+    if (lifetime <= 0.0f) return 0.0f;
+    const float f = std::clamp(age / lifetime, 0.0f, 1.0f);
+    return std::sin(f * 3.14159265f);
+}
+
+void WindStreaks::onEnable() {
+    world().registerLive(this);
+    streaks_.clear();
+}
+
+void WindStreaks::onDisable() { world().unregisterLive(this); }
+
+void WindStreaks::respawn(Streak& s) {
+    const Transform& t = transform();
+    // Uniform over the cone's cap, and over the volume out to `radius`.
+    const float cosMax = std::cos(glm::radians(std::clamp(spreadDegrees, 0.0f, 89.0f)));
+    const float c = 1.0f - rand01() * (1.0f - cosMax);
+    const float sn = std::sqrt(std::max(0.0f, 1.0f - c * c));
+    const float around = rand01() * 6.2831853f;
+    const Vec3 local(sn * std::cos(around), sn * std::sin(around), c);
+    const float r = std::cbrt(nearest * nearest * nearest + (radius * radius * radius - nearest * nearest * nearest) * rand01());
+    s.position = t.position() + t.rotation() * local * r;
+    s.age = 0.0f;
+    s.lifetime = 0.6f + 0.9f * rand01();
+}
+
+void WindStreaks::lateUpdate() {
+    const float dt = world().clock().deltaTime;
+    if (static_cast<int>(streaks_.size()) != std::max(count, 0)) {
+        streaks_.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (Streak& s : streaks_) {
+            respawn(s);
+            s.age = s.lifetime * rand01();
+        }
+    }
+    const Vec3 centre = transform().position();
+    const Vec3 ahead = transform().forward();
+    for (Streak& s : streaks_) {
+        s.age += dt;
+        const Vec3 d = s.position - centre;
+        if (s.age >= s.lifetime || glm::dot(d, ahead) < 0.0f || glm::length(d) > radius * 1.2f) respawn(s);
+    }
 }
 
 // ---- camera shake ----------------------------------------------------------------------

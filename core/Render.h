@@ -2,6 +2,8 @@
 // What the renderer draws, as plain components: meshes with materials, the camera, the sun,
 // particle emitters, trails and world-space sprites. The platform's renderer reads the
 // world's registries of these each frame; nothing here talks to a GPU.
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,6 +56,10 @@ public:
     /// none: ground below it is seen only through the water, which lets the renderer draw it
     /// more cheaply.
     float terrainWaterLevel = -std::numeric_limits<float>::infinity();
+    /// The ground's palette, one entry per terrain slot: rgb takes the place of the slot
+    /// texture's mean colour by the fraction a (0: the texture's own colour), the texture
+    /// keeping its pattern. Presentation only (the level's season).
+    std::array<Vec4, 4> terrainColors{};
 };
 
 using MaterialPtr = std::shared_ptr<Material>;
@@ -83,19 +89,39 @@ public:
     /// the world still shows around the aircraft. 0: the vertical angle holds on every shape.
     float keepsWidthOf = 0.0f;
     float maxFieldOfView = 75.0f;  ///< vertical, degrees; a wider view never narrows to it
-    /// The vertical angle, in degrees, that the view is drawn with on a screen of this shape.
+    /// The vertical angle, in degrees, that the view is drawn with on a screen of this shape
+    /// (fieldOfViewOffset included).
     float drawnFieldOfView(float aspect) const;
     /// Where a world point falls in this camera's view on a screen of this shape: x and y
     /// from -1 to 1 across the view (y up), z its distance in front of the camera (0 or less:
-    /// beside or behind it, where x and y mean nothing). The camera's shake is left out.
+    /// beside or behind it, where x and y mean nothing). From the drawn position; the
+    /// camera's shake is left out.
     Vec3 viewportPoint(const Vec3& world, float aspect) const;
     float nearClip = 0.5f;
     float farClip = 1000.0f;    ///< also where the fog fades into the sky
     Vec4 skyTop{0.35f, 0.58f, 0.90f, 1.0f};
     Vec4 skyHorizon{0.78f, 0.87f, 0.96f, 1.0f};
+    /// Where the haze begins, as a fraction of the far clip (it is whole at the far clip).
+    float fogStart = 0.35f;
+    /// Tint of the sky's cloud layer (the light of the time of day on it).
+    Vec3 cloudColor{1.0f};
+    /// Presentation only, never read by the game: degrees added to the field of view when
+    /// drawn (the chase camera's widening with speed), and a world-space offset of the drawn
+    /// position (its pull-in past what would hide the aircraft). The transform and
+    /// fieldOfView stay what the game set.
+    float fieldOfViewOffset = 0.0f;
+    Vec3 viewOffset{0.0f};
     /// The camera drawn on screen: the live camera on the object tagged "MainCamera", or the
     /// first live camera.
     static Camera* main();
+    /// The same rule in `world`.
+    static Camera* mainOf(World& world);
+    /// The pose the picture is drawn from: the transform moved by viewOffset and by the
+    /// CameraShake on the same object, if any.
+    void drawnPose(Vec3& position, Quat& rotation) const;
+    /// The transform's position moved by viewOffset (no shake): where marks on the HUD that
+    /// follow the world are projected from.
+    Vec3 drawnPosition() const;
 
 protected:
     void onActivated() override;
@@ -155,6 +181,9 @@ public:
     /// Big puffs the camera flies through: a particle fades out as the camera comes within
     /// its size of its centre and is gone at half that (see nearCameraFade).
     bool fadeNearCamera = false;
+    /// Drawn only at this display quality level (World::qualityLevel) and above: scenery the
+    /// lower levels leave out. It is simulated whatever the level.
+    int minimumQuality = 0;
     TexturePtr texture;           ///< soft round sprite if empty
 
     /// How much of a particle of `size` shows with the camera `distance` from its centre,
@@ -213,6 +242,46 @@ public:
 
 private:
     std::vector<Point> points_;
+};
+
+/// Streaks of rushing air in front of the object it sits on (the camera), for a sense of
+/// speed: short lines held still in the air, each drawn stretched over the way the air moved
+/// past the viewer in the last `trailSeconds` (a motion blur of `wind`), fading in and out
+/// over its life, and all of them with `strength`. Each is born within `spreadDegrees` of
+/// the object's forward, between `nearest` and `radius` away, and again once its life is
+/// over or it has passed behind. Simulated here, with a generator of its own (never the
+/// game's), on game time, so that they stand still while the game is paused; drawn by the
+/// platform a pixel or two wide whatever their distance.
+class WindStreaks final : public Behaviour {
+public:
+    struct Streak {
+        Vec3 position;  ///< world space
+        float age;
+        float lifetime;
+    };
+    int count = 48;
+    /// The air's velocity as the viewer meets it (minus the viewer's own), units per second.
+    Vec3 wind{0.0f};
+    float strength = 0.0f;       ///< 0 none … 1 full opacity
+    float radius = 45.0f;        ///< streaks live within this distance of the object
+    float nearest = 8.0f;        ///< and are born no nearer than this (a streak at the lens fills the view)
+    float spreadDegrees = 32.0f;
+    float trailSeconds = 0.2f;
+    float widthPixels = 2.0f;
+    Vec4 color{1.0f, 1.0f, 1.0f, 0.5f};
+
+    const std::vector<Streak>& streaks() const { return streaks_; }
+    /// How much of a streak shows at `age` of `lifetime` seconds: up from 0 and back.
+    static float lifeFade(float age, float lifetime);
+    void lateUpdate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void respawn(Streak& s);
+    float rand01();
+    std::vector<Streak> streaks_;
+    std::uint32_t rng_ = 0x2545F491u;
 };
 
 /// A flat coloured quad in the world, facing along its transform's forward (the floating

@@ -5,6 +5,7 @@
 
 #include "aircraft/PlaneController.h"
 #include "camera/ChaseCamera.h"
+#include "camera/SpeedCues.h"
 #include "combat/TargetPosition.h"
 #include "content/ModelLibrary.h"
 #include "content/SoundLibrary.h"
@@ -15,6 +16,7 @@
 #include "core/UI.h"
 #include "mission/BattleManager.h"
 #include "progress/ProgressStore.h"
+#include "scenes/Atmosphere.h"
 #include "scenes/BattleHud.h"
 #include "scenes/BattlePresentation.h"
 #include "scenes/ContentBuild.h"
@@ -273,6 +275,12 @@ void buildBattleScene(World& world) {
     GameObject* sun = world.create("Directional Light");
     sun->addComponent<Light>();
     sun->transform().setEulerAngles(Vec3(50.0f, -30.0f, 0.0f));
+    // The sky, the sun and the ground's colours follow the level.
+    if (world.presented) {
+        auto* look = sun->addComponent<Atmosphere>();
+        look->terrain = terrainMaterial();
+        look->scenery = sceneryMaterial();
+    }
 
     // The chase rig; its camera child must be live before the rig starts up, because the
     // rig sets the main camera's view distance then.
@@ -287,6 +295,11 @@ void buildBattleScene(World& world) {
     // Held upright the view opens up, so that the aircraft does not fill it.
     camera->keepsWidthOf = 4.0f / 3.0f;
     cam->addComponent<CameraShake>();
+    // Air rushing past the lens and a view that widens with speed: the flight's feel.
+    if (world.presented) {
+        cam->addComponent<WindStreaks>();
+        cam->addComponent<SpeedCues>();
+    }
     auto* rig = holder->addComponent<ChaseCamera>();
     rig->ca = cam;
 

@@ -16,7 +16,8 @@ bool View::of(const World& world, View& out) {
     if (!camObject) return false;
     const Camera* cam = camObject->getComponent<Camera>();
     const Input& in = world.input();
-    out.position = camObject->transform().position();
+    // As drawn: pulled in front of what would hide the aircraft (Camera::viewOffset).
+    out.position = cam ? cam->drawnPosition() : camObject->transform().position();
     out.rotation = camObject->transform().rotation();
     out.aspect = in.screenHeight() > 0 ? static_cast<float>(in.screenWidth()) / static_cast<float>(in.screenHeight())
                                        : 16.0f / 9.0f;
@@ -44,7 +45,8 @@ ScreenPoint project(const View& view, const Vec3& world) {
 
 ScreenPoint project(const Transform& camera, float fovDeg, float aspect, const Vec3& world) {
     View v;
-    v.position = camera.position();
+    const Camera* cam = camera.gameObject().getComponent<Camera>();
+    v.position = cam ? cam->drawnPosition() : camera.position();
     v.rotation = camera.rotation();
     v.fovDeg = fovDeg;
     v.aspect = aspect;

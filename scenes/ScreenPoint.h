@@ -36,6 +36,7 @@ struct ScreenPoint {
 /// Projects `world` through `view`. A point behind the camera keeps only its direction
 /// (pushed far outside the screen); straight behind reads as below.
 ScreenPoint project(const View& view, const Vec3& world);
+/// The same for the camera on `camera`'s object, from where it is drawn (Camera::drawnPosition).
 ScreenPoint project(const Transform& camera, float fovDeg, float aspect, const Vec3& world);
 
 /// The point on the screen's edge towards an off-screen point, inset to `margin` of the

@@ -445,6 +445,7 @@ const std::vector<TemplateRef>& bombTemplates() { return assets().bombList; }
 const Template& bombletTemplate() { return assets().bomblet; }
 const std::vector<TemplateRef>& pickupTemplates() { return assets().pickupList; }
 const Template& targetMarkTemplate() { return assets().mark; }
+const MaterialPtr& sceneryMaterial() { return assets().sceneryMat; }
 
 float buildingHealth(int index) {
     return index >= 0 && static_cast<std::size_t>(index) < kBuildings.size() ? kBuildings[static_cast<std::size_t>(index)].health

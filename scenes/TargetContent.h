@@ -9,6 +9,7 @@
 // a "Model" child too, scaled and lowered so that the wheels stay one unit below the root.
 #include <vector>
 
+#include "core/Render.h"
 #include "core/Template.h"
 
 namespace sr::scenes {
@@ -34,6 +35,9 @@ constexpr float kPickupBeamHeight = 220.0f;
 constexpr float kPickupSeconds = 15.0f;
 /// The mark the target marker leaves on the ground at each release.
 const Template& targetMarkTemplate();
+
+/// The material the trees and rocks share (the level's look tints it).
+const MaterialPtr& sceneryMaterial();
 
 /// Starting health of building template `index` (the reward is twice this).
 float buildingHealth(int index);

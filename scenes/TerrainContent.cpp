@@ -48,12 +48,6 @@ MaterialPtr makeTerrainMaterial() {
     return m;
 }
 
-// One material for every chunk of the run: applyTextures writes the chosen combination into it.
-const MaterialPtr& terrainMaterial() {
-    static const MaterialPtr material = makeTerrainMaterial();
-    return material;
-}
-
 TerrainTextures terrainPresets() {
     const TextureLibrary& t = textures();
     return TerrainTextures{t.terrainList(0), t.terrainList(1), t.terrainList(2), t.terrainList(3)};
@@ -124,7 +118,7 @@ void buildWater(World& world) {
     waves->yOffset = 0.05f;
 }
 
-// The cloud layer: big soft puffs at 125 … 175, just above the aircraft's working height,
+// The cloud puffs: big and soft at 125 … 175, just above the aircraft's working height,
 // so they stream past the chase camera. Clouds sizes and places the emitter by the level.
 void buildClouds(World& world) {
     if (world.qualityLevel <= 0) return;
@@ -150,6 +144,8 @@ void buildClouds(World& world) {
     // The camera passes beside them and now and then through one: there it fades away
     // rather than sweeping the view as one flat sheet.
     e->fadeNearCamera = true;
+    // Medium shows the layer in the sky only; the puffs around the aircraft come with High.
+    e->minimumQuality = 2;
     // The first puffs come out once the layer has its place and size.
     e->playOnAwake = false;
     go->addComponent<Clouds>();
@@ -158,6 +154,12 @@ void buildClouds(World& world) {
 }
 
 }  // namespace
+
+// One material for every chunk of the run: applyTextures writes the chosen combination into it.
+const MaterialPtr& terrainMaterial() {
+    static const MaterialPtr material = makeTerrainMaterial();
+    return material;
+}
 
 const Template& terrainChunkTemplate() {
     static const Template chunk = makeChunkTemplate();

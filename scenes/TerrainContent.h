@@ -3,6 +3,7 @@
 // template it copies (the terrain values, one shared terrain material with the four texture
 // lists, the collision mesh) and the water plane at height 0.
 #include "core/GameObject.h"
+#include "core/Render.h"
 #include "core/Template.h"
 #include "core/World.h"
 
@@ -20,6 +21,9 @@ GameObject* buildTerrainSystem(World& world);
 /// The friendly's health panel "FriendlyHealth" (hidden), with the image "ThisImageOfficr"
 /// and its caption, under the targets' bar at the top of the screen. Part of the above.
 GameObject* buildFriendlyHealthPanel(World& world);
+
+/// The terrain material every chunk shares (the level's look recolours it).
+const MaterialPtr& terrainMaterial();
 
 /// The chunk template (name "ProceduralMesh", tag "terrain"); it lives for the whole run and
 /// its TerrainChunk values are TerrainChunk::templateValues(&terrainChunkTemplate()).

@@ -15,7 +15,11 @@
 
 #include "aircraft/PlaneController.h"
 #include "combat/GroundVehicle.h"
+#include "battle/BattleState.h"
+#include "camera/ChaseCamera.h"
 #include "content/DefaultRecord.h"
+#include "content/MeshBuilder.h"
+#include "content/ModelLibrary.h"
 #include "core/Files.h"
 #include "core/GameObject.h"
 #include "core/Physics.h"
@@ -898,8 +902,65 @@ void checkBattleHud(sr::World& world, const Image& img) {
            {static_cast<double>(targets), 0, 0});
 }
 
+// The chase camera behind an aircraft with a ridge on the line between them: the camera
+// must be drawn short of the ridge, so that the aircraft shows where it would be seen.
+constexpr sr::Vec3 kRidgeColour{0.42f, 0.30f, 0.22f};
+
+void buildRidge(sr::World& world) {
+    static sr::BulletPhysics physics;  // outlives the world, as the game's does
+    physics.attach(world);
+    world.presented = true;
+    BattleState::CurrentPlayMode = 0;
+    sr::GameObject* sun = world.create("Sun");
+    sun->addComponent<sr::Light>();
+    sun->transform().setEulerAngles(sr::Vec3(50.0f, -30.0f, 0.0f));
+    auto solid = [&world](const char* name, const sr::Vec3& at, const sr::Vec3& size, const sr::Vec3& colour) {
+        sr::content::MeshBuilder b;
+        b.color(sr::Vec4(colour, 1.0f));
+        b.box(sr::Vec3(0.0f), size);
+        sr::GameObject* go = world.create(name);
+        go->setTag("terrain");
+        go->transform().setPosition(at);
+        auto* r = go->addComponent<sr::MeshRenderer>();
+        r->mesh = b.build(name);
+        r->sharedMaterial = std::make_shared<sr::Material>();
+        go->addComponent<sr::BoxCollider>()->setSize(size);
+    };
+    solid("Ground", sr::Vec3(0.0f, -1.0f, 0.0f), sr::Vec3(2000.0f, 2.0f, 2000.0f), sr::Vec3(0.3f, 0.55f, 0.25f));
+    // Across the line from the aircraft (at height 100) to the camera 15 up and 50 back.
+    solid("Ridge", sr::Vec3(0.0f, 95.0f, -25.0f), sr::Vec3(300.0f, 30.0f, 8.0f), kRidgeColour);
+
+    sr::GameObject* plane = world.create("Player");
+    plane->setTag("Player");
+    plane->transform().setPosition(sr::Vec3(0.0f, 100.0f, 0.0f));
+    auto* model = plane->addComponent<sr::MeshRenderer>();
+    model->mesh = sr::content::ModelLibrary::shared().mesh(sr::content::ModelLibrary::playerAircraft().front());
+    model->sharedMaterial = std::make_shared<sr::Material>();
+    auto* body = plane->addComponent<sr::CapsuleCollider>();
+    body->setTrigger(true);
+    body->setDirection(2);
+    body->setRadius(2.0f);
+    body->setHeight(10.0f);
+
+    sr::GameObject* holder = world.create("cameraHolder");
+    holder->transform().setPosition(plane->transform().position());
+    sr::GameObject* cam = world.createChild(*holder, "Main Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setLocalPosition(sr::Vec3(0.0f, 15.0f, -50.0f));
+    cam->transform().setLocalEulerAngles(sr::Vec3(18.0f, 0.0f, 0.0f));
+    cam->addComponent<sr::Camera>()->fieldOfView = 40.0f;
+    holder->addComponent<ChaseCamera>()->ca = cam;
+}
+
+void checkRidge(sr::World&, const Image& img) {
+    // The aircraft lies on the camera's line of sight 1.3 degrees above the centre of the view.
+    const Color at = mean(img, img.w / 2 - 12, img.h * 46 / 100 - 6, img.w / 2 + 12, img.h * 46 / 100 + 6);
+    const Color ridge{kRidgeColour.x * 255.0, kRidgeColour.y * 255.0, kRidgeColour.z * 255.0};
+    expect(colourDistance(at, ridge) > 50.0 && lumaDeviation(img) > 12.0, "the aircraft shows in front of the ridge", at);
+}
+
 void usage() {
-    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|hud|menu|workshop|settings|battlekind|browse|confirm|bought|battle|defeat|stats|controller|victory|replay|replay-bombs [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
+    std::fprintf(stderr, "usage: skyrain_render_check --scene demo|gallery|widgets|hud|menu|workshop|settings|battlekind|browse|confirm|bought|battle|defeat|stats|controller|victory|replay|replay-bombs|ridge [--frames N] [--out FILE.png] [--size WxH] [--quality N] [--no-check]\n");
 }
 
 }  // namespace
@@ -926,7 +987,7 @@ int main(int argc, char** argv) {
                            scene == "controller";
     const bool battleScene = scene == "battle" || scene == "defeat";
     const bool replayScene = scene == "replay" || scene == "replay-bombs";
-    if (scene != "demo" && scene != "gallery" && scene != "widgets" && scene != "hud" && scene != "victory" &&
+    if (scene != "demo" && scene != "gallery" && scene != "widgets" && scene != "hud" && scene != "victory" && scene != "ridge" &&
         !menuScene && !battleScene && !replayScene) {
         usage();
         return 2;
@@ -946,6 +1007,7 @@ int main(int argc, char** argv) {
     sr::World world;
     if (scene == "demo") sr::scenes::buildDemoScene(world);
     else if (scene == "hud") buildBattleHud(world);
+    else if (scene == "ridge") buildRidge(world);
     else if (scene == "gallery") sr::scenes::buildGallery(world);
     else if (menuScene) buildMenu(world, scene);
     else if (battleScene) buildBattleCheck(world, scene);
@@ -1057,6 +1119,8 @@ int main(int argc, char** argv) {
         checkVictory(world, img);
     } else if (replayScene) {
         checkReplay(*viewer, scene, img);
+    } else if (scene == "ridge") {
+        checkRidge(world, img);
     } else if (frames < 45 || beforeFade.rgb.empty()) {
         std::fprintf(stderr, "the widgets check needs its 45 frames\n");
         return 1;

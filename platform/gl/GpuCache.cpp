@@ -262,10 +262,19 @@ void TextureCache::upload(GLuint id, const Texture& t, GLint minFilter) {
     if (t.smooth) uploadMipLevels(t.width, t.height, flipped.data());
 }
 
-GLuint TextureCache::get(const TexturePtr& tex, GLuint fallback) {
+Vec3 meanRgb(const std::uint8_t* rgba, std::size_t count) {
+    if (count == 0) return Vec3(0.0f);
+    std::uint64_t sum[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t c = 0; c < 3; ++c) sum[c] += rgba[k * 4 + c];
+    const double n = static_cast<double>(count) * 255.0;
+    return Vec3(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n));
+}
+
+TextureCache::Entry* TextureCache::entry(const TexturePtr& tex) {
     if (!tex || tex->width <= 0 || tex->height <= 0 ||
         tex->pixels.size() < static_cast<std::size_t>(tex->width) * tex->height * 4)
-        return fallback;
+        return nullptr;
     auto [it, fresh] = entries_.try_emplace(tex.get());
     Entry& e = it->second;
     const bool sameObject = !fresh && e.source.lock() == tex;
@@ -274,11 +283,30 @@ GLuint TextureCache::get(const TexturePtr& tex, GLuint fallback) {
         e.source = tex;
         e.version = tex->version();
         upload(e.id, *tex, trilinear_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+        e.meanKnown = false;
         // The driver holds its own copy now; pixels the library can read back leave memory
         // until something reads them again.
         tex->pixels.drop();
     }
-    return e.id;
+    return &e;
+}
+
+GLuint TextureCache::get(const TexturePtr& tex, GLuint fallback) {
+    const Entry* e = entry(tex);
+    return e ? e->id : fallback;
+}
+
+Vec3 TextureCache::meanColor(const TexturePtr& tex, const Vec3& fallback) {
+    Entry* e = entry(tex);
+    if (!e) return fallback;
+    if (!e->meanKnown) {
+        // Asked for by few textures (the detailed ground's): worked out on first use, when
+        // the pixels are read back once more, rather than for every upload.
+        e->mean = meanRgb(tex->pixels.data(), static_cast<std::size_t>(tex->width) * tex->height);
+        e->meanKnown = true;
+        tex->pixels.drop();
+    }
+    return e->mean;
 }
 
 void TextureCache::sweep() {

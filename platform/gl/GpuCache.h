@@ -10,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/Math.h"
 #include "core/Mesh.h"
 #include "core/Texture.h"
 
@@ -59,6 +60,9 @@ std::vector<std::uint8_t> halveRgba(const std::uint8_t* rgba, int width, int hei
 /// rasteriser that call JIT-compiles a blit shader, some 60 ms at every start.
 void uploadMipLevels(int width, int height, const std::uint8_t* rgba);
 
+/// The mean colour (0..1) of `count` RGBA8 texels.
+Vec3 meanRgb(const std::uint8_t* rgba, std::size_t count);
+
 class TextureCache {
 public:
     /// `trilinear`: blend between mip levels (smoother distance, about a tenth more work
@@ -71,6 +75,9 @@ public:
     /// The GL texture of `tex` (uploaded now if new or changed), or `fallback` when empty.
     GLuint get(const TexturePtr& tex, GLuint fallback);
     GLuint get(const TexturePtr& tex) { return get(tex, white_); }
+    /// The mean colour of `tex` as last uploaded (uploading it now if new or changed), or
+    /// `fallback` when empty.
+    Vec3 meanColor(const TexturePtr& tex, const Vec3& fallback);
     /// 1×1 white and soft-round-sprite textures for missing slots.
     GLuint white() const { return white_; }
     GLuint softDot() const { return softDot_; }
@@ -81,7 +88,10 @@ private:
         GLuint id = 0;
         std::uint64_t version = 0;
         std::weak_ptr<Texture> source;
+        Vec3 mean{0.5f};
+        bool meanKnown = false;
     };
+    Entry* entry(const TexturePtr& tex);
     static void upload(GLuint id, const Texture& t, GLint minFilter);
     std::unordered_map<const Texture*, Entry> entries_;
     GLuint white_ = 0;

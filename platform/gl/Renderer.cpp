@@ -32,6 +32,10 @@ namespace {
 
 const std::string kMainTex = "_MainTex";
 
+// The colours of missing terrain slots, lowest ground first: sand, grass, rock, snow.
+const Vec3 kGroundFallback[4] = {Vec3(196, 180, 128) / 255.0f, Vec3(96, 156, 72) / 255.0f, Vec3(124, 116, 108) / 255.0f,
+                                 Vec3(236, 238, 242) / 255.0f};
+
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -108,14 +112,6 @@ void screenPoints(GLuint& vao, GLuint& vbo, const void* data, GLsizeiptr bytes, 
     glBufferData(GL_ARRAY_BUFFER, bytes, data, usage);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
-
-// Camera::main()'s rule, applied to the world being drawn rather than the current one.
-Camera* mainCamera(World& world) {
-    const auto& cams = world.registry<Camera>();
-    for (Camera* c : cams)
-        if (c->gameObject().compareTag("MainCamera")) return c;
-    return cams.empty() ? nullptr : cams.front();
 }
 
 bool isTransparent(const Material& m) {
@@ -229,8 +225,8 @@ bool Renderer::init(std::string& error) {
     glBindVertexArray(0);
 
     // Missing terrain slots still read as land: sand, grass, rock, snow.
-    terrainFallback_ = {solidTexture(196, 180, 128), solidTexture(96, 156, 72), solidTexture(124, 116, 108),
-                        solidTexture(236, 238, 242)};
+    for (std::size_t i = 0; i < 4; ++i)
+        terrainFallback_[i] = solidTexture(toByte(kGroundFallback[i].x), toByte(kGroundFallback[i].y), toByte(kGroundFallback[i].z));
     defaultMaterial_.name = "default";
     return true;
 }
@@ -369,6 +365,8 @@ void Renderer::setFrameUniforms(ShaderProgram& p) {
     glUniform1i(p.uniform("u_tex1"), 1);
     glUniform1i(p.uniform("u_tex2"), 2);
     glUniform1i(p.uniform("u_tex3"), 3);
+    glUniform1i(p.uniform("u_cloudTex"), kCloudShadowUnit);
+    glUniform4fv(p.uniform("u_cloudShadow"), 1, glm::value_ptr(cloudShadow_));
 }
 
 void Renderer::render(World& world, int width, int height) {
@@ -381,7 +379,7 @@ void Renderer::render(World& world, int width, int height) {
     height = std::max(height, 1);
     glViewport(0, 0, width, height);
 
-    Camera* cam = mainCamera(world);
+    Camera* cam = Camera::mainOf(world);
     if (!cam) {
         // Nothing to look through: a plain horizon colour under the UI.
         glClearColor(0.55f, 0.70f, 0.88f, 1.0f);
@@ -389,30 +387,28 @@ void Renderer::render(World& world, int width, int height) {
         stats_.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return;
     }
-    Vec3 camPos = cam->transform().position();
-    Quat camRot = cam->transform().rotation();
-    float fieldOfView = cam->fieldOfView;
-    if (const World::Presentation& show = world.presentation; show.viewOverride) {
+    Vec3 camPos;
+    Quat camRot;
+    cam->drawnPose(camPos, camRot);
+    const World::Presentation& show = world.presentation;
+    if (show.viewOverride) {
         // A replay's free camera: the scene's own camera still sets the sky and the clip.
         camPos = show.viewPosition;
         camRot = show.viewRotation;
-        fieldOfView = show.viewFieldOfView;
-    } else if (auto* shake = cam->gameObject().getComponent<CameraShake>()) {
-        camPos += camRot * shake->offset();
-        camRot = camRot * euler(shake->angleOffset());
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     // A replay's free camera brings its own angle; the scene's camera widens on narrow screens.
-    const float fov = world.presentation.viewOverride ? fieldOfView : cam->drawnFieldOfView(aspect);
+    const float fov = show.viewOverride ? show.viewFieldOfView : cam->drawnFieldOfView(aspect);
     view_ = makeView(camPos, camRot, fov, cam->nearClip, cam->farClip, aspect);
     skyTop_ = Vec3(cam->skyTop);
     skyHorizon_ = Vec3(cam->skyHorizon);
+    cloudColor_ = cam->cloudColor;
     pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(fov, 1.0f, 179.0f)) * 0.5f);
     quality_ = qualityLevel(world.qualityLevel);
     // Lower quality levels switch to the coarse copies sooner.
     lodScale_ = std::max(quality_.detailDistance, 0.1f);
     fogEnd_ = view_.farClip;
-    fogStart_ = view_.farClip * 0.35f;
+    fogStart_ = view_.farClip * std::clamp(cam->fogStart, 0.0f, 0.95f);
 
     const auto& lights = world.registry<Light>();
     if (!lights.empty()) {
@@ -427,6 +423,18 @@ void Renderer::render(World& world, int width, int height) {
         sunColor_ = Vec3(1.0f, 0.96f, 0.88f);
         ambSky_ = Vec3(0.55f, 0.62f, 0.75f);
         ambGround_ = Vec3(0.30f, 0.27f, 0.22f);
+    }
+
+    // The cloud layer's shadows: its texture on a unit of its own for the whole frame, in
+    // the sky's world-anchored drift.
+    cloudShadow_ = Vec4(0.0f);
+    if (quality_.cloudShadows && cloudsEnabled) {
+        if (!cloudTexture_) cloudTexture_ = makeCloudTexture(!software_);
+        glActiveTexture(GL_TEXTURE0 + kCloudShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, cloudTexture_);
+        glActiveTexture(GL_TEXTURE0);
+        const float drift = time_ * 3.0f;
+        cloudShadow_ = Vec4(kCloudShadowDarkness, cloudHeight, drift, drift * 0.4f);
     }
 
     glDisable(GL_SCISSOR_TEST);
@@ -495,6 +503,7 @@ void Renderer::render(World& world, int width, int height) {
     effectVerts_.clear();
     buildSprites(world);
     buildTrails(world);
+    buildStreaks(world);
     if (!effectVerts_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
         const auto bytes = static_cast<GLsizeiptr>(effectVerts_.size() * sizeof(EffectVertex));
@@ -594,9 +603,11 @@ void Renderer::drawSky() {
 }
 
 void Renderer::setCloudUniforms(ShaderProgram& p) {
-    // World-anchored: the layer lies over the whole view, and the clouds drift slowly.
+    // World-anchored: the layer lies over the whole view, and the clouds drift slowly (the
+    // shadows in the frame's uniforms drift with them).
     const float drift = time_ * 3.0f;
     glUniform3f(p.uniform("u_clouds"), cloudHeight, drift, drift * 0.4f);
+    glUniform3fv(p.uniform("u_cloudColor"), 1, glm::value_ptr(cloudColor_));
 }
 
 bool Renderer::bindClouds() {
@@ -738,6 +749,7 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
     glUniform1i(p.uniform("u_additive"), m.shader == ShaderKind::Additive ? 1 : 0);
     if (kind == Program::Terrain) {
         const auto& slots = Material::terrainSlots();
+        Mat4 tints(Vec4(1.0f, 1.0f, 1.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 0.0f));
         for (std::size_t i = 0; i < 4; ++i) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             TexturePtr t;
@@ -746,7 +758,14 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
                 if (it != m.textures.end()) t = it->second;
             }
             glBindTexture(GL_TEXTURE_2D, textures_->get(t, terrainFallback_[i]));
+            // The palette's colour over the texture's mean, as a factor on every texel.
+            const Vec4& want = m.terrainColors[i];
+            if (want.w > 0.0f) {
+                const Vec3 mean = glm::max(textures_->meanColor(t, kGroundFallback[i]), Vec3(1e-3f));
+                tints[static_cast<int>(i)] = Vec4(glm::mix(Vec3(1.0f), Vec3(want) / mean, std::min(want.w, 1.0f)), 0.0f);
+            }
         }
+        glUniformMatrix4fv(p.uniform("u_groundTints"), 1, GL_FALSE, glm::value_ptr(tints));
         glActiveTexture(GL_TEXTURE0);
         glUniform1f(p.uniform("u_tiling"), std::max(m.terrainTiling, 0.01f));
         glUniform3fv(p.uniform("u_bands"), 1, glm::value_ptr(m.terrainBands));
@@ -755,8 +774,14 @@ void Renderer::bindMaterial(ShaderProgram& p, Program kind, const Material& m) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, baked.id);
         // The texels hold half their brightness, and every pixel is tinted by the material's
-        // colour: both go into the mean colours once here instead of into every pixel.
-        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * baked.meanColors;
+        // colour: both go into the mean colours once here instead of into every pixel, and so
+        // does the palette, which takes the place of a mean colour.
+        Mat4 means = baked.meanColors;
+        for (int i = 0; i < 4; ++i) {
+            const Vec4& want = m.terrainColors[static_cast<std::size_t>(i)];
+            if (want.w > 0.0f) means[i] = Vec4(glm::mix(Vec3(means[i]), Vec3(want), std::min(want.w, 1.0f)), 0.0f);
+        }
+        const Mat4 tinted = glm::scale(Mat4(1.0f), Vec3(m.color) * 2.0f) * means;
         // The mip level a texel would be read from at one unit's distance, face on; no fade
         // where the texture has its levels.
         const float tiling = std::max(m.terrainTiling, 0.01f);
@@ -908,7 +933,6 @@ const Renderer::BakedGround& Renderer::bakedGround(const Material& m) {
     }
     // Each texel keeps its brightness against its texture's mean colour (halved, so that
     // twice the mean still fits a byte); the shader multiplies it back onto the mean colour.
-    constexpr float kFallback[4][3] = {{196, 180, 128}, {96, 156, 72}, {124, 116, 108}, {236, 238, 242}};
     int size = 1;
     for (const auto& t : tex)
         if (t) size = std::max({size, t->width, t->height});
@@ -919,18 +943,14 @@ const Renderer::BakedGround& Renderer::bakedGround(const Material& m) {
     b.size = size;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4, 128);
     for (std::size_t i = 0; i < 4; ++i) {
-        Vec3 mean(kFallback[i][0] / 255.0f, kFallback[i][1] / 255.0f, kFallback[i][2] / 255.0f);
+        Vec3 mean = kGroundFallback[i];
         const TexturePtr& t = tex[i];
         if (t) {
             b.sources[i] = t.get();
             b.versions[i] = t->version();
             b.alive[i] = t;
-            double sum[3] = {0, 0, 0};
             const std::uint8_t* src = t->pixels.data();
-            const std::size_t n = static_cast<std::size_t>(t->width) * t->height;
-            for (std::size_t k = 0; k < n; ++k)
-                for (int c = 0; c < 3; ++c) sum[c] += src[k * 4 + static_cast<std::size_t>(c)];
-            mean = Vec3(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n)) / 255.0f;
+            mean = meanRgb(src, static_cast<std::size_t>(t->width) * t->height);
             const float meanLuma = std::max(0.299f * mean.x + 0.587f * mean.y + 0.114f * mean.z, 1e-3f);
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {
@@ -1061,6 +1081,44 @@ void Renderer::buildTrails(World& world) {
     }
 }
 
+void Renderer::buildStreaks(World& world) {
+    for (WindStreaks* w : world.registry<WindStreaks>()) {
+        if (!w->isActiveAndEnabled() || w->strength <= 0.0f || w->streaks().empty()) continue;
+        const Vec3 blur = -w->wind * w->trailSeconds;  // from now back to where the air was met
+        if (glm::length(blur) < 1e-3f) continue;
+        EffectBatch b;
+        b.texture = textures_->white();
+        b.first = static_cast<GLint>(effectVerts_.size());
+        const Vec3 along = glm::normalize(blur);
+        const float fadeFrom = w->radius * 0.7f;
+        for (const WindStreaks::Streak& s : w->streaks()) {
+            const Vec3 head = s.position, tail = s.position + blur;
+            const Vec3 mid = (head + tail) * 0.5f;
+            const float dist = glm::length(mid - view_.position);
+            if (!sphereVisible(view_.planes, mid, glm::length(blur) * 0.5f + 1.0f)) continue;
+            float a = w->color.w * w->strength * WindStreaks::lifeFade(s.age, s.lifetime);
+            a *= 1.0f - glm::smoothstep(fadeFrom, w->radius, dist);
+            if (a <= 0.004f) continue;
+            // As wide as a pixel or two wherever it is.
+            const float half = 0.5f * w->widthPixels * std::max(dist, view_.nearClip) / std::max(pixelsPerUnit_, 1e-3f);
+            Vec3 side = glm::cross(along, view_.position - mid);
+            if (glm::length(side) < 1e-6f) continue;
+            side = glm::normalize(side) * half;
+            EffectVertex v[4]{};
+            const Vec3 corner[4] = {head - side, head + side, tail + side, tail - side};
+            const float alpha[4] = {a, a, 0.0f, 0.0f};
+            for (int k = 0; k < 4; ++k) {
+                v[k].pos[0] = corner[k].x; v[k].pos[1] = corner[k].y; v[k].pos[2] = corner[k].z;
+                v[k].color[0] = toByte(w->color.x); v[k].color[1] = toByte(w->color.y);
+                v[k].color[2] = toByte(w->color.z); v[k].color[3] = toByte(alpha[k]);
+            }
+            for (int k : {0, 1, 2, 0, 2, 3}) effectVerts_.push_back(v[k]);
+        }
+        b.count = static_cast<GLsizei>(effectVerts_.size()) - b.first;
+        if (b.count > 0) trailBatches_.push_back(b);
+    }
+}
+
 void Renderer::drawEffects(const std::vector<EffectBatch>& batches) {
     if (batches.empty()) return;
     // Trails and sprites are small or long and thin: their haze is worked out per pixel.
@@ -1088,7 +1146,7 @@ void Renderer::drawParticles(World& world) {
     };
     std::vector<Batch> batches;
     for (ParticleEmitter* e : world.registry<ParticleEmitter>()) {
-        if (!e->isActiveAndEnabled() || e->particles().empty()) continue;
+        if (!e->isActiveAndEnabled() || e->particles().empty() || e->minimumQuality > world.qualityLevel) continue;
         const GLuint tex = e->texture ? textures_->get(e->texture) : textures_->softDot();
         Batch* batch = nullptr;
         for (auto& b : batches)

@@ -115,6 +115,8 @@ private:
     void setCloudUniforms(ShaderProgram& p);
     void buildSprites(World& world);
     void buildTrails(World& world);
+    /// The wind streaks, as thin ribbons added to the trails' batches.
+    void buildStreaks(World& world);
     void drawEffects(const std::vector<EffectBatch>& batches);
     void drawParticles(World& world);
     static Program programFor(ShaderKind k);
@@ -187,6 +189,11 @@ private:
     Vec3 sunColor_{1.0f};
     Vec3 ambSky_{0.5f}, ambGround_{0.3f};
     Vec3 skyTop_{0.35f, 0.58f, 0.9f}, skyHorizon_{0.78f, 0.87f, 0.96f};
+    Vec3 cloudColor_{1.0f};
+    Vec4 cloudShadow_{0.0f};  ///< see u_cloudShadow in the shaders
+    static constexpr GLint kCloudShadowUnit = 5;
+    /// The share of the sunlight a whole cloud takes away.
+    static constexpr float kCloudShadowDarkness = 0.7f;
     float fogStart_ = 400.0f, fogEnd_ = 1000.0f;
     float time_ = 0.0f;
     long long frame_ = 0;

@@ -60,10 +60,26 @@ float fogAmount(vec3 world) {
     return f * f * (3.0 - 2.0 * f);
 }
 
-vec3 lightAt(vec3 n) {
+// Sunlight and sky light on a face of normal n; `shade` is the share of the sun that gets
+// through the clouds (see cloudShade).
+vec3 lightAt(vec3 n, float shade) {
     float ndl = max(dot(n, u_sunDir), 0.0);
     vec3 ambient = mix(u_ambGround, u_ambSky, n.y * 0.5 + 0.5);
-    return ambient * 0.62 + u_sunColor * ndl * 0.72;
+    return ambient * 0.62 + u_sunColor * (ndl * 0.72 * shade);
+}
+vec3 lightAt(vec3 n) { return lightAt(n, 1.0); }
+
+// The cloud layer's shadow: the share of the sun that reaches a world point, from the layer's
+// own texture where the sunlight through that point crosses it, read from a coarse level
+// so the shadows come soft. Nothing to read below the qualities that draw it (x = 0).
+uniform sampler2D u_cloudTex;
+uniform vec4 u_cloudShadow;  // x: darkness under a whole cloud, y: the layer's height, zw: its drift
+float cloudShade(vec3 world) {
+    if (u_cloudShadow.x <= 0.0) return 1.0;
+    vec2 p = world.xz + u_sunDir.xz * ((u_cloudShadow.y - world.y) / max(u_sunDir.y, 0.2));
+    float cover = textureLod(u_cloudTex, (p + u_cloudShadow.zw) / 700.0, 1.0).a;
+    // The puffs' thin edges would leave only faint shadows: a cloud shades as a whole.
+    return 1.0 - u_cloudShadow.x * smoothstep(0.04, 0.45, cover);
 }
 
 // Haze colour (rgb) and amount (a) seen at a world point.
@@ -111,6 +127,9 @@ out vec2 v_fade;    // the pattern's contrast, and what it gives up to its mean
 #ifdef LIT_CORNERS
 flat out vec3 v_light;
 #endif
+#ifdef SHADE_FROM_CORNERS
+out float v_shade;  // the cloud shadow: it changes slowly, and a texture read per pixel costs
+#endif
 #ifdef SHADED_CORNERS
 uniform vec4 u_color;
 uniform vec4 u_emission;
@@ -132,6 +151,12 @@ void main() {
     // The haze at this corner: most programs hand it on as v_fog, the plain water and the
     // baked terrain fold it into their colours.
     vec4 haze = fogAt(w.xyz);
+#if defined(TERRAIN_BAKED) || defined(LIT_CORNERS) || defined(WATER_PLAIN) || defined(SHADE_FROM_CORNERS)
+    float shade = cloudShade(w.xyz);
+#endif
+#ifdef SHADE_FROM_CORNERS
+    v_shade = shade;
+#endif
 #ifdef TERRAIN_BAKED
     // Both change slowly across a triangle; the narrow shore band stays per pixel. The mesh
     // comes with corners of its own per triangle (see facetMesh): the normal is the face's,
@@ -141,7 +166,7 @@ void main() {
     // The light is the same at the three corners, so its product with the haze's share is
     // exact between them too and goes into the colours handed on.
     vec3 face = length(v_normal) > 0.01 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
-    vec3 light = lightAt(face);
+    vec3 light = lightAt(face, shade);
     vec3 lightFog = light * (1.0 - haze.a);
     vec3 addFog = u_emission.rgb * (1.0 - haze.a) + haze.rgb * haze.a;
     float rock = smoothstep(0.22, 0.42, 1.0 - clamp(ny, 0.0, 1.0));
@@ -195,7 +220,7 @@ void main() {
     vec3 s2 = vec3(dot(a_model[0].xyz, a_model[0].xyz), dot(a_model[1].xyz, a_model[1].xyz), dot(a_model[2].xyz, a_model[2].xyz));
     vec3 nw = mat3(a_model) * (a_normal / max(s2, vec3(1e-12)));
     float nl = length(nw);
-    v_light = lightAt(nl > 1e-12 ? nw / nl : vec3(0.0, 1.0, 0.0));
+    v_light = lightAt(nl > 1e-12 ? nw / nl : vec3(0.0, 1.0, 0.0), shade);
 #endif
 #ifdef SHADED_CORNERS
     // Without a texture everything a plain model's pixel works out is its corners' colour,
@@ -217,7 +242,7 @@ void main() {
     float fres = (k * k) * (k * k);
     vec3 sheen = mix(u_skyHorizon, u_skyTop, clamp(view.y * 2.2, 0.0, 1.0));
     float mirror = 0.15 + 0.6 * fres;
-    vec3 body = u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0)) * (1.0 - mirror);
+    vec3 body = u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0), shade) * (1.0 - mirror);
     v_tint = vec4(body * (1.0 - haze.a), haze.a);
     v_add = vec4((sheen * mirror + u_emission.rgb) * (1.0 - haze.a) + haze.rgb * haze.a, fres * 0.35);
     v_waterUv = w.xz / 30.0 * u_texScale + u_texOffset + u_time * vec2(0.020, 0.013);
@@ -236,6 +261,9 @@ void main() {
 )";
 
 constexpr const char* kMeshInputs = R"(
+#ifdef SHADE_FROM_CORNERS
+in float v_shade;
+#endif
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -310,12 +338,13 @@ uniform sampler2D u_tex2;   // steep rock
 uniform sampler2D u_tex3;   // high ground
 uniform float u_tiling;
 uniform vec3 u_bands;
+uniform mat4 u_groundTints; // columns: the palette's factor on low, grass, rock, high
 void main() {
     vec2 uv = v_world.xz / u_tiling;
-    vec3 low = texture(u_tex0, uv).rgb;
-    vec3 grass = texture(u_tex1, uv).rgb;
-    vec3 rock = texture(u_tex2, uv * 0.7).rgb;
-    vec3 high = texture(u_tex3, uv).rgb;
+    vec3 low = texture(u_tex0, uv).rgb * u_groundTints[0].rgb;
+    vec3 grass = texture(u_tex1, uv).rgb * u_groundTints[1].rgb;
+    vec3 rock = texture(u_tex2, uv * 0.7).rgb * u_groundTints[2].rgb;
+    vec3 high = texture(u_tex3, uv).rgb * u_groundTints[3].rgb;
     vec3 n = flatNormal(v_world);
     // The slope comes from the smooth normal where there is one, so the rock band follows
     // the hills rather than flickering from facet to facet.
@@ -328,7 +357,7 @@ void main() {
     float slope = 1.0 - clamp(ns.y, 0.0, 1.0);
     ground = mix(ground, rock, smoothstep(0.22, 0.42, slope));
     vec3 albedo = ground * v_color.rgb * u_color.rgb;
-    vec3 c = albedo * lightAt(n) + u_emission.rgb;
+    vec3 c = albedo * lightAt(n, v_shade) + u_emission.rgb;
     vec4 f = fog();
     fragColor = vec4(mix(c, f.rgb, f.a), 1.0);
 }
@@ -392,6 +421,9 @@ void main() {
     vec3 n = normalize(vec3((t1.r - t2.r) * 0.15, 1.0, (t1.g - t2.g) * 0.15));
     vec3 v = normalize(u_camPos - v_world);
     float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    // (No cloud shadow: the plane is one quad as big as the world, whose corners could not
+    // carry one, and a texture read per pixel of water is dear for a shade the reflection
+    // mostly hides.)
     vec3 body = tex.rgb * v_color.rgb * u_color.rgb * lightAt(vec3(0.0, 1.0, 0.0));
     vec3 refl = skyHaze(reflect(-v, n));
     vec3 c = mix(body, refl, 0.15 + 0.6 * fres);
@@ -425,13 +457,14 @@ constexpr const char* kSkyClouds = R"(
 #ifdef SKY_CLOUDS
 uniform sampler2D u_mainTex;  // the layer's texture
 uniform vec3 u_clouds;        // x: the layer's height, yz: its drift
+uniform vec3 u_cloudColor;    // the light of the time of day on it
 // The cloud seen along `dir` (any length, upwards): its colour, and how much of the sky
 // behind it hides (its cover, less the haze between it and the eye).
 vec4 cloudAt(vec3 dir) {
     float t = (u_clouds.x - u_camPos.y) / max(dir.y, 1e-4);
     vec3 p = u_camPos + dir * t;
     vec4 tex = texture(u_mainTex, (p.xz + u_clouds.yz) / 700.0);
-    return vec4(tex.rgb, dir.y > 0.0 ? tex.a * (1.0 - fogAmount(p)) : 0.0);
+    return vec4(tex.rgb * u_cloudColor, dir.y > 0.0 ? tex.a * (1.0 - fogAmount(p)) : 0.0);
 }
 #else
 vec4 cloudAt(vec3 dir) { return vec4(0.0); }
@@ -625,6 +658,7 @@ std::string prefix(Program p, bool pixelFog) {
     if (p == Program::UiSolid) s += "#define UI_SOLID 1\n";
     if (p == Program::WaterPlain) s += "#define WATER_PLAIN 1\n";
     if (p == Program::SkySun) s += "#define SKY_SUN 1\n";
+    if (p == Program::Terrain) s += "#define SHADE_FROM_CORNERS 1\n";
     return s;
 }
 

@@ -398,8 +398,8 @@ void UiRenderer::drawText(ImDrawList* dl, const std::string& text, const Rect& r
     }
 }
 
-void UiRenderer::render(World& world, TextureCache& textures, int windowW, int windowH, int drawableW,
-                        int drawableH, float dt) {
+std::uint64_t UiRenderer::prepare(World& world, TextureCache& textures, int windowW, int windowH, int drawableW,
+                                  int drawableH, float dt, bool fingerprint) {
     ImGui::SetCurrentContext(ctx_);
     const float ratio = windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
     if (std::fabs(ratio - pixelRatio_) > 0.01f && ratio >= 1.0f) {
@@ -463,6 +463,42 @@ void UiRenderer::render(World& world, TextureCache& textures, int windowW, int w
         fg->AddRectFilled(iv(0, 0), io.DisplaySize, col({0, 0, 0, std::clamp(fade_, 0.0f, 1.0f)}));
 
     ImGui::Render();
+    if (!fingerprint) return 0;
+    // FNV-1a, eight bytes a step, over everything the lists draw: vertices, indices and each
+    // command's texture, clip and range. A few thousand vertices a frame: some microseconds.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        std::uint64_t word = 0;
+        for (; bytes >= 8; bytes -= 8, p += 8) {
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * 1099511628211ull;
+        }
+        word = 0;
+        std::memcpy(&word, p, bytes);
+        h = (h ^ word ^ bytes) * 1099511628211ull;
+    };
+    const ImDrawData* data = ImGui::GetDrawData();
+    mix(&drawableW, sizeof drawableW);
+    mix(&drawableH, sizeof drawableH);
+    for (int n = 0; data && n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            const ImTextureID tex = cmd.GetTexID();
+            mix(&tex, sizeof tex);
+            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+            mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+        }
+    }
+    return h;
+}
+
+void UiRenderer::submit(int drawableW, int drawableH) {
+    ImGui::SetCurrentContext(ctx_);
     renderDrawData(ImGui::GetDrawData(), drawableW, drawableH);
 }
 

@@ -6,6 +6,7 @@
 // drawable's resolution, with fonts baked at the display's pixel ratio so text stays crisp.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -41,10 +42,14 @@ public:
     void prebakeFonts(float pixelRatio);
     /// Creates the ImGui context, bakes the fonts and the GL objects. Needs a current context.
     bool init(float pixelRatio, std::string& error);
-    /// Draws every visible widget over the bound framebuffer. The window size is the layout
-    /// space (the one input positions use); the drawable size is the framebuffer's.
-    void render(World& world, TextureCache& textures, int windowW, int windowH, int drawableW,
-                int drawableH, float dt);
+    /// Lays every visible widget out into draw lists, without drawing them yet (new textures
+    /// are uploaded). The window size is the layout space (the one input positions use); the
+    /// drawable size is the framebuffer's. With `fingerprint`, returns a fingerprint of the
+    /// lists (equal fingerprints draw the same picture); 0 otherwise.
+    std::uint64_t prepare(World& world, TextureCache& textures, int windowW, int windowH, int drawableW,
+                          int drawableH, float dt, bool fingerprint);
+    /// Draws what the last prepare() laid out over the bound framebuffer.
+    void submit(int drawableW, int drawableH);
     int drawCalls() const { return drawCalls_; }
 
 private:

@@ -24,6 +24,7 @@
 #include "platform/gl/Renderer.h"
 #include "platform/gl/Shaders.h"
 #include "platform/gl/UiRenderer.h"
+#include "platform/sdl/IdlePacer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/PageBridge.h"
 #include "platform/sdl/SdlInput.h"
@@ -217,6 +218,9 @@ struct SdlPlatform::Impl {
     bool touchScreen = false;  // the page says so; a key pressed on it makes it a keyboard's
     bool keyUsed = false;
     int ratioCap = 0;  // device pixels per CSS pixel asked of a phone's page, 0 before the first ask
+    // Paused or in the background the picture is drawn only when it changes (see IdlePacer).
+    IdlePacer pacer;
+    bool exposed = false;  // a window event this frame may have spoilt what is on screen
     Uint64 frameStart = 0;  // for the frame-rate cap
     float frameSeconds = 1.0f / 60.0f;
     FrameStats stats;
@@ -262,6 +266,20 @@ struct SdlPlatform::Impl {
     void rumble(World& world) {
         const Input::RumbleRequest r = world.input().takeRumble();
         if (r.strength > 0.0f && focused && !minimised) input.rumble(r.strength, r.seconds);
+    }
+
+    // Frames that stand for the wall clock; fixed-time runs (benchmarks, recordings) draw
+    // every frame they are asked for.
+    bool paced() const {
+#ifdef __EMSCRIPTEN__
+        // The page's frames come from the browser, which pauses them itself when hidden.
+        return false;
+#else
+        return options.fixedFrameSeconds <= 0.0f;
+#endif
+    }
+    double seconds() const {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
     // Sound mutes while the window is in the background or minimised.
@@ -542,8 +560,15 @@ bool SdlPlatform::beginFrame(World& world) {
     m.begun = true;
 #ifndef __EMSCRIPTEN__  // a page gets no frames while hidden: there is nothing to wait for
     // Minimised, nothing is drawn and the loop only waits for the window to come back.
-    if (m.minimised) SDL_WaitEventTimeout(nullptr, 100);
+    if (m.minimised) {
+        SDL_WaitEventTimeout(nullptr, 100);
+    } else if (m.paced()) {
+        // An idle window whose picture has settled sleeps until an event or its next picture.
+        const double wait = m.pacer.waitSeconds(m.seconds());
+        if (wait > 0.0) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000.0) + 1);
+    }
 #endif
+    m.exposed = false;
     m.input.beginFrame(in);
     // Away and back between two frames (a hidden tab gets none, so both arrive in the first
     // frame back) still counts as away for this frame: the battle must see it to pause.
@@ -567,6 +592,7 @@ bool SdlPlatform::beginFrame(World& world) {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
                     e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     m.updateSizes();
+                m.exposed = true;
                 break;
             case SDL_KEYDOWN:
                 m.keyUsed = true;
@@ -671,6 +697,38 @@ void SdlPlatform::endFrame(World& world) {
     const float scale = m.sceneScale(world.qualityLevel);
     const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+    // The HUD is laid out first: whether anything in it changed decides, when the window is
+    // idle, whether this frame is drawn at all.
+    const auto u0 = std::chrono::steady_clock::now();
+    const bool idle = !m.focused || world.clock().timeScale == 0.0f;
+    World* overlay = world.presentation.overlay;
+    std::uint64_t hud = 0;
+    if (overlay && idle && m.paced()) {
+        // A world's UI drawn over this one (a replay's controls) counts too; it is laid out
+        // again, after this world's, when drawn.
+        World::CurrentWorld current(*overlay);
+        hud = m.ui->prepare(*overlay, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds, true);
+    }
+    if (world.presentation.drawUi)
+        hud = hud * 1099511628211ull ^
+              m.ui->prepare(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds, idle);
+    auto uiTime = std::chrono::steady_clock::now() - u0;
+    if (m.paced()) {
+        IdlePacer::Frame f;
+        f.now = m.seconds();
+        f.idle = idle;
+        f.away = !m.focused;
+        f.exposed = m.exposed;
+        f.hud = hud;
+        f.view = ViewPose::of(world, sw, sh);
+        if (!m.pacer.draw(f)) {
+            // What is on screen stays; only the sound (and a pad's rumble) goes on.
+            m.feedAudio(world);
+            m.rumble(world);
+            m.capFrameRate();
+            return;
+        }
+    }
     const bool scaledDown = sw < w && sh < h;
     const bool direct = m.drawsDirect(scaledDown);
     const GLuint frame = direct ? 0 : m.target.fbo;
@@ -700,14 +758,14 @@ void SdlPlatform::endFrame(World& world) {
     }
     m.sceneW = scaledDown ? sw : w;
     m.sceneH = scaledDown ? sh : h;
-    const auto u0 = std::chrono::steady_clock::now();
-    if (world.presentation.drawUi)
-        m.ui->render(world, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
-    if (World* over = world.presentation.overlay) {
-        World::CurrentWorld current(*over);
-        m.ui->render(*over, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds);
-    }
     const auto u1 = std::chrono::steady_clock::now();
+    if (world.presentation.drawUi) m.ui->submit(m.drawableW, m.drawableH);
+    if (overlay) {
+        World::CurrentWorld current(*overlay);
+        m.ui->prepare(*overlay, m.renderer->textures(), m.windowW, m.windowH, m.drawableW, m.drawableH, m.frameSeconds, false);
+        m.ui->submit(m.drawableW, m.drawableH);
+    }
+    uiTime += std::chrono::steady_clock::now() - u1;
 
     if (!direct) {
         if (m.target.msaaFbo) {
@@ -731,7 +789,7 @@ void SdlPlatform::endFrame(World& world) {
     m.stats.triangles = rs.triangles;
     m.stats.particles = rs.particles;
     m.stats.submitMs = rs.submitMs;
-    m.stats.uiMs = std::chrono::duration<double, std::milli>(u1 - u0).count();
+    m.stats.uiMs = std::chrono::duration<double, std::milli>(uiTime).count();
 
     m.feedAudio(world);
     m.rumble(world);

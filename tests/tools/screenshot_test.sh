@@ -21,7 +21,7 @@ start_private_xvfb "$out/xvfb.log" 1280x1280x24 || exit 1
 
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 status=0
-for scene in demo gallery widgets menu workshop settings battlekind browse confirm bought stats controller victory replay replay-bombs; do
+for scene in demo gallery widgets menu workshop settings battlekind browse confirm bought stats controller victory replay replay-bombs ridge; do
   echo "== $scene"
   "$check" --scene "$scene" --frames 45 --out "$out/$scene.png"
   rc=$?
