@@ -176,6 +176,10 @@ public:
     /// is built only then: a headless run, which never draws, plays out byte for byte as it
     /// did before they existed. Set before the scene is built; false by default.
     bool presented = false;
+    /// Whether anything draws this world's frames at all (a window, a render benchmark): the
+    /// headless platform clears it. What only the picture reads (particles, a health bar
+    /// turning to the camera) is then skipped. True by default.
+    bool drawn = true;
     /// The physics implementation, or nullptr (no physics: bodies do not move).
     PhysicsBackend* physics() const { return physics_; }
     void setPhysics(PhysicsBackend* p) { physics_ = p; }
