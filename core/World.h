@@ -285,7 +285,16 @@ private:
         const std::uint64_t allSkip = 0x0101010101010101ull * phase;
         for (auto& [order, list] : behaviours_)
             for (std::size_t i = 0; i < list.items.size();) {
-                // Scenery comes in long runs with nothing to call: step over them eight at a time.
+                // Scenery comes in long runs with nothing to call: step over them 32, then
+                // eight at a time.
+                if (i + 32 <= list.skip.size()) {
+                    std::uint64_t words[4];
+                    std::memcpy(words, list.skip.data() + i, sizeof words);
+                    if ((words[0] & words[1] & words[2] & words[3] & allSkip) == allSkip) {
+                        i += 32;
+                        continue;
+                    }
+                }
                 if (i + 8 <= list.skip.size()) {
                     std::uint64_t word;
                     std::memcpy(&word, list.skip.data() + i, sizeof word);

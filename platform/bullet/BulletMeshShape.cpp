@@ -93,10 +93,13 @@ void BulletMeshShape::buildLeafGrid() const {
     const int across = std::clamp(static_cast<int>(std::ceil(3.0 * std::sqrt(leafCount / 2.0))), 1, kMaxGridSide);
     c.cell = side / static_cast<float>(across);
     c.invCell = 1.0f / c.cell;
-    c.x0 = lx;
-    c.z0 = lz;
-    c.nx = std::clamp(static_cast<int>(std::ceil((hx - lx) * c.invCell)), 1, kMaxGridSide);
-    c.nz = std::clamp(static_cast<int>(std::ceil((hz - lz) * c.invCell)), 1, kMaxGridSide);
+    // Half a cell out from the lowest leaf: a mesh laid out on a regular grid (a terrain
+    // chunk) then has its quads' edges inside cells rather than on their borders, and a
+    // cell's list holds fewer quads that only reach into it by their boxes' rounding.
+    c.x0 = lx - 0.5f * c.cell;
+    c.z0 = lz - 0.5f * c.cell;
+    c.nx = std::clamp(static_cast<int>(std::ceil((hx - c.x0) * c.invCell)), 1, kMaxGridSide);
+    c.nz = std::clamp(static_cast<int>(std::ceil((hz - c.z0) * c.invCell)), 1, kMaxGridSide);
 
     // Two passes, counting then filling, in node order: each cell's list comes out in the
     // order in which the stackless walk meets its leaves.

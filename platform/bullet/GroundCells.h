@@ -34,6 +34,14 @@ struct GroundCells {
         const int r0 = cellZ(std::min(az, bz) - margin), r1 = cellZ(std::max(az, bz) + margin);
         rows = r1 - r0 + 1;
         if (rows > maxRows) return -1;
+        if (ax == bx && az == bz) {
+            // Straight up or down, as most probes are: the same cells in every row.
+            const int c0 = cellX(ax - margin), c1 = cellX(ax + margin);
+            const int cells = rows * (c1 - c0 + 1);
+            if (cells > maxCells) return -1;
+            for (int r = r0; r <= r1; ++r) out[r - r0] = {r, c0, c1};
+            return cells;
+        }
         const float dx = bx - ax, dz = bz - az;
         const float inf = std::numeric_limits<float>::infinity();
         int cells = 0;
