@@ -102,6 +102,9 @@ void ParticleEmitter::play() {
 void ParticleEmitter::stop() { playing_ = false; }
 
 void ParticleEmitter::emit(int count) {
+    // Particles are only ever looked at: a world nobody draws (headless) keeps the emitter's
+    // playing state and timing, and no particles.
+    if (!world().drawn) return;
     const Transform& t = transform();
     const Vec3 origin = t.position();
     const Quat rot = t.rotation();

@@ -199,6 +199,7 @@ public:
     bool isPlaying() const { return playing_; }
     /// Removes every particle now.
     void clear() { particles_.clear(); }
+    /// The living particles; a world that is not drawn (headless) emits none.
     const std::vector<Particle>& particles() const { return particles_; }
     /// Advances the simulation; called by update() with the frame time.
     void simulate(float dt);
