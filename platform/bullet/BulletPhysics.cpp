@@ -142,6 +142,8 @@ struct ColliderData {
     bool listed = false;     // in Impl::dirty
     bool sticky = false;     // in Impl::sticky
     BoxCells::Id cells = BoxCells::kNone;  // where the ray casts' cell lists hold its box
+    std::uint64_t walkOrder = 0;           // its leaf's place in the tree walk's order...
+    std::uint64_t walkOrderEpoch = 0;      // ...while Impl::treeEpoch is this
 
     btCollisionShape* shape() const {
         return mesh ? static_cast<btCollisionShape*>(mesh->shape()) : primitive.get();
@@ -222,9 +224,14 @@ struct BulletPhysics::Impl {
     BoxCells cells;                           // every collider's box, for the ray casts
     std::vector<void*> rayGathered;
     struct RayCandidate {
+        ColliderData* data;
         const btDbvtProxy* proxy;
         std::uint64_t order;  // set, then the path from its root: the walk's order
     };
+    // Counts the changes that may reshape the broadphase trees (every call that reaches them
+    // bumps it), so that a leaf's place in the walk's order, read between two changes, is
+    // read once for all the rays cast in between.
+    std::uint64_t treeEpoch = 1;
     std::vector<RayCandidate> rayCandidates;
     std::size_t colliderCount = 0;
     std::size_t simulated = 0;
@@ -409,6 +416,7 @@ struct BulletPhysics::Impl {
         const btVector3 slack(kAabbSlack, kAabbSlack, kAabbSlack);
         lo -= slack;
         hi += slack;
+        ++treeEpoch;
         broadphase.setAabb(d.object->getBroadphaseHandle(), lo, hi, &dispatcher);
         d.sweptAabb = d.sweep;
         if (d.cells == BoxCells::kNone)
@@ -433,6 +441,7 @@ struct BulletPhysics::Impl {
         obj.setWorldTransform(currentPose(d));
         d.prev = obj.getWorldTransform();
         d.sweep = d.sweptAabb = false;
+        ++treeEpoch;
         world.addCollisionObject(&obj, d.group, maskOf(d.group));
         // Sleeping proxies are skipped by Bullet's per-step bounds update; ours are set by hand.
         obj.forceActivationState(ISLAND_SLEEPING);
@@ -441,6 +450,7 @@ struct BulletPhysics::Impl {
     }
 
     void extract(ColliderData& d) {
+        ++treeEpoch;
         if (d.cells != BoxCells::kNone) {
             cells.remove(d.cells);
             d.cells = BoxCells::kNone;
@@ -458,6 +468,7 @@ struct BulletPhysics::Impl {
     /// Creates, replaces or drops the Bullet rigid body that lets a body's solid colliders
     /// collide physically. Called whenever its solid colliders or its mass settings change.
     void rebuildDynamics(BodyData& b) {
+        ++treeEpoch;
         if (b.dynamics) {
             world.removeRigidBody(b.dynamics.get());
             b.dynamics.reset();
@@ -926,6 +937,7 @@ struct BulletPhysics::Impl {
 
     void step(float dt, std::vector<TriggerContact>& began) {
         if (!(dt > 0.0f)) return;
+        ++treeEpoch;
         ++stepCount;
         prepareBodies(dt);
         if (simulated > 0) {
@@ -1163,7 +1175,7 @@ bool BulletPhysics::Impl::rayByCells(NearestRayHit& cb, btScalar range) {
         btScalar tmin = 1;
         // The walk's range only shrinks: a leaf the ray misses over the whole range never passes.
         if (!btRayAabb2(cb.o, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, range)) continue;
-        rayCandidates.push_back({proxy, 0});
+        rayCandidates.push_back({static_cast<ColliderData*>(item), proxy, 0});
     }
     // A primitive's hit distance does not depend on the range it is tested within, so one that
     // misses over the whole range (the prober's own collider, which the ray starts inside)
@@ -1177,18 +1189,25 @@ bool BulletPhysics::Impl::rayByCells(NearestRayHit& cb, btScalar range) {
     };
     rayCandidates.erase(std::remove_if(rayCandidates.begin(), rayCandidates.end(), misses), rayCandidates.end());
     if (rayCandidates.size() > 1) {
+        constexpr std::uint64_t kTooDeep = ~std::uint64_t(0);  // no key of a leaf 62 levels deep or less
         for (RayCandidate& c : rayCandidates) {
-            // Bit 63 is the set; below it the path from the root, one bit a level, 0 for the
-        // second child (which the walk takes first).
-            std::uint64_t path = 0;
-            int depth = 0;
-            const btDbvtNode* node = c.proxy->leaf;
-            for (; node->parent; node = node->parent) {
-                if (++depth > 62) return false;
-                path = (path >> 1) | (node->parent->childs[0] == node ? std::uint64_t(1) << 62 : 0);
+            ColliderData& d = *c.data;
+            if (d.walkOrderEpoch != treeEpoch) {
+                // Bit 63 is the set; below it the path from the root, one bit a level, 0 for
+                // the second child (which the walk takes first).
+                std::uint64_t path = 0;
+                int depth = 0;
+                const btDbvtNode* node = c.proxy->leaf;
+                for (; node->parent && depth <= 62; node = node->parent) {
+                    ++depth;
+                    path = (path >> 1) | (node->parent->childs[0] == node ? std::uint64_t(1) << 62 : 0);
+                }
+                const std::uint64_t set = node == broadphase.m_sets[0].m_root ? 0 : 1;
+                d.walkOrder = node->parent ? kTooDeep : (set << 63) | path;
+                d.walkOrderEpoch = treeEpoch;
             }
-            const std::uint64_t set = node == broadphase.m_sets[0].m_root ? 0 : 1;
-            c.order = (set << 63) | path;
+            if (d.walkOrder == kTooDeep) return false;
+            c.order = d.walkOrder;
         }
         std::sort(rayCandidates.begin(), rayCandidates.end(),
                   [](const RayCandidate& x, const RayCandidate& y) { return x.order < y.order; });
