@@ -127,6 +127,12 @@ void BulletMeshShape::buildLeafGrid() const {
                 }
         }
     }
+    g.bounds.assign(static_cast<std::size_t>(2 * count), btVector3(0, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        if (!nodes[i].isLeafNode()) continue;
+        g.bounds[static_cast<std::size_t>(2 * i)] = bvh->unQuantize(nodes[i].m_quantizedAabbMin);
+        g.bounds[static_cast<std::size_t>(2 * i + 1)] = bvh->unQuantize(nodes[i].m_quantizedAabbMax);
+    }
     g.usable = true;
 }
 
@@ -198,9 +204,8 @@ void BulletMeshShape::raycast(btTriangleCallback& cb, const btVector3& from, con
         const btQuantizedBvhNode& node = nodes[*it];
         if (!testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
             continue;
-        const btVector3 bounds[2] = {bvh.unQuantize(node.m_quantizedAabbMin), bvh.unQuantize(node.m_quantizedAabbMax)};
         btScalar param = 1.0;
-        if (!btRayAabb2(from, dir, sign, bounds, param, 0.0f, lambdaMax)) continue;
+        if (!btRayAabb2(from, dir, sign, &g.bounds[static_cast<std::size_t>(2 * *it)], param, 0.0f, lambdaMax)) continue;
         // The triangle as performRaycast reads it from the vertex array.
         const int triangle = node.getTriangleIndex();
         const int* corners = &indices_[static_cast<std::size_t>(3 * triangle)];

@@ -56,6 +56,9 @@ private:
         GroundCells cells;
         std::vector<int> start;  // nx * nz + 1 offsets into leaves
         std::vector<int> leaves;  // node indices
+        // Each node's box as the tree's unQuantize gives it (two corners a node; the same
+        // floats, computed once instead of with six divisions a ray).
+        std::vector<btVector3> bounds;
     };
     void buildLeafGrid() const;
     mutable LeafGrid grid_;
