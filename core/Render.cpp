@@ -194,6 +194,7 @@ void Trail::onEnable() {
 void Trail::onDisable() { world().unregisterLive(this); }
 
 void Trail::lateUpdate() {
+    if (!world().drawn) return;  // only the picture reads a trail's points
     const float dt = world().clock().deltaTime;
     for (auto& p : points_) p.age += dt;
     while (!points_.empty() && points_.front().age > time) points_.erase(points_.begin());
