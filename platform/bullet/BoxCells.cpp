@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sr {
 
@@ -42,6 +43,11 @@ void BoxCells::move(Id id, float lx, float lz, float hx, float hz) {
         z1 = grid_.cellZ(hz);
     }
     const bool wide = !finite || (x1 - x0 + 1) * (z1 - z0 + 1) > kWideCells;
+    // A box that is not finite is never passed over by the extent test of a gather.
+    e.lx = finite ? lx : -std::numeric_limits<float>::infinity();
+    e.lz = finite ? lz : -std::numeric_limits<float>::infinity();
+    e.hx = finite ? hx : std::numeric_limits<float>::infinity();
+    e.hz = finite ? hz : std::numeric_limits<float>::infinity();
     if (e.x1 >= e.x0 && wide == e.wide && (wide || (x0 == e.x0 && z0 == e.z0 && x1 == e.x1 && z1 == e.z1))) return;
     unfile(id);
     e.x0 = x0;
@@ -86,7 +92,8 @@ void BoxCells::unfile(Id id) {
         for (int x = e.x0; x <= e.x1; ++x) drop(cells_[static_cast<std::size_t>(z * kSide + x)], id);
 }
 
-void BoxCells::gather(const GroundCells::Span* spans, int rows, std::vector<void*>& out) {
+void BoxCells::gather(const GroundCells::Span* spans, int rows, float x0, float z0, float x1, float z1,
+                      std::vector<void*>& out) {
     if (++stamp_ == 0) {
         // After four billion gathers the stamps start over: none may look seen by chance.
         for (Entry& e : entries_) e.stamp = 0;
@@ -96,6 +103,7 @@ void BoxCells::gather(const GroundCells::Span* spans, int rows, std::vector<void
         Entry& e = entries_[id];
         if (e.stamp == stamp_) return;
         e.stamp = stamp_;
+        if (e.hx < x0 || e.lx > x1 || e.hz < z0 || e.lz > z1) return;
         out.push_back(e.item);
     };
     for (Id id : wide_) take(id);

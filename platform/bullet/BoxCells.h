@@ -26,13 +26,16 @@ public:
     /// Files the item anew under its box's new extent.
     void move(Id id, float lx, float lz, float hx, float hz);
     void remove(Id id);
-    /// Appends every item filed under the cells of `spans` and every wide one, each once.
-    void gather(const GroundCells::Span* spans, int rows, std::vector<void*>& out);
+    /// Appends every item filed under the cells of `spans` and every wide one, each once,
+    /// whose box reaches into [x0, x1] x [z0, z1].
+    void gather(const GroundCells::Span* spans, int rows, float x0, float z0, float x1, float z1,
+                std::vector<void*>& out);
     const GroundCells& grid() const { return grid_; }
 
 private:
     struct Entry {
         void* item = nullptr;
+        float lx = 0, lz = 0, hx = 0, hz = 0;  // the box as last filed
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells covered (none while x1 < x0)
         bool wide = false;
         std::uint32_t stamp = 0;

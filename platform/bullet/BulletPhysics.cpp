@@ -1163,8 +1163,11 @@ bool BulletPhysics::Impl::rayByCells(NearestRayHit& cb, btScalar range) {
     int rows = 0;
     if (cells.grid().spans(a.x(), a.z(), b.x(), b.z(), 1.0f, spans, kMaxRows, 48, rows) < 0) return false;
 
+    // Only boxes that reach into the ray's extent over the ground (a unit wider, as the cells
+    // are) can hold a hit.
     rayGathered.clear();
-    cells.gather(spans, rows, rayGathered);
+    cells.gather(spans, rows, std::min(a.x(), b.x()) - 1.0f, std::min(a.z(), b.z()) - 1.0f,
+                 std::max(a.x(), b.x()) + 1.0f, std::max(a.z(), b.z()) + 1.0f, rayGathered);
     rayCandidates.clear();
     btVector3 bounds[2];
     for (void* item : rayGathered) {
