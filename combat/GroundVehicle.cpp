@@ -119,7 +119,8 @@ void GroundVehicle::lateUpdate() {
         t.setPosition(here + sr::Vec3(f.x * step, 0.0f, f.z * step));
     }
 
-    healthbar::faceCamera(myHp.get(), ca.get());
+    // Only the picture reads the bar's turn: a world nobody draws does not even look it up.
+    if (world().drawn) healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void GroundVehicle::decrementHealth(float damage) {
