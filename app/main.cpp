@@ -226,6 +226,7 @@ int run(const sr::Options& opt) {
     // For this run only: the stored setting stays as the player chose it.
     if (opt.quality) world.qualityLevel = *opt.quality;
     world.presented = !opt.headless;
+    world.drawn = !opt.headless;
 
     sr::App::startupMark("world ready");
     const int seed = replay ? replay->start.seed

@@ -74,7 +74,8 @@ void EnemyAircraft::update() {
 }
 
 void EnemyAircraft::lateUpdate() {
-    healthbar::faceCamera(myHp.get(), ca.get());
+    // Only the picture reads the bar's turn: a world nobody draws does not even look it up.
+    if (world().drawn) healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void EnemyAircraft::TakeDamage(float damage) {

@@ -35,7 +35,8 @@ void GroundTarget::start() {
 }
 
 void GroundTarget::lateUpdate() {
-    healthbar::faceCamera(myHp.get(), ca.get());
+    // Only the picture reads the bar's turn: a world nobody draws does not even look it up.
+    if (world().drawn) healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void GroundTarget::DoDamage(float dam) {

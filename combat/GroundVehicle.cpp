@@ -105,12 +105,13 @@ void GroundVehicle::lateUpdate() {
 
     // Pitch and roll from the ground under it, heading towards the destination.
     const sr::Quat current = t.rotation();
+    // Of the lean only pitch and roll count, of the heading only the yaw.
     const sr::Vec3 lean =
-        sr::eulerAngles(grounded ? sr::fromToRotation(t.up(), hot.normal) * current : current);
+        sr::eulerPitchRoll(grounded ? sr::fromToRotation(t.up(), hot.normal) * current : current);
     const sr::Vec3 here = t.position();
-    const sr::Vec3 heading =
-        sr::eulerAngles(sr::lookRotation(sr::Vec3(NextPos.x - here.x, 0.0f, NextPos.z - here.z), sr::vec3::up));
-    const sr::Quat target = sr::euler(lean.x, heading.y, lean.z);
+    const float heading =
+        sr::eulerYaw(sr::lookRotation(sr::Vec3(NextPos.x - here.x, 0.0f, NextPos.z - here.z), sr::vec3::up));
+    const sr::Quat target = sr::euler(lean.x, heading, lean.z);
     t.setRotation(sr::slerp(current, target, std::min(1.0f, 10.0f * sr::Time::deltaTime())));
 
     if (glm::length(NextPos - here) > kStopDistance) {
@@ -119,7 +120,8 @@ void GroundVehicle::lateUpdate() {
         t.setPosition(here + sr::Vec3(f.x * step, 0.0f, f.z * step));
     }
 
-    healthbar::faceCamera(myHp.get(), ca.get());
+    // Only the picture reads the bar's turn: a world nobody draws does not even look it up.
+    if (world().drawn) healthbar::faceCamera(myHp.get(), ca.get());
 }
 
 void GroundVehicle::decrementHealth(float damage) {

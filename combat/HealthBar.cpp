@@ -35,7 +35,9 @@ void tint(sr::GameObject* bar, const sr::Vec4& colour) {
 }
 
 void faceCamera(sr::GameObject* bar, const sr::GameObject* camera) {
-    if (!bar || !camera) return;
+    // Nothing but the picture reads a bar's turn and size: a world nobody draws (headless)
+    // skips them.
+    if (!bar || !camera || !bar->world().drawn) return;
     const sr::Vec3 eye = camera->transform().position();
     // Rolled with the camera, not with the world: seen from high above (the bombing view) a
     // bar off the middle of the view would otherwise stand at a slant.

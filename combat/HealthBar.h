@@ -17,7 +17,8 @@ void tint(sr::GameObject* bar, const sr::Vec4& colour);
 /// Turns the bar to face `camera`, level with the camera's own up (its front is its back,
 /// hence the half turn), and grows it
 /// with the distance beyond kFullSizeDistance, so that it keeps a readable size on screen
-/// seen from high above; either may be null.
+/// seen from high above; either may be null. A world that is not drawn (headless) leaves
+/// the bar as it is.
 void faceCamera(sr::GameObject* bar, const sr::GameObject* camera);
 /// Up to this distance from the camera a bar has its own size.
 inline constexpr float kFullSizeDistance = 140.0f;

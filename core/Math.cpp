@@ -29,27 +29,34 @@ float wrap360(float deg) {
     if (d >= 360.0f) d -= 360.0f;
     return d;
 }
-}  // namespace
 
-Vec3 eulerAngles(const Quat& qIn) {
+// The angles one by one: a caller that needs only some of them skips the others' inverse
+// trigonometry, and each one it gets is the very float eulerAngles gives.
+template <bool X, bool Y, bool Z>
+Vec3 eulerParts(const Quat& qIn) {
     const Quat q = glm::normalize(qIn);
     // Matrix of R = Ry * Rx * Rz; m[col][row] in glm.
     const glm::mat3 m = glm::mat3_cast(q);
     // Row 1, column 2 holds -sin(x).
     const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x, y, z;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
     if (std::abs(sx) < 0.9999995f) {
-        x = std::asin(sx);
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        if constexpr (X) x = std::asin(sx);
+        if constexpr (Y) y = std::atan2(m[2][0], m[2][2]);
+        if constexpr (Z) z = std::atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: fold the roll into the yaw.
         x = sx > 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
+        if constexpr (Y) y = std::atan2(-m[0][2], m[0][0]);
     }
-    return {wrap360(x * kRad2Deg), wrap360(y * kRad2Deg), wrap360(z * kRad2Deg)};
+    return {X ? wrap360(x * kRad2Deg) : 0.0f, Y ? wrap360(y * kRad2Deg) : 0.0f, Z ? wrap360(z * kRad2Deg) : 0.0f};
 }
+
+}  // namespace
+
+Vec3 eulerAngles(const Quat& q) { return eulerParts<true, true, true>(q); }
+float eulerYaw(const Quat& q) { return eulerParts<false, true, false>(q).y; }
+Vec3 eulerPitchRoll(const Quat& q) { return eulerParts<true, false, true>(q); }
 
 Quat lookRotation(const Vec3& forwardIn, const Vec3& upIn) {
     Vec3 f = safeNormalize(forwardIn);

@@ -40,6 +40,10 @@ Quat euler(float xDeg, float yDeg, float zDeg);
 inline Quat euler(const Vec3& deg) { return euler(deg.x, deg.y, deg.z); }
 /// Euler angles in degrees of a rotation, each in [0, 360), inverse of euler().
 Vec3 eulerAngles(const Quat& q);
+/// eulerAngles(q).y alone, the same float, without the other two angles' work.
+float eulerYaw(const Quat& q);
+/// eulerAngles(q) with y left at 0: x and z the same floats, without the yaw's work.
+Vec3 eulerPitchRoll(const Quat& q);
 /// Rotation of `deg` degrees about `axis` (need not be unit length).
 Quat angleAxis(float deg, const Vec3& axis);
 /// Rotation whose forward is `forward` and whose up is as close to `up` as possible.

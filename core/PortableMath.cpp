@@ -87,10 +87,15 @@ double atanPositive(double t) {
         t = (t * kSqrt3 - 1.0) / (t + kSqrt3);
         shifted = true;
     }
-    // |t| <= tan(pi/12): the alternating series to t^25 leaves an error below 1e-16.
+    // |t| <= tan(pi/12): the alternating series to t^25 leaves an error below 1e-16. Its
+    // coefficients are the same correctly rounded quotients whether divided here or by the
+    // compiler, so the table changes no bit, only the twelve divisions a call.
+    static constexpr double kCoefficients[13] = {
+        0.0,          -1.0 / 3.0,  1.0 / 5.0,  -1.0 / 7.0,  1.0 / 9.0,  -1.0 / 11.0, 1.0 / 13.0,
+        -1.0 / 15.0, 1.0 / 17.0, -1.0 / 19.0, 1.0 / 21.0, -1.0 / 23.0, 1.0 / 25.0};
     const double z = t * t;
     double sum = 0.0;
-    for (int k = 12; k >= 1; --k) sum = z * ((k % 2 ? -1.0 : 1.0) / (2 * k + 1) + sum);
+    for (int k = 12; k >= 1; --k) sum = z * (kCoefficients[k] + sum);
     double a = t + t * sum;
     if (shifted) a += kPio6;
     if (inverted) a = kPio2 - a;

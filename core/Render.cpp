@@ -102,6 +102,9 @@ void ParticleEmitter::play() {
 void ParticleEmitter::stop() { playing_ = false; }
 
 void ParticleEmitter::emit(int count) {
+    // Particles are only ever looked at: a world nobody draws (headless) keeps the emitter's
+    // playing state and timing, and no particles.
+    if (!world().drawn) return;
     const Transform& t = transform();
     const Vec3 origin = t.position();
     const Quat rot = t.rotation();
@@ -191,6 +194,7 @@ void Trail::onEnable() {
 void Trail::onDisable() { world().unregisterLive(this); }
 
 void Trail::lateUpdate() {
+    if (!world().drawn) return;  // only the picture reads a trail's points
     const float dt = world().clock().deltaTime;
     for (auto& p : points_) p.age += dt;
     while (!points_.empty() && points_.front().age > time) points_.erase(points_.begin());

@@ -199,6 +199,7 @@ public:
     bool isPlaying() const { return playing_; }
     /// Removes every particle now.
     void clear() { particles_.clear(); }
+    /// The living particles; a world that is not drawn (headless) emits none.
     const std::vector<Particle>& particles() const { return particles_; }
     /// Advances the simulation; called by update() with the frame time.
     void simulate(float dt);
@@ -234,6 +235,7 @@ public:
     bool additive = false;
     /// Colour at fraction t (0 head … 1 tail) of the gradient.
     Vec4 colorAt(float t) const;
+    /// The ribbon's points, head last; a world that is not drawn (headless) keeps none.
     const std::vector<Point>& points() const { return points_; }
     void clear() { points_.clear(); }
     void lateUpdate() override;

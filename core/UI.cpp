@@ -15,6 +15,10 @@ void UIRect::onActivated() { world().registerLive(this); }
 void UINavigation::onActivated() { world().registerLive(this); }
 void UINavigation::onDeactivated() { world().unregisterLive(this); }
 void UIRect::onDeactivated() { world().unregisterLive(this); }
+void UIJoystick::onActivated() { world().registerLive(this); }
+void UIJoystick::onDeactivated() { world().unregisterLive(this); }
+void UIHoldButton::onActivated() { world().registerLive(this); }
+void UIHoldButton::onDeactivated() { world().unregisterLive(this); }
 
 namespace {
 float gUserScale = 1.0f;

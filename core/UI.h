@@ -247,6 +247,12 @@ public:
     Vec2 stick{0.0f};      ///< current value, -1..1, y up
     Vec2 knobCenter{0.0f}; ///< where the drag began, screen pixels
     int fingerId = -2;     ///< finger holding it; -1 the mouse; -2 none
+
+protected:
+    // Live ones are listed in the world's registry, so that each frame's pass over the
+    // sticks and buttons need not lay out the whole screen to find them.
+    void onActivated() override;
+    void onDeactivated() override;
 };
 
 /// The on-screen "B0" button: held while a finger or the mouse presses it.
@@ -255,6 +261,10 @@ public:
     std::string label = "BOMB";
     bool held = false;
     int fingerId = -2;
+
+protected:
+    void onActivated() override;  // listed like the joystick's
+    void onDeactivated() override;
 };
 
 /// Keyboard and controller navigation of the screen it is on: the arrow keys (or a controller's

@@ -373,11 +373,76 @@ bool UISystem::click(World& world, const std::string& objectName) {
     return true;
 }
 
+namespace {
+
+// The pass over the live joysticks and hold buttons that the draw order would meet, taken
+// from their registries instead of from the laid-out screen: each one lets go on its own, the
+// button's state is an "any", and the stick is the first one pushed in draw order, which only
+// matters when two are pushed. False, with nothing changed, when the answer needs the draw
+// order after all (two sticks pushed, or a control whose rect is switched off, whose place in
+// the order the registries cannot tell).
+template <class Holds>
+bool sticksAndButtons(World& world, const Holds& holds, Vec2& stick, bool& b0) {
+    auto listed = [](GameObject& go, bool& unsure) {
+        // The draw order walks the active hierarchies of live rects and takes each object
+        // holding a rect; a live control's object is active, so it is met when its rect is
+        // live. The first component of its type is the one looked at.
+        const UIRect* rect = go.getComponent<UIRect>();
+        if (!rect) return false;
+        if (!rect->isActiveAndEnabled()) unsure = true;
+        return true;
+    };
+    std::vector<UIJoystick*> sticks;
+    std::vector<UIHoldButton*> buttons;
+    bool unsure = false;
+    for (UIJoystick* js : world.registry<UIJoystick>()) {
+        GameObject& go = js->gameObject();
+        if (go.getComponent<UIJoystick>() != js || !listed(go, unsure)) continue;
+        sticks.push_back(js);
+    }
+    for (UIHoldButton* hb : world.registry<UIHoldButton>()) {
+        GameObject& go = hb->gameObject();
+        if (go.getComponent<UIHoldButton>() != hb || !listed(go, unsure)) continue;
+        buttons.push_back(hb);
+    }
+    if (unsure) return false;
+    // The order's loop keeps the first stick that is not zero, and takes each zero one until
+    // then: with every stick a plain zero but one, which is pushed, any order gives that one.
+    auto plainZero = [](const Vec2& v) { return v.x == 0.0f && v.y == 0.0f && !std::signbit(v.x) && !std::signbit(v.y); };
+    const UIJoystick* odd = nullptr;
+    for (UIJoystick* js : sticks) {
+        const bool keeps = js->fingerId == kNoPointer || holds(js->fingerId, &js->gameObject(), Part::Joystick);
+        if (!keeps || plainZero(js->stick)) continue;  // a stick let go reads as a plain zero
+        if (odd || js->stick == Vec2(0.0f)) return false;
+        odd = js;
+    }
+    for (UIJoystick* js : sticks)
+        if (js->fingerId != kNoPointer && !holds(js->fingerId, &js->gameObject(), Part::Joystick)) releaseJoystick(*js);
+    if (odd) stick = odd->stick;
+    for (UIHoldButton* hb : buttons) {
+        if (hb->fingerId != kNoPointer && !holds(hb->fingerId, &hb->gameObject(), Part::Hold)) releaseHold(*hb);
+        b0 = b0 || hb->held;
+    }
+    return true;
+}
+
+}  // namespace
+
 void UISystem::process(World& world) {
     Input& in = world.input();
     UIPointerState& st = stateFor(world);
     const Screen screen{in.screenWidth(), in.screenHeight()};
-    std::vector<GameObject*> order = drawOrder(world);
+    // Laid out at its first use: a frame without pointers (every headless one) may not need
+    // it at all. Nothing before that first use switches objects on or off.
+    std::vector<GameObject*> order;
+    bool ordered = false;
+    auto drawn = [&]() -> const std::vector<GameObject*>& {
+        if (!ordered) {
+            order = drawOrder(world);
+            ordered = true;
+        }
+        return order;
+    };
 
     // This frame's pointers. SDL also reports touches as mouse events; those are filtered
     // on the platform side, and the mouse is ignored altogether while fingers are down.
@@ -425,12 +490,12 @@ void UISystem::process(World& world) {
                 cancel(world, p.id, old->second);
                 st.captures.erase(old);
             }
-            Hit h = hitAt(order, p.pos, screen);
+            Hit h = hitAt(drawn(), p.pos, screen);
             // An open list takes the next press: one elsewhere only closes it, so that a
             // stray tap beside a drop-down never presses what lies under it.
             const bool onOpenList = h.part == Part::DropdownRow ||
                                     (h.part == Part::DropdownHeader && live<UIDropdown>(h.go)->expanded);
-            if (!onOpenList && closeOpenDropdowns(order)) {
+            if (!onOpenList && closeOpenDropdowns(drawn())) {
                 h.part = Part::Blocker;
                 h.row = -1;
             }
@@ -472,7 +537,7 @@ void UISystem::process(World& world) {
 
         st.captures.erase(cap);
         cancel(world, p.id, c);  // joystick and hold button let go
-        const Hit h = hitAt(order, p.pos, screen);
+        const Hit h = hitAt(drawn(), p.pos, screen);
         if (!go || h.go != go || h.part != c.part || h.row != c.row) continue;
         bool changed = false;
         if (c.part == Part::Button) {
@@ -495,7 +560,10 @@ void UISystem::process(World& world) {
             }
         }
         // A click may switch panels on and off: later pointers see the screen as it is now.
-        if (changed) order = drawOrder(world);
+        if (changed) {
+            order = drawOrder(world);
+            ordered = true;
+        }
     }
 
     // Widgets switched off while held let go; nothing else may keep them held.
@@ -514,7 +582,13 @@ void UISystem::process(World& world) {
 
     Vec2 stick{0.0f};
     bool b0 = false;
-    for (GameObject* go : order) {
+    if (!ordered && sticksAndButtons(world, holds, stick, b0)) {
+        in.screenStick = stick;
+        in.screenB0 = b0;
+        if (!world.registry<UINavigation>().empty()) navigate(world, st, drawOrder(world), screen);
+        return;
+    }
+    for (GameObject* go : drawn()) {
         if (auto* js = live<UIJoystick>(go)) {
             if (js->fingerId != kNoPointer && !holds(js->fingerId, go, Part::Joystick)) releaseJoystick(*js);
             if (stick == Vec2(0.0f)) stick = js->stick;

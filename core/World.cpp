@@ -198,8 +198,7 @@ void World::attached(GameObject& go, Component& c) {
         BehaviourList& list = behaviours_[b->executionOrder];
         b->listedOrder_ = b->executionOrder;
         b->behaviourIndex_ = list.items.size();
-        list.items.push_back(b);
-        list.skip.push_back(0);
+        list.append(b);
         ++list.live;
     }
     if (!go.building_ && go.activeInHierarchy()) {
@@ -318,6 +317,7 @@ void World::tearDown(GameObject& go) {
             if (b->behaviourIndex_ < list.items.size() && list.items[b->behaviourIndex_] == b) {
                 list.items[b->behaviourIndex_] = nullptr;
                 list.skip[b->behaviourIndex_] = 0xFF;  // a hole: every phase steps over it
+                list.stale.fill(true);
                 --list.live;
             }
         }
@@ -699,6 +699,7 @@ void World::collectGarbage() {
                 }
             list.items.resize(w);
             list.skip.resize(w);
+            list.rebuildTakers();
         }
 }
 

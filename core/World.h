@@ -12,8 +12,9 @@
 //   end-of-frame destruction → scene load if one was asked for. The platform then draws.
 // Within each phase behaviours run by their executionOrder (lower first), then in the order
 // they were created.
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <functional>
@@ -176,6 +177,10 @@ public:
     /// is built only then: a headless run, which never draws, plays out byte for byte as it
     /// did before they existed. Set before the scene is built; false by default.
     bool presented = false;
+    /// Whether anything draws this world's frames at all (a window, a render benchmark): the
+    /// headless platform clears it. What only the picture reads (particles, a health bar
+    /// turning to the camera) is then skipped. True by default.
+    bool drawn = true;
     /// The physics implementation, or nullptr (no physics: bodies do not move).
     PhysicsBackend* physics() const { return physics_; }
     void setPhysics(PhysicsBackend* p) { physics_ = p; }
@@ -282,7 +287,34 @@ private:
         // Beside each item, the per-frame hooks it has no use for: a phase then skips it
         // without touching the behaviour itself.
         std::vector<unsigned char> skip;
+        // For each phase, the places of the items that may still take part in it, in list
+        // order: every item whose skip byte lacks the phase, and some that have gained it
+        // since (passed over when met, and dropped after the pass). Scenery has nothing to
+        // call in any phase, and a pass then walks only the few that have.
+        std::array<std::vector<std::uint32_t>, 3> takers;
+        std::array<bool, 3> stale{};
         std::size_t live = 0;
+
+        static std::size_t slot(unsigned char phase) { return phase == 1 ? 0 : phase == 2 ? 1 : 2; }
+        void append(Behaviour* b) {
+            for (auto& t : takers) t.push_back(static_cast<std::uint32_t>(items.size()));
+            items.push_back(b);
+            skip.push_back(0);
+        }
+        void rebuildTakers() {
+            for (std::size_t s = 0; s < takers.size(); ++s) {
+                takers[s].clear();
+                for (std::size_t k = 0; k < skip.size(); ++k)
+                    if (!(skip[k] & (1u << s))) takers[s].push_back(static_cast<std::uint32_t>(k));
+                stale[s] = false;
+            }
+        }
+        void dropStale(std::size_t s) {
+            if (!stale[s]) return;
+            auto& t = takers[s];
+            t.erase(std::remove_if(t.begin(), t.end(), [&](std::uint32_t k) { return (skip[k] & (1u << s)) != 0; }), t.end());
+            stale[s] = false;
+        }
     };
     // Every behaviour, by execution order and then creation order.
     std::map<int, BehaviourList> behaviours_;
@@ -290,26 +322,23 @@ private:
     /// behaviour, leaving out those whose hook turned out not to be overridden.
     template <class Hook>
     void runPhase(unsigned char phase, Hook&& hook) {
-        const std::uint64_t allSkip = 0x0101010101010101ull * phase;
-        for (auto& [order, list] : behaviours_)
-            for (std::size_t i = 0; i < list.items.size();) {
-                // Scenery comes in long runs with nothing to call: step over them eight at a time.
-                if (i + 8 <= list.skip.size()) {
-                    std::uint64_t word;
-                    std::memcpy(&word, list.skip.data() + i, sizeof word);
-                    if ((word & allSkip) == allSkip) {
-                        i += 8;
-                        continue;
-                    }
-                }
-                const std::size_t k = i++;
+        const std::size_t s = BehaviourList::slot(phase);
+        for (auto& [order, list] : behaviours_) {
+            // Items a hook adds are appended to the takers too, and met in this pass as well.
+            for (std::size_t j = 0; j < list.takers[s].size(); ++j) {
+                const std::size_t k = list.takers[s][j];
                 if (list.skip[k] & phase) continue;
                 Behaviour* b = list.items[k];
                 if (!b || !b->live_ || !b->started_) continue;
                 hook(*b);
                 // Still listed means still alive: teardown takes it off the list first.
-                if (list.items[k] == b && (b->unusedPhases_ & phase)) list.skip[k] |= phase;
+                if (list.items[k] == b && (b->unusedPhases_ & phase)) {
+                    list.skip[k] |= phase;
+                    list.stale[s] = true;
+                }
             }
+            list.dropStale(s);
+        }
     }
     std::size_t liveObjects_ = 0;
     struct PendingStart {

@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 
 #include "core/Mesh.h"
+#include "platform/bullet/GroundCells.h"
 
 namespace sr {
 
@@ -30,6 +31,14 @@ public:
     bool refit(const Mesh& mesh, const Vec3& scale);
 
     btBvhTriangleMeshShape* shape() const;
+    /// The shape behind `shape` when it is one of these (it carries it as its user pointer).
+    static const BulletMeshShape* of(const btCollisionShape& shape);
+
+    /// Hands `cb` the triangles along the segment `from` -> `to` (local space) exactly as
+    /// btBvhTriangleMeshShape::performRaycast does: the same triangles in the same order, so
+    /// that the nearest hit, ties included, is the same. Short segments take their triangles
+    /// from a grid over the ground plane instead of walking the whole tree.
+    void raycast(btTriangleCallback& cb, const btVector3& from, const btVector3& to) const;
     const btVector3& localMin() const { return min_; }
     const btVector3& localMax() const { return max_; }
 
@@ -37,6 +46,24 @@ private:
     class Shape;
     void fitQuantization();
     void measureBounds();
+
+    // The tree's leaves by the cells of a grid over the local x-z plane that their quantised
+    // boxes cover, each cell's list in tree order. Built at the first ray after a build or a
+    // refit.
+    struct LeafGrid {
+        bool built = false;
+        bool usable = false;  // a quantised tree walked stackless, as performRaycast walks it
+        GroundCells cells;
+        std::vector<int> start;  // nx * nz + 1 offsets into leaves
+        std::vector<int> leaves;  // node indices
+        // Each node's box as the tree's unQuantize gives it (two corners a node; the same
+        // floats, computed once instead of with six divisions a ray).
+        std::vector<btVector3> bounds;
+    };
+    void buildLeafGrid() const;
+    mutable LeafGrid grid_;
+    mutable std::vector<int> gathered_;
+    mutable std::vector<std::uint64_t> marks_;
 
     std::vector<float> vertices_;  // xyz, scaled
     std::vector<int> indices_;     // three per triangle, all valid

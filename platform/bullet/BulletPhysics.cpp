@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -11,6 +12,7 @@
 
 #include "core/GameObject.h"
 #include "core/World.h"
+#include "platform/bullet/BoxCells.h"
 #include "platform/bullet/BulletConvert.h"
 #include "platform/bullet/BulletMeshShape.h"
 #include "platform/bullet/BulletShapeQueries.h"
@@ -103,6 +105,17 @@ struct AnyConvexHit : btCollisionWorld::ConvexResultCallback {
 }  // namespace
 
 struct BodyData;
+struct ColliderData;
+
+// The nearest collider along a ray: each broadphase leaf handed to process() is tested in
+// turn, and a hit counts only when it is nearer than the best so far.
+struct NearestRayHit : btBroadphaseRayCallback {
+    btVector3 o, d, normal{0, 1, 0};
+    btScalar best = 0;
+    ColliderData* found = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override;
+};
+
 
 struct ColliderData {
     Collider* collider = nullptr;
@@ -128,6 +141,9 @@ struct ColliderData {
     bool changed = false;    // shape, size or flags changed since the last step
     bool listed = false;     // in Impl::dirty
     bool sticky = false;     // in Impl::sticky
+    BoxCells::Id cells = BoxCells::kNone;  // where the ray casts' cell lists hold its box
+    std::uint64_t walkOrder = 0;           // its leaf's place in the tree walk's order...
+    std::uint64_t walkOrderEpoch = 0;      // ...while Impl::treeEpoch is this
 
     btCollisionShape* shape() const {
         return mesh ? static_cast<btCollisionShape*>(mesh->shape()) : primitive.get();
@@ -205,6 +221,18 @@ struct BulletPhysics::Impl {
     std::vector<BodyData*> bodies;
     std::vector<ColliderData*> dirty;
     std::vector<const btDbvtNode*> rayStack;  // the ray cast's walk, kept for its capacity
+    BoxCells cells;                           // every collider's box, for the ray casts
+    std::vector<void*> rayGathered;
+    struct RayCandidate {
+        ColliderData* data;
+        const btDbvtProxy* proxy;
+        std::uint64_t order;  // set, then the path from its root: the walk's order
+    };
+    // Counts the changes that may reshape the broadphase trees (every call that reaches them
+    // bumps it), so that a leaf's place in the walk's order, read between two changes, is
+    // read once for all the rays cast in between.
+    std::uint64_t treeEpoch = 1;
+    std::vector<RayCandidate> rayCandidates;
     std::size_t colliderCount = 0;
     std::size_t simulated = 0;
     btManifoldArray manifolds;
@@ -386,8 +414,15 @@ struct BulletPhysics::Impl {
             hi.setMax(phi);
         }
         const btVector3 slack(kAabbSlack, kAabbSlack, kAabbSlack);
-        broadphase.setAabb(d.object->getBroadphaseHandle(), lo - slack, hi + slack, &dispatcher);
+        lo -= slack;
+        hi += slack;
+        ++treeEpoch;
+        broadphase.setAabb(d.object->getBroadphaseHandle(), lo, hi, &dispatcher);
         d.sweptAabb = d.sweep;
+        if (d.cells == BoxCells::kNone)
+            d.cells = cells.add(&d, lo.x(), lo.z(), hi.x(), hi.z());
+        else
+            cells.move(d.cells, lo.x(), lo.z(), hi.x(), hi.z());
     }
 
     /// Puts the collider's proxy into the broadphase at its current pose (no-op without shape).
@@ -406,6 +441,7 @@ struct BulletPhysics::Impl {
         obj.setWorldTransform(currentPose(d));
         d.prev = obj.getWorldTransform();
         d.sweep = d.sweptAabb = false;
+        ++treeEpoch;
         world.addCollisionObject(&obj, d.group, maskOf(d.group));
         // Sleeping proxies are skipped by Bullet's per-step bounds update; ours are set by hand.
         obj.forceActivationState(ISLAND_SLEEPING);
@@ -414,6 +450,11 @@ struct BulletPhysics::Impl {
     }
 
     void extract(ColliderData& d) {
+        ++treeEpoch;
+        if (d.cells != BoxCells::kNone) {
+            cells.remove(d.cells);
+            d.cells = BoxCells::kNone;
+        }
         if (d.object && d.object->getBroadphaseHandle()) {
             world.removeCollisionObject(d.object.get());
             --colliderCount;
@@ -427,6 +468,7 @@ struct BulletPhysics::Impl {
     /// Creates, replaces or drops the Bullet rigid body that lets a body's solid colliders
     /// collide physically. Called whenever its solid colliders or its mass settings change.
     void rebuildDynamics(BodyData& b) {
+        ++treeEpoch;
         if (b.dynamics) {
             world.removeRigidBody(b.dynamics.get());
             b.dynamics.reset();
@@ -890,8 +932,12 @@ struct BulletPhysics::Impl {
         }
     }
 
+    void rayByWalk(NearestRayHit& cb, btScalar range);
+    bool rayByCells(NearestRayHit& cb, btScalar range);
+
     void step(float dt, std::vector<TriggerContact>& began) {
         if (!(dt > 0.0f)) return;
+        ++treeEpoch;
         ++stepCount;
         prepareBodies(dt);
         if (simulated > 0) {
@@ -1032,47 +1078,27 @@ void BulletPhysics::step(float dt, std::vector<TriggerContact>& began) { impl_->
 
 void BulletPhysics::transformChanged(Transform& t) { impl_->changedObjects.push_back(t.gameObject().id()); }
 
-bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit) {
-    hit = RaycastHit{};
-    if (!isFinite(origin) || !isFinite(direction)) return false;
-    const float len = glm::length(direction);
-    if (!(len > 1e-12f)) return false;
-    float range = kUnlimitedRay;
-    if (maxDistance >= 0.0f && maxDistance < kUnlimitedRay) range = maxDistance;
-    if (!(range > 0.0f)) return false;
-
-    struct Callback : btBroadphaseRayCallback {
-        btVector3 o, d, normal{0, 1, 0};
-        btScalar best = 0;
-        ColliderData* found = nullptr;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (!(proxy->m_collisionFilterGroup & kColliderGroups)) return true;
-            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            btScalar t;
-            btVector3 n;
-            if (shapequery::ray(*obj, o, d, best, t, n)) {
-                best = t;
-                normal = n;
-                found = static_cast<ColliderData*>(obj->getUserPointer());
-            }
-            return true;
-        }
-    } cb;
-    cb.o = toBt(origin);
-    cb.d = toBt(direction / len);
-    cb.best = range;
-    for (int i = 0; i < 3; ++i) {
-        cb.m_rayDirectionInverse[i] = cb.d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / cb.d[i];
-        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0 ? 1u : 0u;
+bool NearestRayHit::process(const btBroadphaseProxy* proxy) {
+    if (!(proxy->m_collisionFilterGroup & kColliderGroups)) return true;
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    btScalar t;
+    btVector3 n;
+    if (shapequery::ray(*obj, o, d, best, t, n)) {
+        best = t;
+        normal = n;
+        found = static_cast<ColliderData*>(obj->getUserPointer());
     }
-    cb.m_lambda_max = range;
-    // The broadphase walk as Bullet does it (moving set, then the static one; the same node
-    // order), except that the ray ends at the nearest hit so far instead of running its full
-    // length: a ray cast down onto the ground no longer visits every box below it. Any hit
-    // lies inside its proxy's box (kAabbSlack within its sides), so a box the ray only enters
-    // beyond the nearest hit cannot hold a nearer one, and the hit found is the same.
-    std::vector<const btDbvtNode*>& stack = impl_->rayStack;
-    for (const btDbvt& set : impl_->broadphase.m_sets) {
+    return true;
+}
+
+// The broadphase walk as Bullet does it (moving set, then the static one; the same node
+// order), except that the ray ends at the nearest hit so far instead of running its full
+// length: a ray cast down onto the ground no longer visits every box below it. Any hit lies
+// inside its proxy's box (kAabbSlack within its sides), so a box the ray only enters beyond
+// the nearest hit cannot hold a nearer one, and the hit found is the same.
+void BulletPhysics::Impl::rayByWalk(NearestRayHit& cb, btScalar range) {
+    std::vector<const btDbvtNode*>& stack = rayStack;
+    for (const btDbvt& set : broadphase.m_sets) {
         if (!set.m_root) continue;
         stack.clear();
         stack.push_back(set.m_root);
@@ -1093,6 +1119,131 @@ bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, float max
             }
         }
     }
+}
+
+// The same leaves, handed over in the same order, as rayByWalk: its result depends on that
+// order (the first of two equally near hits wins, and a mesh's hit is measured up to the best
+// so far). The leaves come from the cells under the ray's path instead of from the top of the
+// tree, then go in the walk's order (the set, then the path from its root, the second child
+// first), and each is tested against the ray as the walk tests it when it gets there: the
+// walk reaches a leaf exactly when the leaf passes (its ancestors' boxes hold its box, and
+// the test only widens with the box and the range). A hit lies inside its proxy's box, and
+// every proxy's box is filed under the cells it covers, so no leaf that could hit is missed.
+// False when the path covers too many cells or a leaf lies too deep for its order to fit a
+// key; nothing has been found then, and the walk answers instead.
+bool BulletPhysics::Impl::rayByCells(NearestRayHit& cb, btScalar range) {
+    // The part of the ray inside the roots' boxes, which hold every leaf (a unit wider).
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    bool any = false;
+    for (const btDbvt& set : broadphase.m_sets) {
+        if (!set.m_root) continue;
+        lo.setMin(set.m_root->volume.Mins());
+        hi.setMax(set.m_root->volume.Maxs());
+        any = true;
+    }
+    if (!any) return true;
+    lo -= btVector3(1, 1, 1);
+    hi += btVector3(1, 1, 1);
+    btScalar t0 = 0, t1 = range;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(cb.d[i]) < btScalar(1e-12)) {
+            if (cb.o[i] < lo[i] || cb.o[i] > hi[i]) return true;
+            continue;
+        }
+        btScalar a = (lo[i] - cb.o[i]) / cb.d[i], b = (hi[i] - cb.o[i]) / cb.d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (!std::isfinite(t0) || !std::isfinite(t1)) return false;
+    if (t0 > t1) return true;
+    const btVector3 a = cb.o + cb.d * t0, b = cb.o + cb.d * t1;
+    constexpr int kMaxRows = 16;
+    GroundCells::Span spans[kMaxRows];
+    int rows = 0;
+    if (cells.grid().spans(a.x(), a.z(), b.x(), b.z(), 1.0f, spans, kMaxRows, 48, rows) < 0) return false;
+
+    // Only boxes that reach into the ray's extent over the ground (a unit wider, as the cells
+    // are) can hold a hit.
+    rayGathered.clear();
+    cells.gather(spans, rows, std::min(a.x(), b.x()) - 1.0f, std::min(a.z(), b.z()) - 1.0f,
+                 std::max(a.x(), b.x()) + 1.0f, std::max(a.z(), b.z()) + 1.0f, rayGathered);
+    rayCandidates.clear();
+    btVector3 bounds[2];
+    for (void* item : rayGathered) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(static_cast<ColliderData*>(item)->object->getBroadphaseHandle());
+        const btDbvtNode* leaf = proxy->leaf;
+        bounds[0] = leaf->volume.Mins();
+        bounds[1] = leaf->volume.Maxs();
+        btScalar tmin = 1;
+        // The walk's range only shrinks: a leaf the ray misses over the whole range never passes.
+        if (!btRayAabb2(cb.o, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, range)) continue;
+        rayCandidates.push_back({static_cast<ColliderData*>(item), proxy, 0});
+    }
+    // A primitive's hit distance does not depend on the range it is tested within, so one that
+    // misses over the whole range (the prober's own collider, which the ray starts inside)
+    // misses whenever it comes; a mesh is measured up to the best so far and always stays.
+    auto misses = [&](const RayCandidate& c) {
+        const auto* obj = static_cast<const btCollisionObject*>(c.proxy->m_clientObject);
+        if (obj->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+        btScalar t;
+        btVector3 n;
+        return !shapequery::ray(*obj, cb.o, cb.d, range, t, n);
+    };
+    rayCandidates.erase(std::remove_if(rayCandidates.begin(), rayCandidates.end(), misses), rayCandidates.end());
+    if (rayCandidates.size() > 1) {
+        constexpr std::uint64_t kTooDeep = ~std::uint64_t(0);  // no key of a leaf 62 levels deep or less
+        for (RayCandidate& c : rayCandidates) {
+            ColliderData& d = *c.data;
+            if (d.walkOrderEpoch != treeEpoch) {
+                // Bit 63 is the set; below it the path from the root, one bit a level, 0 for
+                // the second child (which the walk takes first).
+                std::uint64_t path = 0;
+                int depth = 0;
+                const btDbvtNode* node = c.proxy->leaf;
+                for (; node->parent && depth <= 62; node = node->parent) {
+                    ++depth;
+                    path = (path >> 1) | (node->parent->childs[0] == node ? std::uint64_t(1) << 62 : 0);
+                }
+                const std::uint64_t set = node == broadphase.m_sets[0].m_root ? 0 : 1;
+                d.walkOrder = node->parent ? kTooDeep : (set << 63) | path;
+                d.walkOrderEpoch = treeEpoch;
+            }
+            if (d.walkOrder == kTooDeep) return false;
+            c.order = d.walkOrder;
+        }
+        std::sort(rayCandidates.begin(), rayCandidates.end(),
+                  [](const RayCandidate& x, const RayCandidate& y) { return x.order < y.order; });
+    }
+    for (const RayCandidate& c : rayCandidates) {
+        bounds[0] = c.proxy->leaf->volume.Mins();
+        bounds[1] = c.proxy->leaf->volume.Maxs();
+        btScalar tmin = 1;
+        if (btRayAabb2(cb.o, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, std::min(range, cb.best + kAabbSlack)))
+            cb.process(c.proxy);
+    }
+    return true;
+}
+
+bool BulletPhysics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit) {
+    hit = RaycastHit{};
+    if (!isFinite(origin) || !isFinite(direction)) return false;
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f)) return false;
+    float range = kUnlimitedRay;
+    if (maxDistance >= 0.0f && maxDistance < kUnlimitedRay) range = maxDistance;
+    if (!(range > 0.0f)) return false;
+
+    NearestRayHit cb;
+    cb.o = toBt(origin);
+    cb.d = toBt(direction / len);
+    cb.best = range;
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = cb.d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / cb.d[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0 ? 1u : 0u;
+    }
+    cb.m_lambda_max = range;
+    if (walkOnly_ || !impl_->rayByCells(cb, range)) impl_->rayByWalk(cb, range);
     if (!cb.found) return false;
     hit.point = toSr(cb.o + cb.d * cb.best);
     hit.normal = safeNormalize(toSr(cb.normal));

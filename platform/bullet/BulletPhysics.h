@@ -54,10 +54,15 @@ public:
     };
     Stats stats() const;
 
+    /// Ray casts walk the broadphase tree from the top, as they did before the cell lists
+    /// (tests hold the two ways to the same answers).
+    void setRaycastByWalk(bool on) { walkOnly_ = on; }
+
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl_;
+    bool walkOnly_ = false;
 };
 
 }  // namespace sr

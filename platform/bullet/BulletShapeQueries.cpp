@@ -5,6 +5,8 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "platform/bullet/BulletMeshShape.h"
+
 namespace sr::shapequery {
 
 namespace {
@@ -92,7 +94,10 @@ bool rayMesh(const btBvhTriangleMeshShape& mesh, const btTransform& tr, const bt
     if (!clipToBounds(lo, ld, mesh.getLocalAabbMin() - pad, mesh.getLocalAabbMax() + pad, t0, t1)) return false;
     const btVector3 from = lo + ld * t0, to = lo + ld * t1;
     RayCollector cb(from, to);
-    const_cast<btBvhTriangleMeshShape&>(mesh).performRaycast(&cb, from, to);
+    if (const BulletMeshShape* own = BulletMeshShape::of(mesh))
+        own->raycast(cb, from, to);
+    else
+        const_cast<btBvhTriangleMeshShape&>(mesh).performRaycast(&cb, from, to);
     if (!cb.hit) return false;
     t = t0 + cb.m_hitFraction * (t1 - t0);
     if (t >= maxT) return false;

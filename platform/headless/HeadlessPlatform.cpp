@@ -7,6 +7,7 @@
 namespace sr {
 
 bool HeadlessPlatform::beginFrame(World& world) {
+    world.drawn = false;  // nothing here ever draws it
     Input& in = world.input();
     in.beginFrame();
     in.setScreenSize(width_, height_);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "core/Math.h"
 
 using namespace sr;
@@ -45,6 +50,28 @@ TEST(Math, EulerReadBackIsInZeroTo360) {
         EXPECT_LT(angle(euler(back), euler(e)), 0.01f);
     }
     expectNear(eulerAngles(euler(-10, -20, -30)), {350, 340, 330});
+}
+
+// The yaw alone and pitch and roll alone are the very floats of the full read-back: the
+// ground vehicles steer by them and the battles' reports must not move by a bit.
+TEST(Math, PartialEulerReadBacksAreTheFullOnesBits) {
+    std::vector<Quat> qs = {identityQuat(), euler(90, 30, 0), euler(-90, 200, 10), euler(89.99f, 45, 5),
+                            euler(0, 180, 0), Quat(0.0f, 0.0f, 0.0f, 0.0f)};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i) qs.push_back(Quat(u(rng), u(rng), u(rng), u(rng)));
+    auto bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (const Quat& q : qs) {
+        const Vec3 full = eulerAngles(q), pr = eulerPitchRoll(q);
+        EXPECT_EQ(bits(eulerYaw(q)), bits(full.y));
+        EXPECT_EQ(bits(pr.x), bits(full.x));
+        EXPECT_EQ(bits(pr.z), bits(full.z));
+        EXPECT_EQ(pr.y, 0.0f);
+    }
 }
 
 TEST(Math, LookRotationAndFromTo) {

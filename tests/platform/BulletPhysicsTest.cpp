@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -276,6 +277,77 @@ TEST_F(BulletPhysicsTest, RayCastFollowsACrater) {
     ASSERT_TRUE(Physics::raycast({100, 50, 0}, vec3::down, hit));
     EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
     EXPECT_EQ(hit.collider, ground);
+}
+
+// The ray casts take their candidates from cells over the ground and from a grid of each
+// mesh's leaves; what they find must be what the walk of the whole trees finds, to the bit,
+// ties between equally near shapes included (the game's reports depend on it).
+TEST_F(BulletPhysicsTest, RayCastsByCellsMatchTheTreeWalkExactly) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // Bumpy chunks side by side, as the terrain lays them out (one turned), and a crater.
+    std::vector<MeshCollider*> chunks;
+    for (int cz = -1; cz <= 1; ++cz)
+        for (int cx = -1; cx <= 1; ++cx) {
+            MeshPtr m = test::PhysicsWorld::gridMesh(12, 27.6f);
+            for (auto& v : m->vertices) v.y = 20.0f * std::sin(0.05f * (v.x + 331.2f * cx)) * std::cos(0.04f * v.z);
+            m->recalculateBounds();
+            chunks.push_back(pw.staticMesh(m, {331.2f * cx, 0.0f, 331.2f * cz}));
+        }
+    chunks[4]->transform().setRotation(euler(0.0f, 90.0f, 0.0f));
+    // Scenery: trunks with crowns (a trigger above a solid), a solid and a trigger box of one
+    // size at one place (a tie), spheres and capsules, one object far beyond the cells and a
+    // box wider than the wide-box limit.
+    for (int i = 0; i < 150; ++i) {
+        const Vec3 at{unit(rng) * 900.0f - 450.0f, unit(rng) * 30.0f - 10.0f, unit(rng) * 900.0f - 450.0f};
+        const ColliderShape shape = i % 3 == 0 ? ColliderShape::Box : i % 3 == 1 ? ColliderShape::Sphere : ColliderShape::Capsule;
+        staticShape(shape, at, i % 2 == 0)->transform().setLocalScale(Vec3(1.0f + 4.0f * unit(rng)));
+        if (i % 10 == 0) staticShape(ColliderShape::Box, at, i % 20 == 0);
+    }
+    staticShape(ColliderShape::Sphere, {5000.0f, 0.0f, -4000.0f}, false, "Far");
+    staticShape(ColliderShape::Box, {0.0f, -60.0f, 0.0f}, true, "Sea")->transform().setLocalScale({3000.0f, 1.0f, 3000.0f});
+    std::vector<RigidBody*> balls;
+    for (int i = 0; i < 20; ++i)
+        balls.push_back(pw.triggerBall({unit(rng) * 600.0f - 300.0f, 60.0f + unit(rng) * 40.0f, unit(rng) * 600.0f - 300.0f},
+                                       1.0f + unit(rng)));
+
+    auto compare = [&](const char* when) {
+        int hits = 0;
+        for (int i = 0; i < 4000; ++i) {
+            Vec3 from{unit(rng) * 1000.0f - 500.0f, unit(rng) * 140.0f - 40.0f, unit(rng) * 1000.0f - 500.0f};
+            Vec3 dir;
+            switch (i % 4) {
+                case 0: dir = vec3::down; break;
+                case 1: dir = vec3::up; break;
+                case 2: dir = glm::normalize(Vec3(unit(rng) - 0.5f, -4.0f, unit(rng) - 0.5f)); break;
+                default: dir = Vec3(unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f); break;
+            }
+            if (i % 97 == 0) from = {5000.0f, 50.0f, -4000.0f};
+            const float range = i % 5 == 0 ? 20.0f + 200.0f * unit(rng) : -1.0f;
+            RaycastHit byCells, byWalk;
+            pw.physics.setRaycastByWalk(false);
+            const bool a = Physics::raycast(from, dir, byCells, range);
+            pw.physics.setRaycastByWalk(true);
+            const bool b = Physics::raycast(from, dir, byWalk, range);
+            ASSERT_EQ(a, b) << when << " ray " << i;
+            if (!a) continue;
+            ++hits;
+            ASSERT_EQ(byCells.collider, byWalk.collider) << when << " ray " << i;
+            ASSERT_EQ(std::memcmp(&byCells.point, &byWalk.point, sizeof(Vec3)), 0) << when << " ray " << i;
+            ASSERT_EQ(std::memcmp(&byCells.normal, &byWalk.normal, sizeof(Vec3)), 0) << when << " ray " << i;
+            ASSERT_EQ(std::memcmp(&byCells.distance, &byWalk.distance, sizeof(float)), 0) << when << " ray " << i;
+        }
+        pw.physics.setRaycastByWalk(false);
+        EXPECT_GT(hits, 1000) << when;
+    };
+    compare("at rest");
+    // Falling bodies keep the trees changing; a crater refits a chunk.
+    pw.frames(30);
+    MeshPtr pit = chunks[0]->mesh();
+    for (auto& v : pit->vertices)
+        if (glm::length(Vec2(v.x, v.z)) < 60.0f) v.y -= 25.0f;
+    chunks[0]->meshChanged();
+    compare("after a crater and falling bodies");
 }
 
 TEST_F(BulletPhysicsTest, RayCastsHitTriggersButNotTheShapeTheyStartIn) {
