@@ -24,17 +24,24 @@ namespace {
 // ---- small HUD behaviours ----------------------------------------------------------------
 
 // The start message stays up for a few seconds after it changes, then fades, so that it
-// greets each battle without covering the view for the whole flight.
+// greets each battle without covering the view for the whole flight. While a panel is up
+// (the in-play HUD hidden) it neither shows nor ages: a "Great" set under the restart panel,
+// or a tip under a pause in the first seconds, waits for the flight it greets.
 class MessageFade final : public Behaviour {
 public:
     float holdSeconds = 4.0f;
     float fadeSeconds = 1.0f;
+    ObjectRef inPlay;
     void update() override {
         auto* text = gameObject().getComponent<UIText>();
         if (!text) return;
         if (text->text != shown_) {
             shown_ = text->text;
             age_ = 0.0f;
+        }
+        if (const GameObject* play = inPlay.get(); play && !play->activeSelf()) {
+            text->color.w = 0.0f;
+            return;
         }
         age_ += world().clock().unscaledDeltaTime;
         const float fade = std::clamp((age_ - holdSeconds) / fadeSeconds, 0.0f, 1.0f);
@@ -378,7 +385,8 @@ Hud buildHud(World& world) {
     message->getComponent<UIRect>()->outlinesText = true;
     addText(message, BattleManager::startingText, 46.0f, TextAlign::Center, Vec4(1.0f, 0.95f, 0.7f, 1.0f))
         ->gameObject()
-        .addComponent<MessageFade>();
+        .addComponent<MessageFade>()
+        ->inPlay = play;
 
     hud.damage = fullScreen(world, play, "DamageHud");
     auto* flash = hud.damage->addComponent<UIImage>();
@@ -414,6 +422,7 @@ Hud buildHud(World& world) {
     // report counts every object, and the HUD must not change what it says.
     GameObject* moneyObject = uiObject(world, play, "MoneyIndicator", {1, 0}, {1, 0}, {1, 0}, {-108, 16}, {196, 46});
     tall(moneyObject, {-104, 16}, {184, 46});
+    hud.controls.push_back(moneyObject);
     auto* plateImage = moneyObject->addComponent<UIImage>();
     plateImage->color = Vec4(0.03f, 0.05f, 0.09f, 0.55f);
     plateImage->cornerRadius = 12.0f;
@@ -445,6 +454,7 @@ Hud buildHud(World& world) {
     GameObject* pause = commandButton(world, play, "Pause", "II", {1, 0}, {-58, 52}, {72, 72});
     pause->getComponent<UIButton>()->fontSize = 30.0f;
     touch.adjust(pause, {-62, 60}, {84, 84});
+    hud.controls.push_back(pause);
     // Under the button, clear of its bottom edge and of its drop shadow.
     GameObject* esc = uiObject(world, pause, "Pause Key", {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 6}, {90, 20});
     touch.hint(esc);
@@ -534,6 +544,8 @@ Hud buildHud(World& world) {
     GameObject* b0 = tall(uiObject(world, play, "B0", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -160}, {190, 190}),
                           {-170, -240}, {190, 190});
     b0->addComponent<UIHoldButton>();
+    hud.controls.push_back(&stick->gameObject());
+    hud.controls.push_back(b0);
     // The bomb key may be rebound; Space, and on a pad the right trigger, always work beside it.
     caption(keyCap(world, touch, b0, "F / SPACE", {0.5f, 1}, {0, -34}, TextAlign::Center, 15.0f),
             [] {

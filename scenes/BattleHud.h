@@ -30,6 +30,9 @@ struct Hud {
     GameObject* damage = nullptr;
     GameObject* askForAd = nullptr;
     std::vector<GameObject*> lucky;
+    /// The in-play controls a thumb or an eye is on (the stick, the bomb button, the items,
+    /// pause and the money), which the guidance's arrows keep off.
+    std::vector<GameObject*> controls;
     /// The HUD's touch layout, for what is built onto the HUD afterwards (the end panels'
     /// results card); on the hot-key object.
     TouchLayout* touch = nullptr;

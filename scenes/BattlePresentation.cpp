@@ -61,7 +61,11 @@ void buildBattlePresentation(World& world, const Hud& hud) {
     GameObject* play = hud.panels.empty() ? nullptr : hud.panels[0];
     MoneyPopups* popups = nullptr;
     if (play) {
-        buildTargetGuidance(world, *play, hud.touch ? &hud.touch->variants : nullptr);
+        GameObject* guidance = buildTargetGuidance(world, *play, hud.touch ? &hud.touch->variants : nullptr);
+        if (auto* g = guidance->getComponent<TargetGuidance>()) {
+            for (GameObject* go : hud.controls) g->controls.emplace_back(go);
+            for (GameObject* go : hud.lucky) g->controls.emplace_back(go);
+        }
         popups = buildMoneyPopups(world, *play);
     }
     if (hud.damage)

@@ -34,7 +34,8 @@ std::string metres(float d) {
 }  // namespace
 
 TargetGuidance::Plan TargetGuidance::plan(const View& view, const Vec2& half, const Vec3& from,
-                                          const std::vector<Target>& targets, int maxArrows, int maxMarks) {
+                                          const std::vector<Target>& targets, int maxArrows, int maxMarks,
+                                          const std::vector<Box>& keepOut) {
     struct Seen {
         int index;
         ScreenPoint sp;
@@ -66,13 +67,28 @@ TargetGuidance::Plan TargetGuidance::plan(const View& view, const Vec2& half, co
         if (std::abs(v.x) > 1e-6f) reach = std::min(reach, ex / std::abs(v.x));
         if (v.y > 1e-6f) reach = std::min(reach, up / v.y);
         if (v.y < -1e-6f) reach = std::min(reach, down / -v.y);
-        const Vec2 at = std::isfinite(reach) ? v * reach : Vec2(0.0f, -down);
+        Vec2 at = std::isfinite(reach) ? v * reach : Vec2(0.0f, -down);
+        // Off the controls: along a side towards its middle height, along the top or the
+        // bottom towards its middle. A few passes, as moving off one may land on the next.
+        for (int pass = 0; pass < 4; ++pass) {
+            bool moved = false;
+            for (const Box& b : keepOut) {
+                if (!b.contains(at)) continue;
+                if (std::abs(std::abs(at.x) - ex) < 0.5f)
+                    at.y = std::clamp(at.y > 0.0f ? b.min.y : b.max.y, -down, up);
+                else
+                    at.x = std::clamp(at.x > 0.0f ? b.min.x : b.max.x, -ex, ex);
+                moved = true;
+            }
+            if (!moved) break;
+        }
         // A second target just behind the first one's arrow adds nothing but clutter.
         const bool crowded = std::any_of(out.arrows.begin(), out.arrows.end(), [&](const Arrow& a) {
             return targets[static_cast<std::size_t>(a.target)].friendly == t.friendly && glm::distance(a.at, at) < kArrowGap;
         });
         if (crowded) continue;
-        const float angle = std::atan2(at.y, at.x) / kDeg2Rad;
+        // The way to the target, wherever the arrow had to stand.
+        const float angle = std::atan2(v.y, v.x) / kDeg2Rad;
         out.arrows.push_back({s.index, at, angle, s.distance});
         if (!t.friendly) ++enemyArrows;
     }
@@ -115,8 +131,22 @@ void TargetGuidance::update() {
     if (View::of(w, view)) {
         const GameObject* plane = w.findWithTag("Player");
         const Vec3 from = plane ? plane->transform().position() : view.position;
-        const Vec2 half = referenceHalfSize(w.input().screenWidth(), w.input().screenHeight());
-        plan_ = plan(view, half, from, targets_);
+        const int sw = w.input().screenWidth(), sh = w.input().screenHeight();
+        const Vec2 half = referenceHalfSize(sw, sh);
+        // The controls' places in the same reference pixels, from their laid-out rects: the
+        // touch layout and the upright one put them elsewhere.
+        keepOut_.clear();
+        const float perRef = sw > 0 ? static_cast<float>(sw) / (2.0f * half.x) : 1.0f;
+        for (const ObjectRef& ref : controls) {
+            const GameObject* go = ref.get();
+            const UIRect* rect = go && go->activeInHierarchy() ? go->getComponent<UIRect>() : nullptr;
+            if (!rect) continue;
+            const Rect r = rect->screenRect(sw, sh);
+            const float m = kControlMargin;
+            keepOut_.push_back({Vec2((r.x - 0.5f * sw) / perRef - m, (0.5f * sh - r.y - r.h) / perRef - m),
+                                Vec2((r.x + r.w - 0.5f * sw) / perRef + m, (0.5f * sh - r.y) / perRef + m)});
+        }
+        plan_ = plan(view, half, from, targets_, kArrows, kMarks, keepOut_);
     }
 
     // Each slot shows its entry of the plan, or hides; the marks' colour and words follow the

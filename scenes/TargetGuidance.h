@@ -52,6 +52,12 @@ public:
         std::vector<Arrow> arrows;  ///< nearest first
         std::vector<Mark> marks;    ///< nearest first
     };
+    /// A part of the screen an arrow keeps off (reference pixels from the centre, y up): a
+    /// control the player's thumb or eye is on, such as the stick, the bomb button or an item.
+    struct Box {
+        Vec2 min{0.0f}, max{0.0f};
+        bool contains(const Vec2& p) const { return p.x > min.x && p.x < max.x && p.y > min.y && p.y < max.y; }
+    };
 
     static constexpr int kArrows = 3;
     static constexpr int kMarks = 8;
@@ -66,9 +72,15 @@ public:
     /// What to show for `targets` seen through `view` on a screen of `halfSize` reference
     /// pixels, distances measured from `from` (the aircraft): marks on the nearest targets in
     /// view, arrows to the nearest ones out of view. A friendly target out of view always has
-    /// its arrow.
+    /// its arrow. An arrow that would stand on one of `keepOut` slides along the border,
+    /// towards the middle of its edge, until it is clear; it still points at its target.
     static Plan plan(const View& view, const Vec2& halfSize, const Vec3& from, const std::vector<Target>& targets,
-                     int maxArrows = kArrows, int maxMarks = kMarks);
+                     int maxArrows = kArrows, int maxMarks = kMarks, const std::vector<Box>& keepOut = {});
+
+    /// Reference pixels an arrow keeps from a control's edge (its own half size and a gap).
+    static constexpr float kControlMargin = 34.0f;
+    /// The controls the arrows keep off, wherever the layout of the moment has put them.
+    std::vector<ObjectRef> controls;
 
     /// The arrows' pieces, filled by buildTargetGuidance.
     struct Slot {
@@ -95,6 +107,7 @@ private:
     };
     std::vector<Tracked> tracked_;
     std::vector<Target> targets_;
+    std::vector<Box> keepOut_;
     Plan plan_;
     double nextScan_ = 0.0;
 };
