@@ -665,26 +665,28 @@ void connectHud(BattleManager& gm, const Hud& hud) {
     gm.DamageHud = hud.damage;
     gm.AskForAdPanel = hud.askForAd;
     for (GameObject* b : hud.lucky) gm.itemButtons.push_back(b);
-    gm.loadingTips = loadingTips();
+    gm.loadingTips = loadingTips(gm.world().input().touchFirst);
 }
 
-std::vector<std::string> loadingTips() {
-    // The keys named are the player's own, as bound in the settings.
-    auto key = [](Settings::Action a) { return Settings::keyCaption(a); };
-    const std::string bombKey = key(Settings::Action::Bomb);
+std::vector<std::string> loadingTips(bool touch) {
+    // The keys named are the player's own, as bound in the settings; on a touch screen, which
+    // shows no key hints, the tips name the buttons instead. As many tips either way: the
+    // pick among them is part of the battle's random sequence.
+    auto key = [touch](Settings::Action a) { return touch ? std::string() : " (" + Settings::keyCaption(a) + ")"; };
+    const std::string bombKey = Settings::keyCaption(Settings::Action::Bomb);
+    const std::string bombKeys = touch ? std::string() : " (" + (bombKey == "SPACE" ? bombKey : bombKey + " or Space") + ")";
     return {
-        "Hold the bomb button (" + (bombKey == "SPACE" ? bombKey : bombKey + " or Space") +
-            ") for a stream of bombs; let go and the bay refills.",
+        "Hold the bomb button" + bombKeys + " for a stream of bombs; let go and the bay refills.",
         "The beeping means the ground is close: pull up!",
-        "A missile on your tail? Fire flares (" + key(Settings::Action::Flares) + ") and it bursts on the decoys.",
-        "Every hit costs money. A repair kit (" + key(Settings::Action::Repair) +
-            ") brings the aircraft back to full health.",
+        "A missile on your tail? Fire flares" + key(Settings::Action::Flares) + " and it bursts on the decoys.",
+        "Every hit costs money. A repair kit" + key(Settings::Action::Repair) +
+            " brings the aircraft back to full health.",
         "Destroyed buildings leave bombs, flares or repair kits behind: fly through before they fade.",
         "Vehicles and enemy aircraft drop power-ups: a force field, a speed boost or Super Charged bombs.",
         "Super Charged bombs blast far wider than your own: aim them at a cluster of targets.",
         "Only one timed power-up runs at a time; a second one is wasted, so space them out.",
-        "The nuclear bomb (" + key(Settings::Action::NuclearBomb) + ") has the biggest blast of all; the split bomb (" +
-            key(Settings::Action::SplitBomb) + ") showers a wide area.",
+        "The nuclear bomb" + key(Settings::Action::NuclearBomb) + " has the biggest blast of all; the split bomb" +
+            key(Settings::Action::SplitBomb) + " showers a wide area.",
         "In a defend battle, keep the enemy off the friendly base: if it falls, the battle is lost.",
         "In an attack battle, every target counts: the bar at the top shows how many are left.",
         "Upgrade handling in the workshop to turn tighter.",

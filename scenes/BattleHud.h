@@ -45,7 +45,8 @@ Hud buildHud(World& world);
 /// Hands the HUD (and the start tips) to the battle manager.
 void connectHud(BattleManager& gm, const Hud& hud);
 
-/// The start tips the manager picks from, naming the keys as they are bound now.
-std::vector<std::string> loadingTips();
+/// The start tips the manager picks from, naming the keys as they are bound now (on a touch
+/// screen no keys: its HUD shows none).
+std::vector<std::string> loadingTips(bool touch = false);
 
 }  // namespace sr::scenes

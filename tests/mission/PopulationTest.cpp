@@ -277,7 +277,7 @@ TEST_F(PopulationTest, BuildingsOnEveryOuterChunkAndCornerStandApartWithinReach)
 }
 
 TEST_F(PopulationTest, ReplacementStopsWhileMoreThanFiveEnemiesStand) {
-    ChunkGrid* grid = makeGrid();
+    makeGrid();
     for (int i = 0; i < 6; ++i) tw.world.create("enemy")->setTag("Enemy");
     for (int k = 0; k < 20; ++k) population->spawnReplacement();
     EXPECT_TRUE(countByName().empty());

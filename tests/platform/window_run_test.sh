@@ -73,7 +73,8 @@ SIGNALS
 # none): a window of the windowed size would stay centred and cut off. The window's place is
 # read from the X server while the run lasts; its last one counts.
 if command -v xwininfo >/dev/null 2>&1; then
-  "$bin" --fullscreen --window 800x600 --seconds 3 --data-dir "$tmp/fs" >"$tmp/out" 2>"$tmp/err" &
+  # Long enough to be seen on a loaded machine, where a sanitized build starts slowly.
+  "$bin" --fullscreen --window 800x600 --seconds 6 --data-dir "$tmp/fs" >"$tmp/out" 2>"$tmp/err" &
   run=$!
   seen=""
   while kill -0 "$run" 2>/dev/null; do

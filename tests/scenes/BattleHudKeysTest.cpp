@@ -168,6 +168,11 @@ TEST_F(BattleHudKeysTest, EveryItemCommandFollowsItsReboundKeyAndItsHint) {
     bool named = false;
     for (const std::string& tip : scenes::loadingTips()) named = named || tip.find("flares (H)") != std::string::npos;
     EXPECT_TRUE(named);
+    // A touch screen shows no keys, and its tips name none; as many of them, as the battle's
+    // random pick depends on it.
+    const auto touchTips = scenes::loadingTips(/*touch=*/true);
+    EXPECT_EQ(touchTips.size(), scenes::loadingTips().size());
+    for (const std::string& tip : touchTips) EXPECT_EQ(tip.find('('), std::string::npos) << tip;
 }
 
 TEST_F(BattleHudKeysTest, AnItemPressedWithNoneInStockSaysSo) {

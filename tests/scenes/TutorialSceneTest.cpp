@@ -477,7 +477,7 @@ struct Box {
 };
 
 TEST_F(TutorialSceneTest, NoTextStandsOverAnother) {
-    for (const std::pair<int, int> size : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    for (const std::pair<int, int>& size : {std::pair{1280, 720}, std::pair{720, 1280}}) {
         const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         load(12345, width, height);
@@ -524,7 +524,7 @@ TEST_F(TutorialSceneTest, NoTextStandsOverAnother) {
 }
 
 TEST_F(TutorialSceneTest, TheMissileWarningClearsTheCommandPostBar) {
-    for (const std::pair<int, int> size : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    for (const std::pair<int, int>& size : {std::pair{1280, 720}, std::pair{720, 1280}}) {
         const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         test::resetBattleState();
