@@ -393,16 +393,18 @@ async function main() {
     await fingers.tap('Continue', 800);
     const endPanel = async () => !!(await widget(page, 'WatchReplay'));
     let ended = false;
-    // A full dive (the stick pushed to its rim) takes the better part of a minute to reach
-    // the ground from the start height; the other way round, should the settings invert it.
-    for (const way of [-1, 1]) {
+    // A full dive (the stick drawn down to its rim, which is nose down by default) takes
+    // about a minute to reach the ground from the start height; climbing first, as the
+    // other way did, left a dive from twice as high. Then the other way, should the stored
+    // settings invert the stick.
+    for (const way of [1, -1]) {
       const s0 = await widget(page, 'Joystick');
       if (!s0) break;
       const at = { x: Math.round(s0.x + s0.w / 2), y: Math.round(s0.y + s0.h / 2), id: 1 };
       await fingers.send('touchStart', [at]);
       await sleep(50);
       await fingers.send('touchMove', [{ ...at, y: at.y + way * Math.round(s0.h / 2) }]);
-      ended = await waitFor(page, endPanel, 75000);
+      ended = await waitFor(page, endPanel, 120000);
       await fingers.send('touchEnd', []);
       if (ended) break;
     }
