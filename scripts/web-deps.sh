@@ -27,8 +27,9 @@ apt_update() {
 
 # The compiler, the source-package tools, and what the build takes from the system as it is:
 # header-only libraries, the fonts packed into the page's data and fonttools to cut them down,
-# brotli for the deployable folder's precompressed copies (gzip ones are made without it).
-packages=(emscripten dpkg-dev xz-utils gzip cmake make python3 python3-fonttools brotli libglm-dev
+# brotli and zopfli for the deployable folder's precompressed copies (gzip -9 stands in for
+# zopfli when it is missing).
+packages=(emscripten dpkg-dev xz-utils gzip cmake make python3 python3-fonttools brotli zopfli libglm-dev
           nlohmann-json3-dev libstb-dev fonts-dejavu-core)
 [ $want_browser -eq 1 ] && packages+=(chromium libgtest-dev libgmock-dev)
 missing=()

@@ -34,12 +34,16 @@ def content_hash(data):
     return hashlib.sha256(data).hexdigest()[:10]
 
 
-def compress(path, brotli):
-    data = open(path, "rb").read()
-    # mtime 0 and no file name: the same input gives the same bytes on every build.
+def compress(path, brotli, zopfli):
+    # The same input gives the same bytes on every build: no file name, mtime 0. Zopfli
+    # (Debian's zopfli) writes a gzip stream any browser reads, about 5 % smaller than
+    # gzip -9: the wasm's 975 KB become 931 KB. Without it, gzip -9.
     with open(path + ".gz", "wb") as f:
-        with gzip.GzipFile(filename="", mode="wb", fileobj=f, compresslevel=9, mtime=0) as z:
-            z.write(data)
+        if zopfli:
+            subprocess.run([zopfli, "-c", "--gzip", "--i15", path], stdout=f, check=True)
+        else:
+            with gzip.GzipFile(filename="", mode="wb", fileobj=f, compresslevel=9, mtime=0) as z:
+                z.write(open(path, "rb").read())
     if brotli:
         subprocess.run([brotli, "-q", "11", "-f", "-o", path + ".br", path], check=True)
 
@@ -117,6 +121,7 @@ def main():
         f.write(sw)
 
     brotli = shutil.which("brotli")
+    zopfli = shutil.which("zopfli")
     total_raw = total_gz = total_br = 0
     print(f"web-dist: {dist}")
     print(f"  {'file':28} {'raw':>10} {'gzip':>10} {'brotli':>10}")
@@ -126,7 +131,7 @@ def main():
             raw = os.path.getsize(path)
             print(f"  {name:28} {raw:>10} {'-':>10} {'-':>10}")
             continue
-        compress(path, brotli)
+        compress(path, brotli, zopfli)
         raw, gz = os.path.getsize(path), os.path.getsize(path + ".gz")
         br = os.path.getsize(path + ".br") if brotli else 0
         print(f"  {name:28} {raw:>10} {gz:>10} {br if brotli else '-':>10}")
