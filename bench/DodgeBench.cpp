@@ -8,8 +8,8 @@
 //   break           0.3 s after the warning (it shows at once: launchers fire from inside
 //                   its distance), full stick towards the missile until it has gone past
 //   flares_cue      a salvo 0.3 s after the warning, flying straight
-//   flares_close    a salvo when the warning's mark reads 45 or less (seen 0.3 s late)
-//   human           what the human persona does: the break, and the salvo when close
+//   flares_close    a salvo only when the warning's mark reads 45 or less (seen 0.3 s late)
+//   human           what the human persona does: the break and the salvo at the warning
 //
 // Not a speed figure: a balance one (make bench, or --benchmark_filter=Dodge).
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 #pragma once
 // A missile against the battle scene's own aircraft (its real hit capsule) and one defence,
-// as the human persona flies them: nothing, the break towards the missile 0.3 s after the
-// warning, a flare salvo then, a salvo when the warning's mark reads close, or both. Shared
+// as a player meets them: nothing, the break towards the missile 0.3 s after the warning, a
+// flare salvo then, a salvo only when the warning's mark reads close, or (as the human
+// persona flies) the break and the salvo at the warning together. Shared
 // by DodgeBench (the figures) and the tests (the goals they must meet).
 #include <cmath>
 #include <vector>
@@ -22,6 +23,8 @@ namespace dodge {
 enum class Defence { Straight, Break, FlaresAtCue, FlaresClose, Human };
 
 inline constexpr long long kReaction = sr::scenes::Autopilot::kReactionFrames;
+/// The "close" reading of the warning's mark for a late salvo.
+inline constexpr float kCloseDistance = 45.0f;
 
 /// Everything that could interfere goes: targets, vehicles, launchers, enemy aircraft.
 inline void clearThreats(sr::World& world) {
@@ -88,16 +91,16 @@ bool trial(sr::World& world, Step&& step, const sr::Vec3& offset, Defence defenc
             if (breaking) stick.x = side;
         }
         last = late;
-        const bool fire = (defence == Defence::FlaresAtCue && cue) ||
-                          ((defence == Defence::FlaresClose || defence == Defence::Human) && late <=
-                                                                                                 sr::scenes::Autopilot::kHumanFlareDistance);
+        const bool fire = ((defence == Defence::FlaresAtCue || defence == Defence::Human) && cue) ||
+                          (defence == Defence::FlaresClose && late <= kCloseDistance);
         if (fire && !salvo) {
             salvo = true;
             if (BattleManager* gm = BattleManager::instance.get()) gm->runCommand("DeployFlares");
         }
         frame(stick);
     }
-    for (int i = 0; i < 30; ++i) frame(sr::Vec2(0.0f));
+    // A salvo still under way would spill its flares into the next trial.
+    for (int i = 0; i < (salvo ? 150 : 30); ++i) frame(sr::Vec2(0.0f));
     return PlaneController::Health < 1000.0f;
 }
 

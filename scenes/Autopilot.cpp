@@ -283,8 +283,10 @@ struct HumanState {
     static constexpr int kHistory = 32;
     float markDistance[kHistory] = {};  // 0: no warning that frame
     Vec3 missileAt[kHistory] = {};
+    ObjectId missileId[kHistory] = {};  // the missile under the mark
     long long warnedFrames = 0;  // frames the warning has shown without a break
     long long lastSalvo = -100000;
+    ObjectId salvoAgainst;  // the missile the last salvo was fired at
     long long lastRepair = -100000;
     // The break towards a missile: its start frame (-1 when not breaking), its direction.
     long long breakStart = -1;
@@ -319,6 +321,7 @@ void resetHuman(World& world) {
 void senseMissiles(World& world, const GameObject* plane, long long frame) {
     float best = 0.0f;
     Vec3 at(0.0f);
+    ObjectId id;
     if (plane && BattleManager::CurrentPlayMode == 0) {
         const Vec3 p = plane->transform().position();
         float nearest = ThreatHud::kWarnDistance;
@@ -330,11 +333,13 @@ void senseMissiles(World& world, const GameObject* plane, long long frame) {
                 nearest = d;
                 best = d;
                 at = q;
+                id = m->gameObject().id();
             }
         }
     }
     gHuman.markDistance[slot(frame)] = best;
     gHuman.missileAt[slot(frame)] = at;
+    gHuman.missileId[slot(frame)] = id;
 }
 
 float seenMarkDistance(long long frame) { return gHuman.markDistance[slot(frame - Autopilot::kReactionFrames)]; }
@@ -349,10 +354,15 @@ void humanDefence(World& world, const GameObject* plane) {
         gHuman.breakStart = -1;
         return;
     }
-    if (Autopilot::useFlares &&
-        Autopilot::humanDropsFlares(gHuman.warnedFrames, seen, BattleManager::flareSalvos, frame - gHuman.lastSalvo)) {
+    // The mark on a missile no salvo has met yet: a new warning, or the mark moving on to
+    // another missile.
+    const ObjectId marked = gHuman.missileId[slot(frame - Autopilot::kReactionFrames)];
+    const bool newThreat = seen > 0.0f && marked && !(marked == gHuman.salvoAgainst);
+    if (Autopilot::useFlares && Autopilot::humanDropsFlares(gHuman.warnedFrames, newThreat, BattleManager::flareSalvos,
+                                                            frame - gHuman.lastSalvo)) {
         giveCommand(world, "DeployFlares");
         gHuman.lastSalvo = frame;
+        gHuman.salvoAgainst = marked;
     }
     const PlaneController* pc = plane->getComponent<PlaneController>();
     if (Autopilot::humanRepairs(PlaneController::Health, pc ? pc->maxHealth() : 100.0f, BattleManager::repairKits,
@@ -711,9 +721,8 @@ bool Autopilot::personaFromName(std::string_view name, Persona& out) {
     return true;
 }
 
-bool Autopilot::humanDropsFlares(long long warnedFrames, float markDistance, int stock, long long framesSinceSalvo) {
-    return warnedFrames >= kReactionFrames && markDistance > 0.0f && markDistance <= kHumanFlareDistance && stock >= 1 &&
-           framesSinceSalvo >= kSalvoFrames;
+bool Autopilot::humanDropsFlares(long long warnedFrames, bool newThreat, int stock, long long framesSinceSalvo) {
+    return warnedFrames >= kReactionFrames && newThreat && stock >= 1 && framesSinceSalvo >= kSalvoFrames;
 }
 
 bool Autopilot::humanRepairs(float health, float maximum, int kits, long long framesSinceRepair) {

@@ -15,7 +15,7 @@
 // the ground launchers' reach, whose ranges it knows. The human flies as a decent player:
 // it sees with a reaction delay, misses by more the faster and farther it aims, knows no
 // ranges (it reacts to the missile warning and the HUD's other signs), breaks hard towards
-// a missile the warning shows, drops flares when the warning's mark reads close, repairs
+// a missile the warning shows, drops flares when the warning shows a new missile, repairs
 // when hurt, flies to the pickups it can reach, and between battles spends its money in the
 // workshop (see AutopilotWorkshop).
 #include <string_view>
@@ -66,16 +66,15 @@ public:
     /// of distance to the target when the run starts: a fast pass and a long one miss more.
     static constexpr float kAimErrorPerSpeed = 0.25f;
     static constexpr float kAimErrorPerDistance = 0.03f;
-    /// The warning's mark reads at most this far when it drops a salvo of flares.
-    static constexpr float kHumanFlareDistance = 45.0f;
     /// It repairs below this fraction of the maximum health.
     static constexpr float kHumanRepairBelow = 0.5f;
     /// A break towards the missile lasts at most this long.
     static constexpr long long kBreakFrames = 240;
 
     /// The human's decisions, for what it sees: a salvo when the warning has shown for the
-    /// reaction time, the mark reads close, the stock holds one and the last salvo is over.
-    static bool humanDropsFlares(long long warnedFrames, float markDistance, int stock, long long framesSinceSalvo);
+    /// reaction time on a missile no salvo has met yet (a new warning, or the mark moving on
+    /// to another missile), the stock holds one and the last salvo is over.
+    static bool humanDropsFlares(long long warnedFrames, bool newThreat, int stock, long long framesSinceSalvo);
     /// A repair kit when health is under the threshold, a kit is there and no repair runs.
     static bool humanRepairs(float health, float maximum, int kits, long long framesSinceRepair);
 };

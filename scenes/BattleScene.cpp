@@ -36,6 +36,13 @@ namespace {
 // seems to pass the faster.
 constexpr float kAircraftScale = 0.8f;
 
+// Flares: how fast the air slows them (per second), how near a missile must pass one to burst
+// on it, and how long one burns. A missile launched at the first warning takes 4 to 8 s to
+// arrive, so a salvo (2 s) fired then must still be burning, behind the aircraft, by then.
+constexpr float kFlareDrag = 0.7f;
+constexpr float kFlareReach = 8.0f;
+constexpr float kFlareSeconds = 10.0f;
+
 // ---- shared assets: built once, kept for the program (templates must never dangle) -------
 
 ParticleEmitter* addBurst(GameObject& go, int count, float speed, float size, float lifetime, Vec4 from, Vec4 to,
@@ -139,12 +146,19 @@ struct BattleAssets {
         flares.name = "flares";
         flares.tag = "Flares";
         flares.build = [](GameObject& go) {
+            // A flare leaves with the aircraft's own velocity, as a real one does, and the
+            // air slows it as it sinks: it trails behind and below the aircraft, on the way
+            // a missile closing from below comes in. A missile that passes within the
+            // trigger's reach of a flare bursts on it; with the flares' life that keeps a
+            // salvo fired at the first warning in the way until the missile arrives.
             auto* rb = go.addComponent<RigidBody>();
             rb->setMass(1.0f);
-            rb->drag = 0.4f;
+            rb->drag = kFlareDrag;
+            if (const GameObject* plane = go.world().findWithTag("Player"))
+                if (const auto* body = plane->getComponent<RigidBody>()) rb->setVelocity(body->velocity());
             auto* col = go.addComponent<SphereCollider>();
             col->setTrigger(true);
-            col->setRadius(1.5f);
+            col->setRadius(kFlareReach);
             auto* glow = go.addComponent<ParticleEmitter>();
             glow->rate = 40.0f;
             glow->lifetime = 0.6f;
@@ -154,7 +168,7 @@ struct BattleAssets {
             glow->startColor = Vec4(1.0f, 0.9f, 0.6f, 1.0f);
             glow->endColor = Vec4(1.0f, 0.4f, 0.1f, 0.0f);
             glow->additive = true;
-            addLifetime(go, 5.0f);
+            addLifetime(go, kFlareSeconds);
         };
 
         const Vec4 fire{1.0f, 0.7f, 0.25f, 1.0f}, ember{0.6f, 0.15f, 0.05f, 0.0f};

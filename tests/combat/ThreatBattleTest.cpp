@@ -80,10 +80,9 @@ TEST_F(ThreatBattleTest, Level1TheAutopilotSurvivesTwoMinutes) {
 
 // The missiles can be beaten, against the aircraft's real hit capsule as it ships: at level 5,
 // of 24 launches from below (as the ground launchers fire), flying straight on lets most of
-// them hit, a hard break towards the missile once the warning has shown for 0.3 s makes at
-// least half miss, and a salvo of flares when the warning's mark reads close decoys at
-// least four in five.
-TEST_F(ThreatBattleTest, AtLevel5ABreakAtTheWarningAndFlaresWhenCloseBeatTheMissiles) {
+// them hit, and once the warning has shown for 0.3 s a hard break towards the missile makes
+// at least half miss and a salvo of flares (flying straight on) decoys at least four in five.
+TEST_F(ThreatBattleTest, AtLevel5ABreakOrFlaresAtTheWarningBeatTheMissiles) {
     Prefs::setInt("Playmode", 0);  // no victory check to end the trials
     load(5, 5);
     for (int i = 0; i < 200; ++i) frame();  // control handed over
@@ -100,12 +99,12 @@ TEST_F(ThreatBattleTest, AtLevel5ABreakAtTheWarningAndFlaresWhenCloseBeatTheMiss
         dodge::clearThreats(pw.world);
         broke += dodge::trial(pw.world, step, offset, dodge::Defence::Break);
         dodge::clearThreats(pw.world);
-        flares += dodge::trial(pw.world, step, offset, dodge::Defence::FlaresClose);
+        flares += dodge::trial(pw.world, step, offset, dodge::Defence::FlaresAtCue);
     }
     ASSERT_EQ(BattleManager::CurrentPlayMode, 0);
     EXPECT_GE(straight * 3, launches * 2) << "flown straight at, most hit";
     EXPECT_LE(broke * 2, launches) << "a break at the warning makes half miss";
-    EXPECT_LE(flares * 5, launches) << "a salvo when close decoys four in five";
+    EXPECT_LE(flares * 5, launches) << "a salvo at the warning decoys four in five";
 }
 
 TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {

@@ -21,27 +21,25 @@ using scenes::AutopilotWorkshop;
 
 namespace {
 
-TEST(AutopilotHumanTest, FlaresWhenTheWarningHasShownAndItsMarkReadsClose) {
+TEST(AutopilotHumanTest, FlaresWhenTheWarningHasShownANewMissile) {
     const long long react = Autopilot::kReactionFrames;
-    const float close = Autopilot::kHumanFlareDistance;
     struct Case {
         const char* name;
         long long warned;
-        float mark;
+        bool newThreat;
         int stock;
         long long sinceSalvo;
         bool fires;
     } cases[] = {
-        {"close, seen long enough", react, close, 1, 10000, true},
-        {"not yet reacted", react - 1, close, 1, 10000, false},
-        {"still far", react * 3, close + 1.0f, 1, 10000, false},
-        {"no warning", react * 3, 0.0f, 1, 10000, false},
-        {"nothing in stock", react, close * 0.5f, 0, 10000, false},
-        {"a salvo still running", react, close * 0.5f, 3, Autopilot::kSalvoFrames - 1, false},
-        {"the next salvo", react, close * 0.5f, 3, Autopilot::kSalvoFrames, true},
+        {"a new missile, seen long enough", react, true, 1, 10000, true},
+        {"not yet reacted", react - 1, true, 1, 10000, false},
+        {"already met with a salvo", react * 3, false, 1, 10000, false},
+        {"nothing in stock", react, true, 0, 10000, false},
+        {"a salvo still running", react, true, 3, Autopilot::kSalvoFrames - 1, false},
+        {"the next salvo", react, true, 3, Autopilot::kSalvoFrames, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Autopilot::humanDropsFlares(c.warned, c.mark, c.stock, c.sinceSalvo), c.fires) << c.name;
+        EXPECT_EQ(Autopilot::humanDropsFlares(c.warned, c.newThreat, c.stock, c.sinceSalvo), c.fires) << c.name;
 }
 
 TEST(AutopilotHumanTest, RepairsBelowHalfHealthWithAKitAndNoRepairRunning) {
