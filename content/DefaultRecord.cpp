@@ -22,7 +22,9 @@ struct Aircraft {
 //   homing missile, which flies at aircraft 0's speed stat + 1300, so the first aircraft's
 //   speed upgrades also make missiles a little faster.
 // - Handling is the full-stick pitch/bank in degrees and turns 0.05 x handling degrees per
-//   frame: 12 gives 36 degrees a second at 60 frames, a full circle in 10 s.
+//   frame: 16 gives 48 degrees a second at 60 frames, a full circle in 7.5 s. A first battle
+//   is mostly coming round onto vehicles that chase the aircraft: at 12 (a circle in 10 s)
+//   came in under the slower turn, and the run had to be flown again.
 // - Altitude is the start height; the ceiling is twice it. Trees and buildings stay well below.
 // - A level-5 attack battle has 4 buildings and up to 15 vehicles, paying twice (buildings)
 //   or 1.6 times (vehicles) their starting health: about 1,500 to 3,000 when won. The first
@@ -37,7 +39,7 @@ constexpr std::array<Aircraft, 4> kAircraft{{
     // plane_light: the all-rounder the player starts with.
     {0,
      {{{10, 50, 500, 500},
-       {1, 12, 600, 600},
+       {1, 16, 600, 600},
        {5, 110, 500, 500},
        {10, 100, 700, 700},
        {1, 8, 800, 800},
@@ -46,7 +48,7 @@ constexpr std::array<Aircraft, 4> kAircraft{{
     // plane_twin: tougher, longer-legged, a bigger bay.
     {9000,
      {{{10, 60, 700, 700},
-       {1, 12, 700, 700},
+       {1, 16, 700, 700},
        {5, 120, 600, 600},
        {15, 140, 800, 800},
        {1, 7, 900, 900},
@@ -55,7 +57,7 @@ constexpr std::array<Aircraft, 4> kAircraft{{
     // plane_jet: fast and nimble, lighter on armour than its bombs.
     {21000,
      {{{15, 90, 900, 900},
-       {2, 16, 900, 900},
+       {2, 20, 900, 900},
        {6, 130, 800, 800},
        {15, 180, 900, 900},
        {1, 9, 1000, 1000},
@@ -64,7 +66,7 @@ constexpr std::array<Aircraft, 4> kAircraft{{
     // plane_heavy: slow and heavily armed.
     {39000,
      {{{10, 50, 1100, 1100},
-       {1, 15, 1100, 1100},
+       {1, 19, 1100, 1100},
        {5, 120, 1000, 1000},
        {20, 260, 1200, 1200},
        {2, 12, 1300, 1300},

@@ -195,9 +195,11 @@ const Template& bulletTemplate() {
 
 VehicleTuning vehicleTuning(int vehicleIndex) {
     // Light vehicles (100 or less) chase the aircraft; heavy ones roam or make for the friendly.
+    // A first battle's vehicles (jeeps and trucks) come from all over the map: the trucks
+    // close in as fast as the jeeps, so the battle is not spent touring for the last few.
     switch (vehicleIndex) {
         case 0: return {60.0f, 8.0f};    // jeep
-        case 1: return {100.0f, 6.0f};   // truck
+        case 1: return {100.0f, 8.0f};   // truck
         case 2: return {180.0f, 4.0f};   // tank
         case 3: return {140.0f, 4.5f};   // anti-aircraft vehicle
         default: return {};

@@ -190,11 +190,12 @@ TEST_F(CameraFollowTest, LevelFollowTakesTheHeadingButNotThePitchOrBank) {
     EXPECT_GT(std::abs(wrapSigned(planeAngles.x)), 5.0f);
     EXPECT_NEAR(wrapSigned(rigAngles().x), 0.0f, 1.5f);
     EXPECT_NEAR(wrapSigned(rigAngles().z), 0.0f, 1.5f);
-    // The heading turns 0.6 degrees a frame and each frame closes 5 % of the gap, so the rig
-    // trails by the steady lag e = 0.95 (e + 0.6) = 11.4 degrees. It runs after the
-    // aircraft's control step although it was created first; otherwise it would trail by a
-    // further frame's turn.
-    EXPECT_NEAR(wrapSigned(rigAngles().y - planeAngles.y), -11.4f, 0.05f);
+    // The heading turns t = 0.05 x handling degrees a frame and each frame closes 5 % of the
+    // gap, so the rig trails by the steady lag e = 0.95 (e + t) = 19 t degrees (11.4 at
+    // handling 12). It runs after the aircraft's control step although it was created
+    // first; otherwise it would trail by a further frame's turn.
+    const float turn = plane->intensity * 0.05f;
+    EXPECT_NEAR(wrapSigned(rigAngles().y - planeAngles.y), -19.0f * turn, 0.05f);
     EXPECT_NEAR(s.cam->transform().localEulerAngles().x, 18.0f, 0.01f);
     EXPECT_EQ(s.holder->transform().position(), plane->transform().position());
 }
