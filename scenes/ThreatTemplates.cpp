@@ -177,10 +177,12 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
 float missileDamage(int /*L*/) { return 22.0f; }
 
 float missileTurnRate(int L) {
-    // Degrees per physics step: 45°/s at level 1 rising to 60°/s by level 13. An aircraft
-    // that breaks hard towards it when the warning shows usually makes it overshoot; a salvo
-    // of flares 1–2 s before impact stops it.
-    return std::min(1.2f, 0.9f + 0.025f * static_cast<float>(std::max(0, L - 1)));
+    // Degrees per physics step: 45°/s at level 1 rising to 55°/s by level 9, and no more:
+    // from there the launchers' number (the buildings grow with the level's square) makes
+    // the battle harder, and a missile that out-turned the break as well left the late
+    // levels to luck. An aircraft that breaks hard towards it when the warning shows usually
+    // makes it overshoot; a salvo of flares at the warning stops it.
+    return std::min(1.1f, 0.9f + 0.025f * static_cast<float>(std::max(0, L - 1)));
 }
 
 const Template& missileTemplate() {

@@ -111,7 +111,8 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
     struct Case {
         int level, aircraft;
     };
-    for (const Case c : {Case{2, 0}, Case{3, 1}, Case{6, 1}, Case{7, 2}, Case{9, 3}, Case{12, 5}, Case{14, 6}, Case{20, 6}})
+    for (const Case c : {Case{2, 0}, Case{3, 1}, Case{4, 1}, Case{5, 2}, Case{6, 2}, Case{7, 3}, Case{8, 3}, Case{9, 4},
+                         Case{14, 4}, Case{15, 5}, Case{20, 5}, Case{21, 6}, Case{60, 6}})
         EXPECT_EQ(MissionPopulation::enemyAircraftCount(c.level), c.aircraft) << c.level;
 
     load(5, 4);
@@ -121,7 +122,7 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
         if (go.getComponent<EnemyAircraft>()) ++aircraft;
         if (go.getComponent<AntiAircraftLauncher>()) ++launchers;
     });
-    EXPECT_EQ(aircraft, 1);
+    EXPECT_EQ(aircraft, 2);
     EXPECT_GT(launchers, 2);
 }
 
