@@ -126,7 +126,6 @@ Template makeEnemyAircraft(const char* model, float health, float speed, float t
     Template t;
     t.name = model;
     t.build = [=](GameObject& go) {
-        World& w = go.world();
         auto* rb = go.addComponent<RigidBody>();
         rb->setUseGravity(false);
         rb->freezeRotation = true;
