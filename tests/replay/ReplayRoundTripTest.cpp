@@ -193,19 +193,10 @@ TEST_F(ReplayInProcess, WatchingAReplayBesideABattleLeavesTheBattleAsItWas) {
         Prefs::setInt("Level", 5);
         Prefs::setInt("Playmode", 1);
         test::resetBattleState();
-        replay::Replay kept;
-        replay::Recorder::Config config;
-        config.seed = seed;
-        config.battleCount = scenes::battlesSoFar;
-        config.battle = scenes::describeBattle;
-        config.keep = [&kept](const replay::Replay& r, bool) { kept = r; };
-        replay::Recorder recorder(config);
-        Random::initState(seed);
-        test::PhysicsWorld pw;
-        pw.world.setTap(&recorder);
-        pw.world.registerScene(1, [](World& w) { scenes::buildBattleScene(w); });
-        pw.world.loadSceneNow(1);
-        for (int i = 0; i < 2400; ++i) step(pw.world, 1.0f / 60.0f);
+        test::RecordingBattle battle(seed);
+        replay::Recorder& recorder = battle.recorder;
+        World& world = battle.world();
+        for (int i = 0; i < 2400; ++i) step(world, 1.0f / 60.0f);
         const auto files = dataFiles(dir.path());
         if (watch) {
             const replay::Replay soFar = recorder.snapshot();
@@ -216,10 +207,10 @@ TEST_F(ReplayInProcess, WatchingAReplayBesideABattleLeavesTheBattleAsItWas) {
         }
         std::vector<std::uint64_t> hashes;
         for (int i = 0; i < 2400; ++i) {
-            step(pw.world, 1.0f / 60.0f);
-            if (i % 60 == 0) hashes.push_back(replay::stateHash(pw.world));
+            step(world, 1.0f / 60.0f);
+            if (i % 60 == 0) hashes.push_back(replay::stateHash(world));
         }
-        hashes.push_back(std::hash<std::string>{}(scenes::battleReport(pw.world, seed)));
+        hashes.push_back(std::hash<std::string>{}(scenes::battleReport(world, seed)));
         hashes.push_back(std::hash<std::string>{}(Files::readText(dir.file("fileData.json")).value_or("")));
         return hashes;
     };
