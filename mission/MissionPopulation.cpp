@@ -262,15 +262,15 @@ sr::Sequence MissionPopulation::ContinuouslySpawn(sr::Ref<TerrainChunk> chunk, f
 // Enemy aircraft join attack battles from level 3. A gun fighter can only be brought down by
 // a blast, so one is company enough for levels 3 and 4; from level 5 they come in pairs, from
 // level 7 (where the missile jets come in) three, from level 9 four, which the middle levels
-// need to stay a fight once the workshop has had a few battles' money; from there the
-// buildings' launchers (growing with the level's square) do the rest, and one more joins
-// every sixth level, to six at most (level 21 and above).
+// need to stay a fight once the workshop has had a few battles' money; from there one more
+// joins every third level, to six at most (level 15 and above): a workshop full of upgrades
+// made level 12 as easy as level 9 with four.
 int MissionPopulation::enemyAircraftCount(int level) {
     if (level < 3) return 0;
     if (level < 5) return 1;
     if (level < 7) return 2;
     if (level < 9) return 3;
-    return std::min(6, 4 + (level - 9) / 6);
+    return std::min(6, 4 + (level - 9) / 3);
 }
 
 namespace {

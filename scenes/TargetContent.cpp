@@ -16,7 +16,9 @@
 #include "core/GameObject.h"
 #include "core/Physics.h"
 #include "core/Render.h"
+#include "core/Prefs.h"
 #include "core/World.h"
+#include "progress/BattleLevel.h"
 #include "scenes/ContentBuild.h"
 #include "scenes/ThreatTemplates.h"
 #include "terrain/Tree.h"
@@ -69,6 +71,7 @@ struct PickupKind {
 // Buildings drop entries 0 to 3, vehicles and enemy aircraft 5 to 7, entry 4 never: flares
 // stand twice among the buildings' drops, so that a battle of a few buildings offers a salvo
 // or two to meet its missiles with (split bombs, the weakest special, are left in entry 4).
+// Entries 3 and 5 change with the level (pickupKind): see there for the repair kit.
 constexpr std::array<PickupKind, 8> kPickups{{
     {"Flares", {1.0f, 0.35f, 0.25f, 1.0f}},
     {"NuclearBomb", {1.0f, 0.55f, 0.15f, 1.0f}},
@@ -145,7 +148,7 @@ struct TargetAssets {
             const Vec4 g = kPickups[i].glow;
             pickupMats.push_back(makeMaterial(std::string("pickup ") + kPickups[i].kind, ShaderKind::Lit, Vec4(1.0f),
                                           Vec4(g.x * 0.45f, g.y * 0.45f, g.z * 0.45f, 0.0f)));
-            makePickup(pickups[i], kPickups[i], pickupMats.back());
+            makePickup(pickups[i], i);
             pickupList.push_back(&pickups[i]);
         }
     }
@@ -372,15 +375,35 @@ struct TargetAssets {
         for (auto& t : bombs) bombList.push_back(&t);
     }
 
-    void makePickup(Template& t, const PickupKind& pickup, const MaterialPtr& mat) {
-        t.name = std::string("PowerUp") + pickup.kind;
-        const std::string kind = pickup.kind;
-        const Template* effect = nullptr;
-        if (kind == "Electric") effect = &powerUpEffect[0];
-        else if (kind == "ForceField") effect = &powerUpEffect[1];
-        else if (kind == "Speed") effect = &powerUpEffect[2];
-        const Vec4 glowColor = pickup.glow;
-        t.build = [kind, mat, effect, glowColor](GameObject& go) {
+    const MaterialPtr& pickupMaterial(std::string_view kind) const {
+        for (std::size_t i = 0; i < kPickups.size(); ++i)
+            if (kind == kPickups[i].kind) return pickupMats[i];
+        return pickupMats.front();
+    }
+
+    Vec4 pickupGlow(std::string_view kind) const {
+        for (const PickupKind& p : kPickups)
+            if (kind == p.kind) return p.glow;
+        return kPickups.front().glow;
+    }
+
+    const Template* pickupEffect(std::string_view kind) const {
+        if (kind == "Electric") return &powerUpEffect[0];
+        if (kind == "ForceField") return &powerUpEffect[1];
+        if (kind == "Speed") return &powerUpEffect[2];
+        return nullptr;
+    }
+
+    void makePickup(Template& t, std::size_t entry) {
+        t.name = std::string("PowerUp") + kPickups[entry].kind;
+        // The kind is the level's (and the battle kind's), read when the pickup is copied:
+        // a rebuild for the next level keeps the templates.
+        t.build = [this, entry](GameObject& go) {
+            const std::string kind(
+                pickupKind(entry, BattleLevel::fought(), Prefs::getInt("Playmode", 0) != 0));
+            const MaterialPtr& mat = pickupMaterial(kind);
+            const Template* effect = pickupEffect(kind);
+            const Vec4 glowColor = pickupGlow(kind);
             // Lifted off the rubble it falls on, and big enough to be flown through.
             GameObject* body = go.world().createChild(go, "Model");
             body->transform().setLocalPosition(Vec3(0.0f, 6.0f, 0.0f));
@@ -436,6 +459,19 @@ const TargetAssets& assets() {
 }
 
 }  // namespace
+
+std::string_view pickupKind(std::size_t entry, int level, bool attack) {
+    // Kits carried from battle to battle are what lifts a run of wins: a handful banked by
+    // level 9 made the middle levels a walk, while a single battle meets them only as they
+    // fall. So the first levels, which barely scratch the aircraft, leave none (the first
+    // battle's kit is the player's); from level 5 they come from the vehicles and enemy
+    // aircraft of an attack battle, a few a battle, and from level 10, where the buildings
+    // stand by the dozen, from the buildings. A defend battle's vehicles come without end and
+    // carry none. Split bombs take the buildings' place for them until then.
+    if (entry == 3 && level < 10) return "SplitBomb";
+    if (entry == 5 && attack && level >= 5 && level < 10) return "Health";
+    return entry < kPickups.size() ? kPickups[entry].kind : "";
+}
 
 const std::vector<TemplateRef>& buildingTemplates() { return assets().buildingList; }
 const std::vector<TemplateRef>& friendlyTemplates() { return assets().friendlyList; }

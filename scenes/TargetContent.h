@@ -7,6 +7,7 @@
 // templates stand the model up again on a child named "Model", and that child, upright and
 // at the model's scale, is the host the threat templates hang launchers on. Vehicles have
 // a "Model" child too, scaled and lowered so that the wheels stay one unit below the root.
+#include <string_view>
 #include <vector>
 
 #include "core/Render.h"
@@ -30,6 +31,10 @@ const Template& bombletTemplate();
 /// buildings), 4 SplitBomb (never dropped), 5 ForceField, 6 Speed, 7 Electric (dropped by
 /// vehicles and enemy aircraft).
 const std::vector<TemplateRef>& pickupTemplates();
+/// What pickup entry `entry` grants when copied at `level` in an attack (or defend) battle:
+/// the list's kind, except that the repair kit moves with the level (entry 3 is split bombs
+/// before level 10, entry 5 a kit at attack levels 5 to 9).
+std::string_view pickupKind(std::size_t entry, int level, bool attack);
 /// Height of a pickup's beam, which takes it when flown through, and its lifetime.
 constexpr float kPickupBeamHeight = 220.0f;
 constexpr float kPickupSeconds = 15.0f;

@@ -112,7 +112,7 @@ TEST_F(ThreatBattleTest, EnemyAircraftJoinTheMissionFromLevel3AndGrowWithIt) {
         int level, aircraft;
     };
     for (const Case c : {Case{2, 0}, Case{3, 1}, Case{4, 1}, Case{5, 2}, Case{6, 2}, Case{7, 3}, Case{8, 3}, Case{9, 4},
-                         Case{14, 4}, Case{15, 5}, Case{20, 5}, Case{21, 6}, Case{60, 6}})
+                         Case{11, 4}, Case{12, 5}, Case{14, 5}, Case{15, 6}, Case{60, 6}})
         EXPECT_EQ(MissionPopulation::enemyAircraftCount(c.level), c.aircraft) << c.level;
 
     load(5, 4);
