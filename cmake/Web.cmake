@@ -75,6 +75,13 @@ foreach(face DejaVuSans DejaVuSans-Bold)
 endforeach()
 add_custom_target(skyrain_web_fonts DEPENDS ${SKYRAIN_FONT_FILES})
 
+# Sources compiled for size in place of speed (regular expressions over paths from the top of
+# the tree): menus, the workshop, replays, statistics, the progress record, the tutorial's
+# guide. A battle's frame does not run them, so they cost the page download and nothing else.
+set(SKYRAIN_WEB_COLD
+  "menu/.*" "replay/.*" "stats/.*" "progress/.*" "tutorial/.*"
+  "scenes/(StartMenuScene|WorkshopView|DemoScene|Gallery|ResultsCard|ReplayControls|BattleReplay|BestRuns|TutorialScene|TutorialGuide|MenuWidgets|AutopilotWorkshop|BattleReport)\\.cpp")
+
 # Runs once every folder has been read, so the targets of app/, tests/ and bench/ exist.
 function(skyrain_web_finish)
   # Programs run under node (tests, benchmarks, the headless game): the real file system.
@@ -121,7 +128,8 @@ function(skyrain_web_finish)
     "${SKYRAIN_WEB_DIR}/shell.html" "${SKYRAIN_WEB_DIR}/pre.js" ${SKYRAIN_FONT_FILES})
 
   # Files with a catch clause are compiled with exceptions; the tests and benchmarks wholly.
-  foreach(t core progress game content scenes platform_bullet platform_headless platform_window skyrain skyrain_node)
+  # Code a battle's frame never runs is compiled for size (see SKYRAIN_WEB_COLD).
+  foreach(t core progress stats replay game content scenes platform_bullet platform_headless platform_window skyrain skyrain_node)
     if(NOT TARGET ${t})
       continue()
     endif()
@@ -134,8 +142,15 @@ function(skyrain_web_finish)
       if(f MATCHES "\\.(cpp|cc)$" AND EXISTS "${f}")
         file(STRINGS "${f}" catches REGEX "catch[ \t]*\\(")
         if(catches)
-          set_source_files_properties("${f}" TARGET_DIRECTORY ${t} PROPERTIES COMPILE_OPTIONS -fexceptions)
+          set_property(SOURCE "${f}" TARGET_DIRECTORY ${t} APPEND PROPERTY COMPILE_OPTIONS -fexceptions)
         endif()
+        file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${f}")
+        foreach(cold ${SKYRAIN_WEB_COLD})
+          if(rel MATCHES "^${cold}$")
+            set_property(SOURCE "${f}" TARGET_DIRECTORY ${t} APPEND PROPERTY COMPILE_OPTIONS -Os)
+            break()
+          endif()
+        endforeach()
       endif()
     endforeach()
   endforeach()

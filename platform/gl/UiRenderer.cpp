@@ -263,10 +263,18 @@ bool UiRenderer::bakeFonts(ImFontAtlas& atlas, float pixelRatio) {
         ImFont* r = addFont(regular, px, cfg);
         ImFont* b = addFont(bold, px, cfg);
         if (!r) {
+#ifdef __EMSCRIPTEN__
+            // The page carries both faces in its own data file, so a face that cannot be read
+            // is a broken download: say so. ImGui's own font (and its decoder) would be 10 KB
+            // more to download for a case that cannot otherwise come up.
+            atlas.Clear();
+            return false;
+#else
             // Without DejaVu (fonts-dejavu-core) the UI still reads, in ImGui's own font.
             ImFontConfig def;
             def.SizePixels = px;
             r = atlas.AddFontDefault(&def);
+#endif
         }
         fonts_.regular.push_back(r);
         fonts_.bold.push_back(b ? b : r);
