@@ -76,10 +76,12 @@ endforeach()
 add_custom_target(skyrain_web_fonts DEPENDS ${SKYRAIN_FONT_FILES})
 
 # Sources compiled for size in place of speed (regular expressions over paths from the top of
-# the tree): menus, the workshop, replays, statistics, the progress record, the tutorial's
-# guide. A battle's frame does not run them, so they cost the page download and nothing else.
+# the tree): menus, the workshop, replays played back and stored, statistics, the progress
+# record, the tutorial. A battle's frame does not run them (the recorder, which does, stays
+# fast), so they cost the page download and next to nothing else: a headless battle under
+# node takes the same time.
 set(SKYRAIN_WEB_COLD
-  "menu/.*" "replay/.*" "stats/.*" "progress/.*" "tutorial/.*"
+  "menu/.*" "replay/(Player|Viewer|ReplayStore|Replay)\\.cpp" "stats/.*" "progress/.*" "tutorial/.*"
   "scenes/(StartMenuScene|WorkshopView|DemoScene|Gallery|ResultsCard|ReplayControls|BattleReplay|BestRuns|TutorialScene|TutorialGuide|MenuWidgets|AutopilotWorkshop|BattleReport)\\.cpp")
 
 # Runs once every folder has been read, so the targets of app/, tests/ and bench/ exist.

@@ -118,7 +118,9 @@ float Recorder::frameStarting(World& world, float realSeconds) {
     // Real time as World::frame counts it: negative and NaN frames stand for nothing.
     seconds_ += realSeconds > 0.0f ? realSeconds : 0.0f;
 
-    if (config_.keep && config_.keepEvery > 0.0) {
+    // The clock is read every 32nd frame only: in the browser build a clock read is a trip out
+    // to JavaScript and back, and a keep half a second late is as good.
+    if (config_.keep && config_.keepEvery > 0.0 && index % 32 == 0) {
         const auto now = std::chrono::steady_clock::now();
         if (std::chrono::duration<double>(now - lastKeep_).count() >= config_.keepEvery) {
             lastKeep_ = now;
