@@ -56,10 +56,15 @@ for size in 1688x780 844x390; do
 done
 
 echo "== a headless battle, wasm under node (A) against native (B)"
+cat >"$tmp/fresh.sh" <<'FRESH'
+d=$(mktemp -d) && "$@" --data-dir "$d"; s=$?; rm -rf "$d"; exit $s
+FRESH
 for secs in 1800 5400; do
   echo "-- $secs s of game time, seed 7"
+  # Each run in a data folder of its own: a folder kept from the run before holds that run's
+  # record (its money, its level), and the next battle would not be the same battle.
   farm-bench -n 3 --timeout 900 \
-    --vs "$native --headless --battle --autopilot --seconds $secs --seed 7 --data-dir $tmp/n$secs" -- \
-    node --no-experimental-fetch "$web/skyrain_node.js" --headless --battle --autopilot --seconds "$secs" --seed 7 \
-      --data-dir "$tmp/w$secs" | grep -E 'wall s|A/B wall'
+    --vs "bash $tmp/fresh.sh $native --headless --battle --autopilot --seconds $secs --seed 7" -- \
+    bash "$tmp/fresh.sh" node --no-experimental-fetch "$web/skyrain_node.js" --headless --battle --autopilot \
+      --seconds "$secs" --seed 7 | grep -E 'wall s|A/B wall'
 done
