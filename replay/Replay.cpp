@@ -310,7 +310,7 @@ ReadResult readReplayFile(const std::string& path) {
 
 std::string clockText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-    const auto total = static_cast<long long>(seconds);
+    const long long total = std::llround(seconds);
     char buf[32];
     if (total >= 3600)
         std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);

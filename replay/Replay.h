@@ -92,7 +92,8 @@ ReadResult decodeReplay(std::string_view bytes);
 /// The same from a file, with a missing, unreadable or oversized file said as such.
 ReadResult readReplayFile(const std::string& path);
 
-/// "m:ss" (or "h:mm:ss") of real seconds, for messages and the timeline.
+/// "m:ss" (or "h:mm:ss") of seconds to the nearest second: the timeline, messages, the end
+/// panels' figures and the records, which all read the same figure the same way.
 std::string clockText(double seconds);
 
 }  // namespace sr::replay

@@ -7,6 +7,7 @@
 #include "battle/BattleStats.h"
 #include "core/Prefs.h"
 #include "core/UI.h"
+#include "replay/Replay.h"
 #include "scenes/MoneyPopups.h"
 #include "scenes/UiBuild.h"
 
@@ -25,15 +26,6 @@ std::string percent(int part, int whole) {
 
 }  // namespace
 
-std::string clockText(double seconds) {
-    const long total = std::max(0L, std::lround(seconds));
-    char buf[32];
-    if (total >= 3600)
-        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-    else
-        std::snprintf(buf, sizeof buf, "%ld:%02ld", total / 60, total % 60);
-    return buf;
-}
 
 std::string causeText(const std::string& cause) {
     static const std::pair<const char*, const char*> words[] = {
@@ -57,7 +49,7 @@ CardText describeResult(const BattleResult& r) {
     const std::string money = moneyText(r.moneyEarned) +
                               (r.moneyChange != r.moneyEarned ? "  (net " + moneyText(r.moneyChange) + ")" : "");
     const std::string accuracy = percent(r.bombsOnTarget, r.bombsDropped);
-    std::string best = r.best.best < 0.0f ? "-" : clockText(r.best.best);
+    std::string best = r.best.best < 0.0f ? "-" : replay::clockText(r.best.best);
     if (r.best.isNew) best += "  NEW BEST";
     out.newBest = r.best.isNew;
     const std::string bestCaption = "BEST, LEVEL " + std::to_string(r.level);
@@ -65,11 +57,11 @@ CardText describeResult(const BattleResult& r) {
         // A defend battle cannot be won: it is a run for time, and the tank decides its end.
         if (r.cause == "fuel") {
             out.title = "OUT OF FUEL";
-            out.cause = "The tank ran dry. The base held for " + clockText(r.seconds) + ".";
+            out.cause = "The tank ran dry. The base held for " + replay::clockText(r.seconds) + ".";
         } else {
             out.cause = causeText(r.cause);
         }
-        out.cells = {{"TIME HELD", clockText(r.seconds)},
+        out.cells = {{"TIME HELD", replay::clockText(r.seconds)},
                      {"MONEY", money},
                      {"TARGETS", std::to_string(r.targets)},
                      {"ACCURACY", accuracy},
@@ -79,7 +71,7 @@ CardText describeResult(const BattleResult& r) {
     if (!r.victory) out.cause = causeText(r.cause);
     out.cells = {{"TARGETS", std::to_string(r.targets) + " of " + std::to_string(r.targets + r.targetsLeft)},
                  {"MONEY", money},
-                 {"TIME", clockText(r.seconds)},
+                 {"TIME", replay::clockText(r.seconds)},
                  {"ACCURACY", accuracy},
                  {bestCaption + " (CLEARED)", best}};
     return out;
@@ -180,7 +172,7 @@ std::string RecordsLine::text(const PlayerStats& records, int level, int bestLev
     // A level beyond every one of this kind before (not the first battle ever).
     if (bestLevelBefore > 0 && level > bestLevelBefore) line = "NEW BEST LEVEL  ·  ";
     line += "RECORDS  attack level " + std::to_string(records.bestAttackLevel) + "  ·  defend level " +
-            std::to_string(records.bestDefendLevel) + ", held " + clockText(records.longestDefendSeconds) + "  ·  " +
+            std::to_string(records.bestDefendLevel) + ", held " + replay::clockText(records.longestDefendSeconds) + "  ·  " +
             percent(records.bombsOnTarget, records.bombsDropped) + " on target";
     return line;
 }

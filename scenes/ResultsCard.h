@@ -50,8 +50,6 @@ struct CardText {
 CardText describeResult(const BattleResult& r);
 /// A cause of loss in the player's words: "SHOT DOWN BY A MISSILE".
 std::string causeText(const std::string& cause);
-/// Game seconds as m:ss (h:mm:ss past an hour).
-std::string clockText(double seconds);
 
 class ResultsCard final : public Behaviour {
 public:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Prefs.h"
+#include "replay/Replay.h"
 #include "scenes/BestRuns.h"
 #include "scenes/MoneyPopups.h"
 #include "scenes/ResultsCard.h"
@@ -73,9 +74,9 @@ TEST(ResultsCardTest, EachEndingSaysWhatHappened) {
 }
 
 TEST(ResultsCardTest, NumbersReadAsAPlayerReadsThem) {
-    EXPECT_EQ(clockText(0.4), "0:00");
-    EXPECT_EQ(clockText(65.0), "1:05");
-    EXPECT_EQ(clockText(3725.0), "1:02:05");
+    EXPECT_EQ(replay::clockText(0.4), "0:00");
+    EXPECT_EQ(replay::clockText(65.0), "1:05");
+    EXPECT_EQ(replay::clockText(3725.0), "1:02:05");
     EXPECT_EQ(moneyText(0), "+0");
     EXPECT_EQ(moneyText(999), "+999");
     EXPECT_EQ(moneyText(1250), "+1,250");
