@@ -68,19 +68,39 @@ TargetGuidance::Plan TargetGuidance::plan(const View& view, const Vec2& half, co
         if (v.y > 1e-6f) reach = std::min(reach, up / v.y);
         if (v.y < -1e-6f) reach = std::min(reach, down / -v.y);
         Vec2 at = std::isfinite(reach) ? v * reach : Vec2(0.0f, -down);
-        // Off the controls: along a side towards its middle height, along the top or the
-        // bottom towards its middle. A few passes, as moving off one may land on the next.
-        for (int pass = 0; pass < 4; ++pass) {
-            bool moved = false;
+        // Off the controls, along the border to the nearer side of what is in the way that is
+        // still on the border. What must stay clear is the arrow itself and its distance, set
+        // in towards the centre: the places the arrow may not stand are each control grown by
+        // the arrow's margin, and grown by the label's size and moved out along the arrow.
+        auto blocking = [&](const Vec2& p, Box& region) {
+            const Vec2 dir = glm::length(p) > 1e-3f ? glm::normalize(p) : Vec2(0.0f, -1.0f);
+            const Vec2 labelShift = dir * labelClearance(dir, kArrowSideNearest);
             for (const Box& b : keepOut) {
-                if (!b.contains(at)) continue;
-                if (std::abs(std::abs(at.x) - ex) < 0.5f)
-                    at.y = std::clamp(at.y > 0.0f ? b.min.y : b.max.y, -down, up);
-                else
-                    at.x = std::clamp(at.x > 0.0f ? b.min.x : b.max.x, -ex, ex);
-                moved = true;
+                region = {b.min - Vec2(kControlMargin), b.max + Vec2(kControlMargin)};
+                if (region.contains(p)) return true;
+                region = {b.min - kLabelHalf + labelShift, b.max + kLabelHalf + labelShift};
+                if (region.contains(p)) return true;
             }
-            if (!moved) break;
+            return false;
+        };
+        // A step past the edge each time: the label's shift turns with the arrow, so that the
+        // next pass finds it a little further in.
+        constexpr float kStep = 2.0f;
+        auto exit = [&](float p, float lo, float hi, float least, float most) {
+            const float before = lo - kStep, after = hi + kStep;
+            const bool beforeOn = before >= least, afterOn = after <= most;
+            if (beforeOn && afterOn) return std::abs(before - p) <= std::abs(after - p) ? before : after;
+            if (beforeOn) return before;
+            if (afterOn) return after;
+            return std::clamp(p > 0.0f ? before : after, least, most);
+        };
+        Box region;
+        // Passes until clear: moving off one may land on the next.
+        for (int pass = 0; pass < 16 && blocking(at, region); ++pass) {
+            if (std::abs(std::abs(at.x) - ex) < 0.5f)
+                at.y = exit(at.y, region.min.y, region.max.y, -down, up);
+            else
+                at.x = exit(at.x, region.min.x, region.max.x, -ex, ex);
         }
         // A second target just behind the first one's arrow adds nothing but clutter.
         const bool crowded = std::any_of(out.arrows.begin(), out.arrows.end(), [&](const Arrow& a) {
@@ -142,9 +162,8 @@ void TargetGuidance::update() {
             const UIRect* rect = go && go->activeInHierarchy() ? go->getComponent<UIRect>() : nullptr;
             if (!rect) continue;
             const Rect r = rect->screenRect(sw, sh);
-            const float m = kControlMargin;
-            keepOut_.push_back({Vec2((r.x - 0.5f * sw) / perRef - m, (0.5f * sh - r.y - r.h) / perRef - m),
-                                Vec2((r.x + r.w - 0.5f * sw) / perRef + m, (0.5f * sh - r.y) / perRef + m)});
+            keepOut_.push_back({Vec2((r.x - 0.5f * sw) / perRef, (0.5f * sh - r.y - r.h) / perRef),
+                                Vec2((r.x + r.w - 0.5f * sw) / perRef, (0.5f * sh - r.y) / perRef)});
         }
         plan_ = plan(view, half, from, targets_, kArrows, kMarks, keepOut_);
     }
@@ -170,12 +189,12 @@ void TargetGuidance::update() {
         const Arrow* a = i < plan_.arrows.size() ? &plan_.arrows[i] : nullptr;
         if (!show(slot, a != nullptr, a ? a->target : 0, a ? a->distance : 0.0f)) continue;
         // The nearest target's arrow stands out from the others.
-        const float side = i == 0 ? 54.0f : 42.0f;
+        const float side = i == 0 ? kArrowSideNearest : kArrowSide;
         if (UIRect* r = slot.rect.get()) r->at(Vec2(a->at.x, -a->at.y), Vec2(side));
         if (UIShape* s = slot.shape.get()) s->angle = a->angleDeg;
         const Vec2 dir = glm::length(a->at) > 1e-3f ? glm::normalize(a->at) : Vec2(0.0f, -1.0f);
         // The distance sits on the inside of the arrow, clear of its back whichever way it points.
-        const float clear = side * 0.5f + 6.0f + std::abs(dir.x) * 55.0f + std::abs(dir.y) * 14.0f;
+        const float clear = labelClearance(dir, side);
         if (UIRect* r = slot.labelRect.get()) r->anchoredPosition = Vec2(-dir.x, dir.y) * clear;
     }
     for (std::size_t i = 0; i < markSlots.size(); ++i) {

@@ -7,6 +7,7 @@
 // for a dial at all), and an arrow says where to turn in the picture the player is looking at,
 // where a radar would need a second glance and a mental turn. Built for a window only
 // (World::presented).
+#include <cmath>
 #include <vector>
 
 #include "core/Behaviour.h"
@@ -72,13 +73,24 @@ public:
     /// What to show for `targets` seen through `view` on a screen of `halfSize` reference
     /// pixels, distances measured from `from` (the aircraft): marks on the nearest targets in
     /// view, arrows to the nearest ones out of view. A friendly target out of view always has
-    /// its arrow. An arrow that would stand on one of `keepOut` slides along the border,
-    /// towards the middle of its edge, until it is clear; it still points at its target.
+    /// its arrow. An arrow that would stand, or put its distance, on one of `keepOut` (the
+    /// controls' rects) slides along the border to the nearer side of it, until both are
+    /// clear; it still points at its target.
     static Plan plan(const View& view, const Vec2& halfSize, const Vec3& from, const std::vector<Target>& targets,
                      int maxArrows = kArrows, int maxMarks = kMarks, const std::vector<Box>& keepOut = {});
 
+    /// The arrows' size in reference pixels: the nearest target's stands out from the others.
+    static constexpr float kArrowSideNearest = 54.0f;
+    static constexpr float kArrowSide = 42.0f;
     /// Reference pixels an arrow keeps from a control's edge (its own half size and a gap).
     static constexpr float kControlMargin = 34.0f;
+    /// Half the size of an arrow's distance label, with a gap (the touch layout's, the larger).
+    static constexpr Vec2 kLabelHalf{69.0f, 20.0f};
+    /// How far an arrow of `side` reference pixels pointing along `dir` (a unit vector, y up)
+    /// sets its distance label in from its centre: clear of its back whichever way it points.
+    static float labelClearance(const Vec2& dir, float side) {
+        return side * 0.5f + 6.0f + std::abs(dir.x) * 55.0f + std::abs(dir.y) * 14.0f;
+    }
     /// The controls the arrows keep off, wherever the layout of the moment has put them.
     std::vector<ObjectRef> controls;
 

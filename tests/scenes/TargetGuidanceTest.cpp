@@ -111,6 +111,14 @@ TEST(TargetGuidanceTest, ArrowsStayOnTheInsetBorderAndDoNotCrowd) {
 // side, the stick in the bottom-left corner) slides along the border until it is clear, and
 // still points the way to its target.
 TEST(TargetGuidanceTest, ArrowsKeepOffTheControls) {
+    // The arrow at `at` or its distance, set in towards the centre, overlaps `control`.
+    auto onControl = [](const TargetGuidance::Box& control, const Vec2& at) {
+        const Vec2 dir = glm::normalize(at);
+        const Vec2 label = at - dir * TargetGuidance::labelClearance(dir, TargetGuidance::kArrowSideNearest);
+        const Vec2 labelHalf = TargetGuidance::kLabelHalf - Vec2(4.0f);  // without its gap
+        const TargetGuidance::Box labelRoom{control.min - labelHalf, control.max + labelHalf};
+        return control.contains(at) || labelRoom.contains(label);
+    };
     const Vec2 half(640.0f, 360.0f);
     const scenes::View cam = view({0, 0, 0}, {0, 0, 0});
     const float ex = half.x - TargetGuidance::kInsetSide, down = half.y - TargetGuidance::kInsetBottom;
@@ -123,18 +131,20 @@ TEST(TargetGuidanceTest, ArrowsKeepOffTheControls) {
         {"right, a little up, onto a column of items", {300, 40, 20}, {{ex - 60, -20}, {half.x, 250}}},
         {"behind and left, onto the stick", {-120, -200, -30}, {{-half.x, -half.y}, {-half.x + 420, -half.y + 360}}},
         {"straight below, onto a control across the bottom", {0, -300, 20}, {{-80, -half.y}, {120, -down + 40}}},
+        {"below and right: the arrow clear of a button above the bottom edge, its distance on it", {60, -300, 20},
+         {{-200, -down + 40}, {300, -down + 120}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<TargetGuidance::Target> one{{c.target, 10.0f, false}};
         const auto free = TargetGuidance::plan(cam, half, Vec3(0.0f), one);
         ASSERT_EQ(free.arrows.size(), 1u);
-        ASSERT_TRUE(c.control.contains(free.arrows[0].at)) << "the case must put the arrow on the control";
+        ASSERT_TRUE(onControl(c.control, free.arrows[0].at)) << "the case must put the arrow or its distance on the control";
         const auto kept = TargetGuidance::plan(cam, half, Vec3(0.0f), one, TargetGuidance::kArrows,
                                                TargetGuidance::kMarks, {c.control});
         ASSERT_EQ(kept.arrows.size(), 1u);
         const Vec2 at = kept.arrows[0].at;
-        EXPECT_FALSE(c.control.contains(at)) << at.x << ", " << at.y;
+        EXPECT_FALSE(onControl(c.control, at)) << at.x << ", " << at.y;
         EXPECT_LE(std::abs(at.x), ex + 0.01f);
         EXPECT_GE(at.y, -down - 0.01f);
         EXPECT_LT(angleBetween(kept.arrows[0].angleDeg, free.arrows[0].angleDeg), 0.01f);
